@@ -1,0 +1,84 @@
+// Shared fixtures of the JPEG library tests: synthetic pictures, encoding
+// through the public record, marker-segment walking, and libjpeg-turbo's
+// djpeg/cjpeg run as black-box reference decoder and encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jpeglib/jpeg_api.h"
+
+struct TestPicture {
+  int width = 0;
+  int height = 0;
+  int channels = 3;
+  int padding = 0;
+  std::vector<std::uint8_t> pixels;  // top-down rows of width * channels + padding bytes
+
+  int stride() const { return width * channels + padding; }
+  std::uint8_t* at(int x, int y) { return pixels.data() + y * stride() + x * channels; }
+  const std::uint8_t* at(int x, int y) const { return pixels.data() + y * stride() + x * channels; }
+};
+
+// Smooth gradients with a little seeded noise, so lossy coding has a
+// meaningful error and every channel differs.
+TestPicture MakePicture(int width, int height, int channels, unsigned seed, int padding = 0);
+// The same rows stored bottom-up.
+TestPicture FlipRows(const TestPicture& picture);
+
+// A record after jpegInit with the picture and the JPEG size filled in.
+struct EncodeRequest {
+  const TestPicture* picture = nullptr;
+  int imageColor = JPEG_COLOR_BGR;
+  int jpegColor = JPEG_COLOR_YCBCR;
+  int jpegChannels = 3;
+  int jpegSampling = JPEG_SAMPLING_420;
+  int quality = 75;
+  bool bottomUp = false;  // the picture's rows are stored bottom-up
+  int restartInterval = 0;
+  std::size_t bufferSize = 0;  // 0: generous
+};
+
+struct EncodeResult {
+  JPEG_STATUS status = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+EncodeResult Encode(const EncodeRequest& request);
+
+// Marker segments of a stream up to SOS: (marker, offset of its FF).
+struct Segment {
+  int marker;
+  std::size_t offset;
+  std::size_t length;  // whole segment including FF and marker
+};
+std::vector<Segment> HeaderSegments(const std::vector<std::uint8_t>& stream);
+
+// DQT tables of a stream, in natural order, by table id.
+std::vector<std::vector<int>> QuantTablesOf(const std::vector<std::uint8_t>& stream);
+
+// The SOF0 components' quantisation selectors as "a,b,c".
+std::string QuantSelectorsOf(const std::vector<std::uint8_t>& stream);
+
+struct Decoded {
+  bool ok = false;
+  std::string messages;  // anything the decoder printed (warnings)
+  int width = 0;
+  int height = 0;
+  int components = 0;  // 1 grey, 3 colour
+  std::vector<std::uint8_t> samples;
+};
+
+// Decodes with djpeg into PNM; RGB order for colour.
+Decoded DecodeWithReference(const std::vector<std::uint8_t>& stream);
+// Encodes RGB (or grey for channels 1) samples with cjpeg, giving it the
+// quantisation tables and the sampling factors.
+std::vector<std::uint8_t> EncodeWithReference(const std::vector<std::uint8_t>& samples, int width, int height,
+                                              int components, const std::vector<std::vector<int>>& tables,
+                                              const std::string& sampling, const std::string& extra = "");
+
+// PSNR over equal-sized sample arrays.
+double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+// The picture's samples in RGB order (grey for one channel), no padding.
+std::vector<std::uint8_t> RgbSamples(const TestPicture& picture, int imageColor);
