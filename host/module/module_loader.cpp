@@ -1,0 +1,56 @@
+#include <dlfcn.h>
+
+#include <string>
+
+#include "host/files/file_api.h"
+#include "host/module/module_api.h"
+#include "host/text/wide_text.h"
+
+namespace {
+
+bool IsBareName(LPCWSTR name) {
+  for (LPCWSTR c = name; *c; ++c) {
+    if (*c == u'\\' || *c == u'/') return false;
+  }
+  return true;
+}
+
+// The program folder in platform form, ending in '\'.
+std::u16string ProgramFolder() {
+  WCHAR path[4096];
+  const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+  std::u16string folder(path, length);
+  const std::size_t cut = folder.find_last_of(u'\\');
+  return cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut + 1);
+}
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR name) {
+  if (name == nullptr || *name == 0) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  const std::u16string platformPath = IsBareName(name) ? ProgramFolder() + name : std::u16string(name);
+  const std::string path = HostPathFromWide(platformPath.c_str());
+  // RTLD_LOCAL keeps one module's names from answering for another's.
+  void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  SetLastError(module ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return LoadLibraryW(name); }
+
+FARPROC GetProcAddressW(HMODULE module, LPCWSTR name) {
+  void* entry = module && name ? dlsym(module, Utf8FromWide(name).c_str()) : nullptr;
+  SetLastError(entry ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND);
+  return reinterpret_cast<FARPROC>(entry);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr || dlclose(module) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
