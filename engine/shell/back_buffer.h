@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/movie/movie_player.h"
 #include "engine/shell/screen_mode.h"
-#include "engine/shell/shell_ports.h"
 #include "host/display/gapi.h"
 
 class CBackBuffer {
@@ -26,19 +27,26 @@ class CBackBuffer {
   // buffer or the display's portrait size is left out.
   void Present(HWND window, void* frame, const RECT* dst, const POINT* src) const;
 
-  // The movie on screen, if any.
-  bool IsMoviePlaying() const { return movie_ && movie_->IsPlaying(); }
-  // True when the movie ended with this poll (it is then let go).
-  bool PollMovie();
-  void StopMovie();
-  void AttachMovie(std::unique_ptr<MoviePort> movie) { movie_ = std::move(movie); }
+  // Plays folder + name (only the part after a '/', any extension replaced)
+  // in a new player that replaces any other. 1 when playing, else 0.
+  int PlayMovie(const std::string& folder, const char* name, CSoundMixer* mixer, int volume, int readWhole,
+                std::uint32_t vgaQuality);
+  // 1 while a player is attached.
+  bool IsMoviePlaying() const { return movie_ != nullptr; }
+  // Shows the movie's next frame when it is due: 1 while it goes on; 0 when
+  // none plays or it has just ended (its sound stopped, the player freed).
+  int PollMovie();
+  // 0 when no movie was attached; else stops slot 0, frees the player, 1.
+  int StopMovie();
+  void AttachMovie(std::unique_ptr<CMoviePlayer> movie) { movie_ = std::move(movie); }
+  const CMoviePlayer* Movie() const { return movie_.get(); }
 
   GXDisplayProperties properties{};
   CScreenMode screenMode;
 
  private:
   std::vector<std::uint16_t> pixels_;
-  std::unique_ptr<MoviePort> movie_;
+  std::unique_ptr<CMoviePlayer> movie_;
   std::uint32_t width_;
   std::uint32_t height_;
   std::uint32_t bitsPerPixel_ = 16;
