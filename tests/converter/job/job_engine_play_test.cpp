@@ -1,0 +1,148 @@
+// Each source fixture converted with the default settings, then opened by
+// the engine's movie reader and every frame decoded by its movie decoder:
+// the frame count and rate, and frame i showing source frame i x step +
+// step - 1, measured against an independent decode of the source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "converter/job/movie_frame_plan.h"
+#include "engine/movie/movie_read_ahead.h"
+#include "host/files/file_api.h"
+#include "tests/converter/job/job_test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/pcm_signal.h"
+
+using reelpack::MovieFrameGeometry;
+using reelpack::VideoPassStatus;
+
+namespace job_test {
+namespace {
+
+// Luma of a BGR24 picture brought to outWidth x outHeight by the exact area
+// average: each output pixel the mean of the source under its footprint,
+// weighted by how much of each pixel it covers.
+std::vector<double> AreaLuma(const std::uint8_t* bgr, int width, int height, int outWidth, int outHeight) {
+  std::vector<double> luma(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < luma.size(); ++i) {
+    luma[i] = 0.114 * bgr[3 * i] + 0.587 * bgr[3 * i + 1] + 0.299 * bgr[3 * i + 2];
+  }
+  // Weights of the source pixels under output pixel `o` along one side.
+  auto footprint = [](int o, int in, int out, int p) {
+    const double from = static_cast<double>(o) * in / out;
+    const double to = static_cast<double>(o + 1) * in / out;
+    return std::max(0.0, std::min<double>(to, p + 1) - std::max<double>(from, p));
+  };
+  std::vector<double> across(static_cast<std::size_t>(outWidth) * height, 0.0);
+  for (int y = 0; y < height; ++y) {
+    for (int ox = 0; ox < outWidth; ++ox) {
+      double sum = 0;
+      for (int x = ox * width / outWidth; x < width && x <= (ox + 1) * width / outWidth; ++x) {
+        sum += footprint(ox, width, outWidth, x) * luma[static_cast<std::size_t>(y) * width + x];
+      }
+      across[static_cast<std::size_t>(y) * outWidth + ox] = sum * outWidth / width;
+    }
+  }
+  std::vector<double> out(static_cast<std::size_t>(outWidth) * outHeight, 0.0);
+  for (int oy = 0; oy < outHeight; ++oy) {
+    for (int y = oy * height / outHeight; y < height && y <= (oy + 1) * height / outHeight; ++y) {
+      const double weight = footprint(oy, height, outHeight, y) * outHeight / height;
+      for (int ox = 0; ox < outWidth; ++ox) {
+        out[static_cast<std::size_t>(oy) * outWidth + ox] += weight * across[static_cast<std::size_t>(y) * outWidth + ox];
+      }
+    }
+  }
+  return out;
+}
+
+double Luma565(std::uint16_t pixel) {
+  const int red = (pixel >> 11) & 0x1F;
+  const int green = (pixel >> 5) & 0x3F;
+  const int blue = pixel & 0x1F;
+  return 0.299 * (red << 3 | red >> 2) + 0.587 * (green << 2 | green >> 4) + 0.114 * (blue << 3 | blue >> 2);
+}
+
+// PSNR of the movie area of a decoded frame against a reference picture of
+// the picture's size. The stored frame is turned: its row i is the box's
+// column boxWidth - 1 - i, read from the top down.
+double PicturePsnrDb(const DecodedFrame& frame, const MovieFrameGeometry& geometry, const std::vector<double>& reference) {
+  double squares = 0;
+  for (int row = 0; row < geometry.pictureHeight; ++row) {
+    for (int column = 0; column < geometry.pictureWidth; ++column) {
+      const int boxColumn = geometry.pictureLeft + column;
+      const double movie = Luma565(frame.At(static_cast<std::uint32_t>(row),
+                                            static_cast<std::uint32_t>(geometry.boxWidth - 1 - boxColumn)));
+      const double error = movie - reference[static_cast<std::size_t>(row) * geometry.pictureWidth + column];
+      squares += error * error;
+    }
+  }
+  const double mse = squares / (static_cast<double>(geometry.pictureWidth) * geometry.pictureHeight);
+  return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
+using JobEnginePlay = JobTest;
+
+TEST_F(JobEnginePlay, EveryFixturePlaysAndShowsTheLastFrameOfEachGroup) {
+  for (const SourceFixture& fixture : SourceFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    const std::string input = FixturePath(fixture.name);
+    ASSERT_FALSE(input.empty());
+    auto job = Job(input, true);
+    job->m_threads = 0;
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+
+    // The independent decode: every source frame in display order.
+    const std::string raw = dir_.HostPath(std::string(fixture.name) + ".bgr");
+    ASSERT_TRUE(pcm_signal::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + input +
+                                "' -fps_mode passthrough -f rawvideo -pix_fmt bgr24 '" + raw + "'"));
+    const std::vector<std::uint8_t> source = ReadFileBytes(raw);
+    const std::size_t frameBytes = static_cast<std::size_t>(fixture.width) * fixture.height * 3;
+    const std::uint32_t sourceFrames = static_cast<std::uint32_t>(source.size() / frameBytes);
+    constexpr std::uint32_t kStep = 2;  // every fixture runs at 14 frames per second or more
+
+    CMovieReadAhead reader;
+    const std::string movie = Out(std::string(fixture.name) + ".rzm2");
+    ASSERT_EQ(reader.Open(HostWideFromUtf8(movie).c_str(), 65536), 1);
+    const Rzm2Header& header = reader.Header();
+    EXPECT_EQ(header.frameCount, sourceFrames / kStep);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(movie);
+    EXPECT_EQ(header.timeBase, Word(bytes, 0x10));
+    EXPECT_EQ(static_cast<double>(header.rateNumerator) / header.timeBase, job->m_outputFps.load());
+    const MovieFrameGeometry geometry = reelpack::FitMovieFrame(0, fixture.width, fixture.height);
+    EXPECT_EQ(header.storedWidth, static_cast<std::uint32_t>(geometry.boxHeight));
+    EXPECT_EQ(header.storedHeight, static_cast<std::uint32_t>(geometry.boxWidth));
+    const bool shrunk = geometry.pictureWidth < fixture.width;
+
+    reader.Start();
+    for (std::uint32_t i = 0; i < header.frameCount; ++i) {
+      SCOPED_TRACE(i);
+      std::uint32_t size = 0;
+      const std::uint8_t* record = reader.GetFrame(i, &size);
+      ASSERT_NE(record, nullptr);
+      const DecodedFrame frame = DecodeRecord({record, record + size});
+      ASSERT_EQ(frame.width, header.storedWidth);
+      ASSERT_EQ(frame.height, header.storedHeight);
+      if (i % 9 != 4 || i + 1 == header.frameCount) continue;
+      const std::uint32_t shown = i * kStep + kStep - 1;
+      double psnr[3];
+      for (int d = -1; d <= 1; ++d) {
+        psnr[d + 1] = PicturePsnrDb(frame, geometry,
+                                    AreaLuma(source.data() + (shown + d) * frameBytes, fixture.width, fixture.height,
+                                             geometry.pictureWidth, geometry.pictureHeight));
+      }
+      std::printf("%s frame %u (source %u): %.2f dB; neighbours %.2f, %.2f dB\n", fixture.name, i, shown, psnr[1],
+                  psnr[0], psnr[2]);
+      EXPECT_GT(psnr[1], psnr[0]);
+      EXPECT_GT(psnr[1], psnr[2]);
+      if (shrunk) {
+        EXPECT_GE(psnr[1], 30.0);
+      }
+    }
+    reader.Close();
+  }
+}
+
+}  // namespace
+}  // namespace job_test
