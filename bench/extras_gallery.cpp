@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/peer_ratio.h"
+#include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/dirty_rect_list.h"
 #include "engine/shell/game_engine.h"
 #include "game/extras/cg_gallery_screen.h"
 #include "game/extras/cg_gallery_table.h"

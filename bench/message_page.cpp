@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/dirty_rect_list.h"
+#include "engine/runtime/config_options.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/back_buffer.h"
-#include "engine/shell/config_options.h"
-#include "engine/shell/dirty_rect_list.h"
-#include "engine/shell/input_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "host/fonts/font_cache.h"
@@ -68,7 +68,7 @@ void TypeAndDrawPages(benchmark::State& state, bool cold) {
     dirty.Clear();
     window.AppendText(page.c_str());
     window.LayoutText(options, input, dirty, 100);
-    window.Draw(back, 3, 1);
+    window.Draw(back.View(), 3, 1);
     benchmark::DoNotOptimize(back.GetPixels());
   }
   if (window.cellCount != kGlyphs) state.SkipWithError("the page did not hold 160 glyphs");

@@ -14,9 +14,9 @@
 
 #include "common/rzm2_format.h"
 #include "converter/jbp1/jbp1_record_writer.h"
+#include "engine/display/raw_display_access.h"
 #include "engine/movie/movie_player.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/raw_display_access.h"
 #include "host/time/time_api.h"
 
 namespace {

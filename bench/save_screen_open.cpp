@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "peer_ratio.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "peer_ratio.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tools/mlz_pack/mlz_writer.h"

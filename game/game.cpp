@@ -1,6 +1,6 @@
 #include "game/game.h"
 
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "game/menu/font_list.h"
 #include "game/menu/menu_save_slot_items.h"
 #include "game/menu/system_menu.h"

@@ -1,5 +1,5 @@
 // The scene dispatcher: one call of the current screen's frame handler.
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "game/game.h"
 
 void CGame::RunSceneFrame(CGameEngine& /*engine*/) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
+#include "engine/display/display_access.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/display_access.h"
 
 namespace {
 

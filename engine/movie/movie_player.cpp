@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/display/display_access.h"
 #include "engine/movie/movie_clock.h"
 #include "engine/movie/movie_paths.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/display_access.h"
 #include "engine/sound/sound_mixer.h"
 #include "host/threads/thread_api.h"
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/shell/back_buffer.h"
-#include "engine/raster/raster_pixel.h"
+#include "engine/pictures/picture_blend.h"
 #include "engine/runtime/runtime_globals.h"
 #include "host/memory/memory_api.h"
 
@@ -39,13 +38,16 @@ int CImage::AllocateAlpha(std::size_t count) {
   return alphaPlane != nullptr;
 }
 
-int CImage::CopyFromBackBuffer(CBackBuffer& backBuffer) {
+int CImage::CopyFromPixels(const Rgb565Pixels& source) {
   Free();
-  const std::size_t count = std::size_t{backBuffer.GetWidth()} * backBuffer.GetHeight();
+  const std::size_t count = std::size_t{source.width} * source.height;
   if (!AllocatePixels(count)) return 0;
-  width = backBuffer.GetWidth();
-  height = backBuffer.GetHeight();
-  if (count != 0) std::memcpy(pixels, backBuffer.GetPixels(), count * 2);
+  width = source.width;
+  height = source.height;
+  for (std::uint32_t row = 0; row < source.height && source.width != 0; ++row) {
+    std::memcpy(GetPixels() + std::size_t{row} * source.width, source.pixels + std::size_t{row} * source.stride,
+                std::size_t{source.width} * 2);
+  }
   flags = 0;
   pixelKind = kPixelKindRgb565;
   return 1;

@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pictures/picture_rgb565.h"
+
 class CArchiveReader;
-class CBackBuffer;
 
 enum PixelKind : std::uint32_t {
   kPixelKindPalette = 8,       // one palette index per pixel, 256 four-byte entries
@@ -49,9 +50,9 @@ class CImage {
   std::uint8_t* GetIndexes() const { return static_cast<std::uint8_t*>(pixels); }
   std::uint8_t* GetAlphaPlane() const { return alphaPlane; }
 
-  // A snapshot of the back buffer at its size; the design size stays as it
-  // was. 1, or 0 when memory runs out.
-  int CopyFromBackBuffer(CBackBuffer& backBuffer);
+  // A snapshot of source (the back buffer) at its size; the design size stays
+  // as it was. 1, or 0 when memory runs out.
+  int CopyFromPixels(const Rgb565Pixels& source);
   // Draws the w x h area at the top-left of source at (x, y) of this picture,
   // clipped to both pictures; an alpha source is blended over 64 levels.
   void DrawImage(const CImage& source, int x, int y, int w, int h);

@@ -1,7 +1,17 @@
-// RGB565 channels as 8-bit values (low bits zero) and back.
+// RGB565 channels as 8-bit values (low bits zero) and back, and a block of
+// RGB565 pixels owned elsewhere.
 #pragma once
 
 #include <cstdint>
+
+// width x height RGB565 pixels whose rows start stride pixels apart (the back
+// buffer's, handed to the picture object and the message window).
+struct Rgb565Pixels {
+  std::uint16_t* pixels = nullptr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t stride = 0;
+};
 
 inline std::uint32_t Red8(std::uint16_t p) { return (p >> 8) & 0xF8; }
 inline std::uint32_t Green8(std::uint16_t p) { return (p >> 3) & 0xFC; }

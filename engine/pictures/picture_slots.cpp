@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/format_text.h"
-#include "engine/shell/game_engine.h"
 #include "engine/pictures/rbp_loader.h"
 #include "engine/runtime/runtime_globals.h"
 #include "host/base/diagnostics.h"

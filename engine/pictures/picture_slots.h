@@ -15,6 +15,10 @@
 
 inline constexpr int kPictureSlotCount = 256;
 
+// Status word bits that end the program after the current frame.
+inline constexpr std::uint32_t STATUS_PICTURE_FAILED = 0x80000000u;
+inline constexpr std::uint32_t STATUS_BLANK_HIGH_SLOT = 0x00800000u;
+
 class CPictureSlots {
  public:
   // statusWord: the engine status word that load failures mark.

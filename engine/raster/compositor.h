@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include "engine/raster/compositor_dispatch.h"
-#include "engine/raster/layer_node.h"
 #include "engine/pictures/picture_object.h"
+#include "engine/raster/compositor_dispatch.h"
+#include "engine/raster/compositor_port.h"
+#include "engine/raster/layer_node.h"
 #include "engine/raster/rule_transition.h"
-#include "engine/shell/shell_ports.h"
 
 // What the compositor reads and writes, owned elsewhere.
 struct CompositorBindings {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/display/turned_copy.h"
 #include "engine/movie/movie_paths.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/sound/sound_mixer.h"
-#include "engine/shell/turned_copy.h"
 
 CBackBuffer::CBackBuffer()
     : width_(static_cast<std::uint32_t>(std::max(GetScreenWidth(), 0))),

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/screen_mode.h"
 #include "engine/movie/movie_player.h"
-#include "engine/shell/screen_mode.h"
+#include "engine/pictures/picture_rgb565.h"
 #include "host/display/gapi.h"
 
 class CBackBuffer {
@@ -19,6 +20,8 @@ class CBackBuffer {
   std::uint16_t* GetPixels() { return pixels_.data(); }
   std::uint32_t GetWidth() const { return width_; }
   std::uint32_t GetHeight() const { return height_; }
+  // The pixels as the picture object and the message window take them.
+  Rgb565Pixels View() { return Rgb565Pixels{pixels_.data(), width_, height_, width_}; }
 
   // Copies into display memory at frame: the whole buffer when dst or src is
   // null, else (right - left) x (bottom - top) pixels from back-buffer point

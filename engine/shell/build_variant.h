@@ -3,7 +3,7 @@
 // reach display memory. Everything else is shared.
 #pragma once
 
-#include "engine/shell/display_access.h"
+#include "engine/display/display_access.h"
 #include "engine/runtime/engine_clock.h"
 #include "host/base/win_types.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/shell/config_options.h"
+#include "engine/runtime/config_options.h"
 
 enum class ReadRule {
   AsRead,        // stored as read, range unchecked

@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 #include "common/sjis_string.h"
+#include "engine/display/display_access.h"
 #include "engine/pictures/picture_rgb565.h"
-#include "engine/raster/compositor_engine.h"
 #include "engine/raster/raster_primitives.h"
-#include "engine/shell/display_access.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/shell/compositor_engine.h"
 #include "engine/text/message_window.h"
-#include "host/text/code_page.h"
 #include "host/module/module_api.h"
+#include "host/text/code_page.h"
 #include "host/time/time_api.h"
 
 namespace {
@@ -117,7 +117,7 @@ int CEngineBase::RenderFrame(const LayerNode* layers) {
   }
   if (messageWindow && !messageWindow->textHidden) {
     messageWindow->MarkDirtyGlyphs(*dirtyList);
-    messageWindow->Draw(*backBuffer, TextAntiAliasLevel(options), options[MESSAGE_SADOW]);
+    messageWindow->Draw(backBuffer->View(), TextAntiAliasLevel(options), options[MESSAGE_SADOW]);
   }
   return 1;
 }

@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/dirty_rect_list.h"
+#include "engine/pictures/picture_slots.h"
+#include "engine/raster/compositor_port.h"
+#include "engine/raster/layer_node.h"
+#include "engine/raster/rule_transition.h"
+#include "engine/runtime/config_options.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/app_window.h"
 #include "engine/shell/back_buffer.h"
-#include "engine/shell/config_options.h"
-#include "engine/shell/dirty_rect_list.h"
-#include "engine/shell/input_state.h"
 #include "engine/shell/key_map.h"
-#include "engine/raster/layer_node.h"
-#include "engine/pictures/picture_slots.h"
-#include "engine/raster/rule_transition.h"
 #include "engine/shell/shell_ports.h"
 #include "engine/sound/sound_mixer.h"
 #include "engine/sprites/sprite_part.h"

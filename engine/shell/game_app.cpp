@@ -1,7 +1,7 @@
 #include "engine/shell/game_app.h"
 
+#include "engine/display/display_access.h"
 #include "engine/pictures/picture_design_space.h"
-#include "engine/shell/display_access.h"
 #include "engine/runtime/engine_clock.h"
 #include "host/device/power_api.h"
 #include "host/time/time_api.h"

@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/runtime/scene_state.h"
 #include "engine/shell/engine_base.h"
-#include "engine/shell/scene_state.h"
-
-
-// Status word bits that end the program after the current frame.
-inline constexpr std::uint32_t STATUS_PICTURE_FAILED = 0x80000000u;
-inline constexpr std::uint32_t STATUS_BLANK_HIGH_SLOT = 0x00800000u;
 
 // Colour effects a picture slot can take.
 enum PictureEffect : int {

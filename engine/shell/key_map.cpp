@@ -1,7 +1,7 @@
 #include "engine/shell/key_map.h"
 
 #include "common/sjis_string.h"
-#include "engine/shell/input_state.h"
+#include "engine/runtime/input_state.h"
 
 namespace {
 

@@ -1,23 +1,22 @@
 // The narrow interfaces through which the application shell reaches the
 // subsystems that sit around it: the pop-up menu, the message-font list, the
-// compositor, the game side (settings, scenes, saves, menu commands) and the
+// game side (settings, scenes, saves, menu commands) and the
 // process-wide services (decoder plug-ins, message font, settings-file
 // cache). Each base class is the "nothing there" stand-in: no menu open, one
-// font listed, nothing composed, scene logic that does nothing.
+// font listed, scene logic that does nothing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "engine/shell/config_options.h"
-#include "engine/shell/input_state.h"
+#include "engine/runtime/config_options.h"
+#include "engine/runtime/input_state.h"
 #include "host/window/window_api.h"
 
 class CEngineBase;
 class CGameApp;
 class CGameEngine;
 class FontListPort;
-struct LayerNode;
 
 class SystemMenuPort {
  public:
@@ -53,13 +52,6 @@ class FontListPort {
  private:
   std::string face_ = kDefaultMessageFace;
   static constexpr char kDefaultMessageFace[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
-};
-
-class CompositorPort {
- public:
-  virtual ~CompositorPort() = default;
-  // Draws every node of the layer list, clipped to rect, into the back buffer.
-  virtual void ComposeRect(const LayerNode* /*layers*/, const RECT& /*rect*/) {}
 };
 
 class GamePort {

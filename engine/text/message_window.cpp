@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/sjis_string.h"
+#include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/picture_design_space.h"
 #include "engine/runtime/engine_clock.h"
-#include "engine/shell/dirty_rect_list.h"
 #include "engine/text/message_font.h"
 
 namespace {

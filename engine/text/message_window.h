@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/pictures/picture_rgb565.h"
+#include "engine/runtime/config_options.h"
 #include "engine/runtime/entry_list.h"
-#include "engine/shell/config_options.h"
-#include "engine/shell/input_state.h"
+#include "engine/runtime/input_state.h"
 #include "engine/text/one_bit_bitmap.h"
 
-class CBackBuffer;
 class CDirtyRectList;
 class CImage;
 
@@ -70,9 +70,9 @@ class CMessageWindow {
   int MarkGlyphs(int redraw);
   // When shown: cells of state 0 or 1 that meet a redraw rectangle become 1.
   void MarkDirtyGlyphs(const CDirtyRectList& dirtyList);
-  // When shown: draws the cells to be drawn with supersampling level + 1.
-  // Returns 1.
-  int Draw(CBackBuffer& backBuffer, std::uint32_t antiAliasLevel, std::uint32_t shadow);
+  // When shown: draws the cells to be drawn into target (the back buffer)
+  // with supersampling level + 1. Returns 1.
+  int Draw(const Rgb565Pixels& target, std::uint32_t antiAliasLevel, std::uint32_t shadow);
 
   // A size a script or a save got wrong is held to 0..kMaxFontSize (0 places
   // characters without drawing them), so the glyph arithmetic cannot overflow.
@@ -132,7 +132,7 @@ class CMessageWindow {
 
  private:
   void BreakLine();
-  void DrawGlyphs(CBackBuffer& backBuffer, GlyphCell* page, std::uint32_t count, int factor, std::uint32_t shadow);
+  void DrawGlyphs(const Rgb565Pixels& target, GlyphCell* page, std::uint32_t count, int factor, std::uint32_t shadow);
   // The cells drawing works on: the backlog page in backlog view.
   GlyphCell* PageCells(std::uint32_t* count);
   int RenderLine(CImage& target, const char* line, std::int32_t size, std::int32_t spacing, std::uint32_t rgb,

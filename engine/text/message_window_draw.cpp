@@ -2,7 +2,6 @@
 
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/raster/raster_pixel.h"
-#include "engine/shell/back_buffer.h"
 #include "engine/text/glyph_sampler.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
@@ -20,13 +19,12 @@ std::uint16_t CellColorToRgb565(std::uint32_t color) {
 // levels: side x side of 0..63. Each level l > 0 at (i, j) lands at
 // (left + i, top + j), clipped to the buffer: 63 writes pixel, others blend
 // it in.
-void PaintLevels(CBackBuffer& backBuffer, const std::uint8_t* levels, int side, int left, int top,
+void PaintLevels(const Rgb565Pixels& target, const std::uint8_t* levels, int side, int left, int top,
                  std::uint16_t pixel) {
-  const int width = static_cast<int>(backBuffer.GetWidth());
-  const int height = static_cast<int>(backBuffer.GetHeight());
-  std::uint16_t* pixels = backBuffer.GetPixels();
+  const int width = static_cast<int>(target.width);
+  const int height = static_cast<int>(target.height);
   for (int j = std::max(0, -top); j < side && top + j < height; ++j) {
-    std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(top + j) * width;
+    std::uint16_t* row = target.pixels + static_cast<std::ptrdiff_t>(top + j) * target.stride;
     for (int i = std::max(0, -left); i < side && left + i < width; ++i) {
       const std::uint8_t level = levels[j * side + i];
       if (level == 0) continue;
@@ -37,7 +35,7 @@ void PaintLevels(CBackBuffer& backBuffer, const std::uint8_t* levels, int side, 
 
 }  // namespace
 
-int CMessageWindow::Draw(CBackBuffer& backBuffer, std::uint32_t antiAliasLevel, std::uint32_t shadow) {
+int CMessageWindow::Draw(const Rgb565Pixels& target, std::uint32_t antiAliasLevel, std::uint32_t shadow) {
   if (!shown) return 1;
   std::uint32_t count = 0;
   GlyphCell* page = PageCells(&count);
@@ -47,11 +45,11 @@ int CMessageWindow::Draw(CBackBuffer& backBuffer, std::uint32_t antiAliasLevel, 
       if (page[i].top != kBacklogKeptRow) page[i].color = kBacklogColor;
     }
   }
-  DrawGlyphs(backBuffer, page, count, static_cast<int>(std::min(antiAliasLevel, kMaxAntiAliasLevel)) + 1, shadow);
+  DrawGlyphs(target, page, count, static_cast<int>(std::min(antiAliasLevel, kMaxAntiAliasLevel)) + 1, shadow);
   return 1;
 }
 
-void CMessageWindow::DrawGlyphs(CBackBuffer& backBuffer, GlyphCell* page, std::uint32_t count, int factor,
+void CMessageWindow::DrawGlyphs(const Rgb565Pixels& target, GlyphCell* page, std::uint32_t count, int factor,
                                 std::uint32_t shadow) {
   if (!textBitmap_.dc) return;
   HGDIOBJ previousBitmap = SelectObject(textBitmap_.dc, textBitmap_.bitmap);
@@ -80,8 +78,8 @@ void CMessageWindow::DrawGlyphs(CBackBuffer& backBuffer, GlyphCell* page, std::u
       std::transform(counts_.begin(), counts_.end(), levels.begin(),
                      [s](std::uint8_t set) { return static_cast<std::uint8_t>(63 * set / (s * s)); });
     }
-    if (shadow) PaintLevels(backBuffer, levels.data(), side, cell.left + 1, cell.top + 1, 0);
-    PaintLevels(backBuffer, levels.data(), side, cell.left, cell.top, CellColorToRgb565(cell.color));
+    if (shadow) PaintLevels(target, levels.data(), side, cell.left + 1, cell.top + 1, 0);
+    PaintLevels(target, levels.data(), side, cell.left, cell.top, CellColorToRgb565(cell.color));
   }
   if (previousFont) SelectObject(textBitmap_.dc, previousFont);
   if (previousBitmap) SelectObject(textBitmap_.dc, previousBitmap);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
+#include "engine/display/display_access.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/display_access.h"
 #include "engine/text/message_font.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/display/display_access.h"
 #include "engine/movie/movie_player.h"
 #include "engine/movie/movie_read_ahead.h"
-#include "engine/runtime/runtime_globals.h"
-#include "engine/shell/display_access.h"
-#include "fuzz/fuzz_input.h"
 #include "engine/runtime/file_helpers.h"
+#include "engine/runtime/runtime_globals.h"
+#include "fuzz/fuzz_input.h"
 #include "host/time/time_api.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/choices/choice_screen.h"
 
 #include "common/sjis_string.h"
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/game_engine.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/input_actions.h"
 #include "game/messages/message_hooks.h"

@@ -1,7 +1,7 @@
 #include "game/extras/cursor_ring.h"
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/game_engine.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/extras/extras_words.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"

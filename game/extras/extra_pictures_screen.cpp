@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/pictures/picture_part_slots.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/extras/extra_picture_table.h"
 #include "game/extras/extras_frame.h"
 #include "game/game.h"

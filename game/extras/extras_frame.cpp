@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/game_engine.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
@@ -61,7 +61,7 @@ void CloseViewedPicture(CGameEngine& engine) {
 
 void StartExtrasOpening(CGameEngine& engine) {
   engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, kDesignW, kDesignH);
-  if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromBackBuffer(*engine.backBuffer);
+  if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromPixels(engine.backBuffer->View());
   if (CSpritePart* part = CreateImageSprite(engine, kSnapshot, kSnapshot, 0, 0, kDesignW, kDesignH, 0, 0, 0, 0, 0)) {
     part->StartEffect(kOpeningEffect, kOpeningMs, 0, 0, 0);
   }

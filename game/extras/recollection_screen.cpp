@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/sjis_string.h"
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/runtime/engine_clock.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
 #include "game/extras/extras_frame.h"
 #include "game/extras/recollection_table.h"

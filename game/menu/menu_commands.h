@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/config_options.h"
+#include "engine/runtime/config_options.h"
 
 enum class MenuAction {
   Exit,

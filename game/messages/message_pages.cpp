@@ -2,8 +2,8 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/scene_state.h"
 #include "engine/shell/game_engine.h"
-#include "engine/shell/scene_state.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
 #include "game/messages/message_hooks.h"

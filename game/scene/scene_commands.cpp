@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/sjis_string.h"
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/game_engine.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/scene/event_pictures.h"
 #include "game/sprites/sprite_making.h"
 #include "game/stores/seen_stores.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "common/sjis_string.h"
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/polar.h"
 #include "engine/shell/game_engine.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/input_actions.h"
 #include "game/scene/scene_commands.h"
 #include "game/script/script_conditions.h"
@@ -155,7 +155,7 @@ int CSceneCommands::StartCross(const ParsedCommand& command, bool rule) {
   duration_ = static_cast<std::uint32_t>(ParseArgValue(command.args[1]));
   engine_.pictureSlots.FreePictureSlot(kSnapshotSlot);
   engine_.pictureSlots.CreateBlankPictureSlot(kSnapshotSlot, 800, 600);
-  if (CImage* snapshot = engine_.pictureSlots.Get(kSnapshotSlot)) snapshot->CopyFromBackBuffer(*engine_.backBuffer);
+  if (CImage* snapshot = engine_.pictureSlots.Get(kSnapshotSlot)) snapshot->CopyFromPixels(engine_.backBuffer->View());
   CSpritePart* part = CreateImageSprite(engine_, kSnapshotSlot, kSnapshotSlot, 0, 0, 800, 600, 0, 0, 0, 0, 0);
   if (part == nullptr) return 1;
   if (!rule) {

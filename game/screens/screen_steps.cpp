@@ -1,7 +1,7 @@
 #include "game/screens/screen_steps.h"
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/engine_base.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"

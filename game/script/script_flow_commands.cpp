@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/sjis_string.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "game/script/script_conditions.h"
 #include "game/script/script_interpreter.h"
 

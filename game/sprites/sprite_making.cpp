@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/shell/engine_base.h"
+#include "engine/shell/picture_part_slots.h"
 
 namespace {
 

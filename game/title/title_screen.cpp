@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
@@ -159,7 +159,7 @@ void CTitleScreen::SetUp() {
     GoTo(TITLE_WHITE_FADE);
   } else {
     engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, 800, 600);
-    if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromBackBuffer(*engine.backBuffer);
+    if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromPixels(engine.backBuffer->View());
     if (CSpritePart* part = CreateImageSprite(engine, kSnapshot, kSnapshot, 0, 0, 800, 600, 0, 0, 0, 0, 0)) {
       part->StartEffect(kReturnFadeEffect, kReturnFadeMs, 0, 0, 0);
     }

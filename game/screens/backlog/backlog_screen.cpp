@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
-#include "engine/pictures/picture_part_slots.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/screens/screen_steps.h"

@@ -1,7 +1,7 @@
 #include "game/screens/game_menu/game_menu_screen.h"
 
-#include "engine/pictures/picture_part_slots.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"

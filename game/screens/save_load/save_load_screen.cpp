@@ -5,10 +5,10 @@
 
 #include "common/format_text.h"
 #include "engine/pictures/picture_object.h"
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"

@@ -168,7 +168,7 @@ TEST_F(PictureObject, SnapshotCopiesTheBackBufferAndKeepsTheDesignSize) {
   std::copy(back.begin(), back.end(), backBuffer.GetPixels());
   CImage image;
   image.designWidth = 77;
-  ASSERT_EQ(image.CopyFromBackBuffer(backBuffer), 1);
+  ASSERT_EQ(image.CopyFromPixels(backBuffer.View()), 1);
   EXPECT_EQ(image.width, 4u);
   EXPECT_EQ(image.height, 3u);
   EXPECT_EQ(image.pixelKind, kPixelKindRgb565);

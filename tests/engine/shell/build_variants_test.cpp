@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/screen_mode.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/app_window.h"
-#include "engine/shell/screen_mode.h"
 #include "fake_ports.h"
 #include "host/window/host_input.h"
 #include "platform/ce3/ce3_build.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/shell/input_state.h"
+#include "engine/runtime/input_state.h"
 #include "host/window/window_api.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/display/display_access.h"
+#include "engine/display/game_api_display.h"
 #include "engine/shell/back_buffer.h"
-#include "engine/shell/display_access.h"
 #include "engine/shell/engine_base.h"
-#include "engine/shell/game_api_display.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -88,12 +88,12 @@ TEST_F(MessageDrawTest, SupersampledLevelsBlendIntoTheBackBuffer) {
       Fill(kBackground);
       Type("A");
       const auto expected = Expected(FakeLevels('A', 19, level + 1), 19, 0, 0, kRed, shadow);
-      EXPECT_EQ(window->Draw(*back, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(shadow)), 1);
+      EXPECT_EQ(window->Draw(back->View(), static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(shadow)), 1);
       ExpectBuffer(expected);
       EXPECT_EQ(window->cells[0].state, 0);
       // Drawn cells are not drawn again until marked.
       Fill(kBackground);
-      window->Draw(*back, static_cast<std::uint32_t>(level), 0);
+      window->Draw(back->View(), static_cast<std::uint32_t>(level), 0);
       EXPECT_EQ(At(5, 5), kBackground);
     }
   }
@@ -105,7 +105,7 @@ TEST_F(MessageDrawTest, LargeGlyphsSampleLessSoTheyFitTheTextBitmap) {
   window->SetTextOrigin(0, 0);
   Type("A");
   const auto expected = Expected(FakeLevels('A', 100, 2), 100, 0, 0, kRed, false);
-  window->Draw(*back, 3, 0);
+  window->Draw(back->View(), 3, 0);
   ExpectBuffer(expected);
 }
 
@@ -126,7 +126,7 @@ TEST_F(MessageDrawTest, SpecialCharactersAtSize19DrawTheirOwnTables) {
     std::vector<int> levels(table, table + 19 * 19);
     for (int& l : levels) l >>= 2;
     const auto expected = Expected(levels, 19, 0, 0, kRed, false);
-    window->Draw(*back, 3, 0);
+    window->Draw(back->View(), 3, 0);
     ExpectBuffer(expected);
     // The top-left corner of both shapes is empty, unlike the font's glyph.
     EXPECT_EQ(At(0, 5), kBackground);
@@ -157,7 +157,7 @@ TEST_F(MessageDrawTest, BacklogPageIsDrawnGreyExceptRow313) {
   window->backlog.first = node;
   window->backlogView = 1;
   window->backlogIndex = 0;
-  window->Draw(*back, 0, 0);
+  window->Draw(back->View(), 0, 0);
   EXPECT_EQ(page[0].color, kBacklogColor);
   EXPECT_EQ(page[1].color, 0x000000FFu);
   EXPECT_EQ(At(105, 305), PackRgb565(0xCC, 0xCC, 0xCC));
@@ -171,7 +171,7 @@ TEST_F(MessageDrawTest, GlyphsAndShadowsAreClippedToTheBackBuffer) {
   Type(std::string(kWideA) + "/" + kWideA);
   window->SetTextOrigin(-10, 200);
   Type("A");
-  window->Draw(*back, 3, 1);
+  window->Draw(back->View(), 3, 1);
   // 790 x 640 / 800 = 632: the first glyph is cut at x 639; nothing wraps
   // into the start of the next row.
   EXPECT_EQ(At(639, 473), kRed);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/dirty_rect_list.h"
+#include "engine/runtime/config_options.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/back_buffer.h"
-#include "engine/shell/config_options.h"
-#include "engine/shell/dirty_rect_list.h"
-#include "engine/shell/input_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "text_fixture.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/display/raw_display_access.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/raw_display_access.h"
 #include "engine/text/text_canvas.h"
 #include "text_fixture.h"
 

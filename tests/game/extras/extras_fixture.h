@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/pictures/rbp_format.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "engine/shell/shell_fixture.h"
 #include "game/extras/extras_frame.h"
 #include "game/game.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "engine/pictures/picture_part_slots.h"
+#include "engine/shell/picture_part_slots.h"
 #include "game/script/script_interpreter.h"
 #include "tests/game/extras/extras_fixture.h"
 

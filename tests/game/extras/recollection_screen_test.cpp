@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/pictures/picture_part_slots.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/sound/sound_mixer.h"
 #include "game/extras/recollection_table.h"
 #include "game/script/script_interpreter.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/shell/back_buffer.h"
-#include "engine/shell/dirty_rect_list.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "engine/text/text_fixture.h"
@@ -75,7 +75,7 @@ TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {
   ASSERT_EQ(window.cellCount, 2u) << window.text;
   CBackBuffer back;  // made at this screen size
   std::fill(back.GetPixels(), back.GetPixels() + back.GetWidth() * back.GetHeight(), kBackground);
-  window.Draw(back, 0, 0);
+  window.Draw(back.View(), 0, 0);
   const GlyphCell& cell = window.cells[0];
   // Below the fake glyph's top row every pixel of the cell is covered.
   for (int y = cell.top + 1; y < cell.top + cell.cellSize; ++y) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/picture_design_space.h"
-#include "engine/shell/dirty_rect_list.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
 #include "tests/game/messages/message_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "tests/game/screens/image_ink.h"
 #include "tests/game/screens/screen_fixture.h"
 

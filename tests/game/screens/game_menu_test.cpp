@@ -2,7 +2,7 @@
 // words as the frames would set them.
 #include <gtest/gtest.h>
 
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "engine/text/message_window.h"
 #include "engine/text/text_fixture.h"
 #include "game/game.h"

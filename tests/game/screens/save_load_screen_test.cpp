@@ -9,7 +9,7 @@
 
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"

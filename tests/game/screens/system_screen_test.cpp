@@ -2,7 +2,7 @@
 #include "game/screens/system/system_screen.h"
 
 #include "engine/movie/movie_player.h"
-#include "engine/shell/scene_state.h"
+#include "engine/runtime/scene_state.h"
 #include "tests/game/screens/screen_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/runtime/scene_state.h"
 #include "engine/sound/decoder_plugins.h"
 #include "engine/sound/sound_channel.h"
-#include "engine/shell/scene_state.h"
 #include "host/module/module_api.h"
 #include "tests/game/screens/screen_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/pictures/picture_part_slots.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"

@@ -4,8 +4,8 @@
 // a test may install others for itself.
 #include <gtest/gtest.h>
 
+#include "engine/display/raw_display_access.h"
 #include "engine/runtime/engine_clock.h"
-#include "engine/shell/raw_display_access.h"
 #include "host/time/time_api.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/shell/engine_base.h"
-#include "engine/pictures/picture_part_slots.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/shell/shell_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/shell/raw_display_access.h"
+#include "engine/display/raw_display_access.h"
 
+#include "engine/display/screen_mode.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/screen_mode.h"
 #include "host/display/display_api.h"
 
 RawFrameBuffer gRawFrameBuffer;

@@ -1,6 +1,6 @@
-#include "engine/shell/screen_mode.h"
+#include "engine/display/screen_mode.h"
 
-#include "engine/shell/display_access.h"
+#include "engine/display/display_access.h"
 #include "host/window/window_api.h"
 
 CScreenMode::CScreenMode() { Detect(); }

@@ -1,4 +1,4 @@
-#include "engine/shell/dirty_rect_list.h"
+#include "engine/display/dirty_rect_list.h"
 
 #include <algorithm>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/shell/dirty_rect_list.h"
+#include "engine/display/dirty_rect_list.h"
 #include "host/run/call_log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/shell/turned_copy.h"
+#include "engine/display/turned_copy.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

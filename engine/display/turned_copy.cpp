@@ -1,4 +1,4 @@
-#include "engine/shell/turned_copy.h"
+#include "engine/display/turned_copy.h"
 
 #include <algorithm>
 #include <cstring>

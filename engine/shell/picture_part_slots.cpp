@@ -1,4 +1,4 @@
-#include "engine/pictures/picture_part_slots.h"
+#include "engine/shell/picture_part_slots.h"
 
 #include "engine/shell/engine_base.h"
 #include "engine/pictures/picture_design_space.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/display_access.h"
+#include "engine/display/display_access.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // its begin and end calls. The screen-mode record knows only the VGA flag.
 #pragma once
 
-#include "engine/shell/display_access.h"
+#include "engine/display/display_access.h"
 
 const DisplayAccess& GameApiDisplayAccess();

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/shell/turned_copy.h"
+#include "engine/display/turned_copy.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
-#include "engine/shell/game_api_display.h"
+#include "engine/display/game_api_display.h"
 
+#include "engine/display/screen_mode.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/shell/screen_mode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/display_access.h"
+#include "engine/display/display_access.h"
 
 // The driver's raw frame-buffer record, as the escape reports it; after
 // RawGetDisplayProperties its frame pointer addresses portrait pixel (0, 0).

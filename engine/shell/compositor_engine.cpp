@@ -1,4 +1,4 @@
-#include "engine/raster/compositor_engine.h"
+#include "engine/shell/compositor_engine.h"
 
 std::unique_ptr<CompositorPort> MakeLayerCompositor(CEngineBase& engine) {
   CBackBuffer& back = *engine.backBuffer;

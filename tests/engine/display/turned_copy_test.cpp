@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/shell/turned_copy.h"
+#include "engine/display/turned_copy.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/shell/raw_display_access.h"
-#include "engine/shell/screen_mode.h"
+#include "engine/display/raw_display_access.h"
+#include "engine/display/screen_mode.h"
 #include "host/display/display_api.h"
-#include "shell_fixture.h"
+#include "tests/engine/shell/shell_fixture.h"
 
 namespace {
 
