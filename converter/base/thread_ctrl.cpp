@@ -1,4 +1,4 @@
-#include "converter/job/thread_ctrl.h"
+#include "converter/base/thread_ctrl.h"
 
 #include "host/threads/thread_api.h"
 

@@ -1,34 +1,19 @@
-// The conversion job's record and the converter's file functions.
+// The converter's file helpers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "converter/job/conversion_job_record.h"
+#include "converter/base/file_helpers.h"
 #include "tests/support/temp_dir_test.h"
 
-using reelpack::CMpegFileConv;
 using reelpack::FileSize;
 using reelpack::WriteBufferToFile;
 
 namespace {
 
-using JobRecordTest = TempDirTest;
+using FileHelpersTest = TempDirTest;
 
-TEST_F(JobRecordTest, ConstructorSetsTheAudioChoicesAndClearsProgress) {
-  CMpegFileConv job(3, 1, 0);
-  EXPECT_EQ(job.m_audioBitRateIndex, 3);
-  EXPECT_EQ(job.m_sampleRateIndex, 1);
-  EXPECT_EQ(job.m_stereo, 0);
-  EXPECT_EQ(job.m_done, 0);
-  EXPECT_EQ(job.m_framesWritten, 0);
-  EXPECT_EQ(job.m_framesTotal, 0);
-  EXPECT_STREQ(job.m_outputFolder, "");
-  EXPECT_EQ(job.m_sourceFps, 0.0);
-  EXPECT_EQ(job.State(), 0u);
-  EXPECT_EQ(job.ThreadHandle(), nullptr);
-}
-
-TEST_F(JobRecordTest, FileSize) {
+TEST_F(FileHelpersTest, FileSize) {
   dir_.WriteFile("empty.bin", "");
   dir_.WriteFile("seven.bin", "1234567");
   EXPECT_EQ(FileSize(dir_.HostPath("missing.bin").c_str()), -1);
@@ -40,7 +25,7 @@ TEST_F(JobRecordTest, FileSize) {
   EXPECT_EQ(FileSize(dir_.HostPath("large.bin").c_str()), 3ll << 30);
 }
 
-TEST_F(JobRecordTest, WriteBufferToFile) {
+TEST_F(FileHelpersTest, WriteBufferToFile) {
   struct Case {
     const char* what;
     const char* before;  // null: no file yet
