@@ -1,5 +1,7 @@
 // Processor identification, the processor class and the per-record table of
-// kernel entry points that every driver calls through.
+// kernel entry points that every driver calls through. The table is filled
+// where every kernel is in sight, beside the processor-specific ones
+// (jpeglib/simd/processor_table_fill.cpp).
 #pragma once
 
 #include <cstddef>
