@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jpeglib/jpeg_api.h"
+#include "jpeglib/base/jpeg_api.h"
 
 inline constexpr int kBenchWidth = 640;
 inline constexpr int kBenchHeight = 480;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "jpeglib/jpeg_api.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_api.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 #include "jpeg_bench_picture.h"
 #include "peer_ratio.h"

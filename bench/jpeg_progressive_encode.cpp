@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/zigzag.h"
-#include "jpeglib/jpeg_processor.h"
-#include "jpeglib/jpeg_tables.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 #include "jpeg_bench_picture.h"
 #include "libjpeg_encode.h"

@@ -1,7 +1,7 @@
 // Thread controllers: made on the stack around one object to start its
 // thread, request a stop, wait and close the handle. The engine's controller
 // (engine/runtime/thread_ctrl.h) reports through its results and never
-// throws; the converter's (converter/job/thread_ctrl.h) throws instead.
+// throws; the converter's (converter/base/thread_ctrl.h) throws instead.
 #pragma once
 
 #include <cstdint>

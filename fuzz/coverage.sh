@@ -18,15 +18,15 @@ declare -A parsers=(
   [conversion_job]="converter/job/movie_video_pass.cpp converter/job/movie_frame_plan.cpp
                     converter/job/movie_frame_coding.cpp converter/job/movie_file_writer.cpp
                     converter/mpeg/mpeg_video.cpp"
-  [jpeg_read]="jpeglib/jpeg_read.cpp jpeglib/jpeg_segment_parsers.cpp
-               jpeglib/jpeg_input_segments.cpp jpeglib/jpeg_scan_decode.cpp
-               jpeglib/jpeg_huffman_decode.cpp jpeglib/jpeg_bit_reader.cpp jpeglib/jpeg_row_resume.cpp
-               jpeglib/jpeg_smooth_output.cpp jpeglib/simd/huffman_block_decode.cpp"
-  [jpeg_write]="jpeglib/jpeg_encoder.cpp jpeglib/jpeg_markers.cpp jpeglib/jpeg_header.cpp
-                jpeglib/jpeg_scan_encode.cpp jpeglib/jpeg_huffman_encode.cpp
-                jpeglib/jpeg_huffman_optimize.cpp jpeglib/jpeg_progressive_encoder.cpp
-                jpeglib/jpeg_progressive_gather.cpp jpeglib/jpeg_progressive_scan.cpp
-                jpeglib/jpeg_progressive_script.cpp jpeglib/jpeg_validate.cpp jpeglib/jpeg_quantize.cpp"
+  [jpeg_read]="jpeglib/decode/jpeg_read.cpp jpeglib/decode/jpeg_segment_parsers.cpp
+               jpeglib/decode/jpeg_input_segments.cpp jpeglib/decode/jpeg_scan_decode.cpp
+               jpeglib/decode/jpeg_huffman_decode.cpp jpeglib/base/jpeg_bit_reader.cpp jpeglib/base/jpeg_row_resume.cpp
+               jpeglib/decode/jpeg_smooth_output.cpp jpeglib/simd/huffman_block_decode.cpp"
+  [jpeg_write]="jpeglib/encode/jpeg_encoder.cpp jpeglib/encode/jpeg_markers.cpp jpeglib/encode/jpeg_header.cpp
+                jpeglib/encode/jpeg_scan_encode.cpp jpeglib/encode/jpeg_huffman_encode.cpp
+                jpeglib/encode/jpeg_huffman_optimize.cpp jpeglib/encode/jpeg_progressive_encoder.cpp
+                jpeglib/encode/jpeg_progressive_gather.cpp jpeglib/encode/jpeg_progressive_scan.cpp
+                jpeglib/encode/jpeg_progressive_script.cpp jpeglib/base/jpeg_validate.cpp jpeglib/encode/jpeg_quantize.cpp"
   [layer2_frames]="converter/audio/layer2_decoder.cpp converter/audio/layer2_requantize.cpp"
   [menu_icon]="engine/menu/menu_tree.cpp"
   [movie]="common/rzm2_format.cpp engine/movie/movie_read_ahead.cpp engine/movie/movie_player.cpp"

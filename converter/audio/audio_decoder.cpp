@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "converter/job/thread_ctrl.h"
+#include "converter/base/thread_ctrl.h"
 #include "host/memory/memory_api.h"
 #include "host/time/time_api.h"
 

@@ -1,6 +1,6 @@
 // The converter's audio pass: the movie's sound track decoded whole, brought
 // to the chosen rate and channels and encoded as MP3 (the "gogo.dll" module)
-// or Ogg Vorbis. CMpegFileConv::ExportAudioTrack drives it; these are its steps.
+// or Ogg Vorbis. MakeAudioTrack drives it; these are its steps.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace reelpack {
 
-// The settings of one export, from the job record.
+// The settings of one export.
 struct AudioExportChoice {
   std::int32_t bitRateIndex;     // into the bit-rate list
   std::int32_t sampleRateIndex;  // 0 for 22,050 Hz, 1 for 44,100 Hz

@@ -1,6 +1,6 @@
 #include "converter/audio/audio_stream.h"
 
-#include "converter/job/conversion_job_record.h"
+#include "converter/base/file_helpers.h"
 #include "converter/mpeg/mpeg_headers.h"
 
 namespace reelpack {

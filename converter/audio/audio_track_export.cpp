@@ -1,21 +1,15 @@
-// CMpegFileConv's audio pass: decode, encode, write or remove, report.
+#include "converter/audio/audio_track_export.h"
+
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "converter/audio/audio_decoder.h"
-#include "converter/audio/audio_export.h"
 #include "converter/audio/wave_image_buffer.h"
-#include "converter/job/conversion_job_record.h"
-#include "converter/job/job_output_path.h"
-#include "host/files/file_api.h"
 
 namespace reelpack {
 namespace {
-
-constexpr char kMp3Extension[] = ".mp3";
-constexpr char kOggExtension[] = ".ogg";
 
 enum class Decoded { Whole, Stopped, OutOfMemory };
 
@@ -34,49 +28,6 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
   }
   *format = decoder.Format();
   return Decoded::Whole;
-}
-
-// The track goes under a temporary name first, so a short write never
-// leaves a cut track (which would end the movie early). With
-// TrackCommit::Rename it then takes its final name.
-bool WriteTrack(const std::string& path, const std::vector<std::uint8_t>& track, TrackCommit commit,
-                AudioExportResult* result) {
-  const std::string temporary = TemporaryOutputPath(path);
-  if (!WriteFlushedFile(temporary.c_str(), track.data(), static_cast<std::uint32_t>(track.size()))) return false;
-  if (commit == TrackCommit::LeaveTemporary) {
-    result->temporaryPath = temporary;
-    return true;
-  }
-  if (MoveFileW(WidePath(temporary.c_str()).c_str(), WidePath(path.c_str()).c_str())) return true;
-  DeleteFileW(WidePath(temporary.c_str()).c_str());
-  return false;
-}
-
-// Decodes the job's sound track and encodes it into *track; sets the
-// result's status.
-void MakeTrack(const CMpegFileConv& job, bool mp3, const StopCheck& stop, std::vector<std::uint8_t>* track,
-               AudioExportResult* result) {
-  std::unique_ptr<CWaveImageBuffer> buffer;
-  WAVEFORMATEX format{};
-  const Decoded decoded = DecodeTrack(job.m_inputPath, &buffer, &format, stop);
-  if (decoded != Decoded::Whole) {
-    result->status = decoded == Decoded::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
-    return;
-  }
-  if (format.nChannels == 0 || buffer->PcmBytes() == 0) {
-    result->status = AudioExportStatus::NoSound;
-    return;
-  }
-  std::uint32_t dataSize = 0;
-  const std::uint8_t* image = buffer->Finish(format, &dataSize);
-  result->cut = dataSize < buffer->PcmBytes();
-  const AudioExportChoice choice{job.m_audioBitRateIndex, job.m_sampleRateIndex, job.m_stereo != 0};
-  const auto imageLength = static_cast<std::uint32_t>(kWaveFileHeaderBytes + dataSize);
-  if (mp3) {
-    ExportMp3(image, imageLength, choice, track, result, stop);
-  } else {
-    ExportOgg(image, imageLength, choice, track, result, stop);
-  }
 }
 
 std::string Describe(const AudioExportResult& result, const char* encoderName) {
@@ -115,41 +66,33 @@ std::string Notes(const AudioExportResult& result, const std::string& otherPath)
 
 }  // namespace
 
-AudioExportResult CMpegFileConv::ExportAudioTrack(const StopCheck& stop, TrackCommit commit) {
-  // Once asked and told to stop, every later step sees the same answer.
-  bool stopped = false;
-  const StopCheck latched = [&stop, &stopped] { return stopped = stopped || StopRequested(stop); };
-  AudioExportResult result;
-  const bool mp3 = m_encoder == 0;
-  const char* encoderName = mp3 ? "MP3" : "Ogg Vorbis";
-  if (m_encoder != 0 && m_encoder != 1) {
-    result.status = AudioExportStatus::ConfigurationRefused;
-    result.text = "unknown sound encoder choice: no sound track";
-    m_audioExport = result;
-    return result;
+void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& choice, const StopCheck& stop,
+                    std::vector<std::uint8_t>* track, AudioExportResult* result) {
+  std::unique_ptr<CWaveImageBuffer> buffer;
+  WAVEFORMATEX format{};
+  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, stop);
+  if (decoded != Decoded::Whole) {
+    result->status = decoded == Decoded::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
+    return;
   }
-  result.trackPath = JobOutputPath(m_outputFolder, m_inputPath, mp3 ? kMp3Extension : kOggExtension);
-  const std::string otherPath = JobOutputPath(m_outputFolder, m_inputPath, mp3 ? kOggExtension : kMp3Extension);
+  if (format.nChannels == 0 || buffer->PcmBytes() == 0) {
+    result->status = AudioExportStatus::NoSound;
+    return;
+  }
+  std::uint32_t dataSize = 0;
+  const std::uint8_t* image = buffer->Finish(format, &dataSize);
+  result->cut = dataSize < buffer->PcmBytes();
+  const auto imageLength = static_cast<std::uint32_t>(kWaveFileHeaderBytes + dataSize);
+  if (mp3) {
+    ExportMp3(image, imageLength, choice, track, result, stop);
+  } else {
+    ExportOgg(image, imageLength, choice, track, result, stop);
+  }
+}
 
-  std::vector<std::uint8_t> track;
-  try {
-    MakeTrack(*this, mp3, latched, &track, &result);
-  } catch (const std::bad_alloc&) {
-    // Hours of sound on a small machine.
-    result.status = AudioExportStatus::EncoderFailed;
-  }
-  if (result.status == AudioExportStatus::Written && !WriteTrack(result.trackPath, track, commit, &result)) {
-    result.status = AudioExportStatus::WriteFailed;
-  }
-  // A track from an earlier conversion would play against this movie.
-  if (result.status != AudioExportStatus::Written && commit == TrackCommit::Rename) {
-    DeleteFileW(WidePath(result.trackPath.c_str()).c_str());
-  }
-  result.otherTrackKept = commit == TrackCommit::Rename && result.status == AudioExportStatus::Written &&
-                          FileSize(otherPath.c_str()) >= 0;
-  result.text = Describe(result, encoderName) + Notes(result, otherPath);
-  m_audioExport = result;
-  return result;
+std::string DescribeAudioExport(const AudioExportResult& result, const char* encoderName,
+                                const std::string& otherPath) {
+  return Describe(result, encoderName) + Notes(result, otherPath);
 }
 
 }  // namespace reelpack

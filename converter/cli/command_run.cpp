@@ -3,11 +3,12 @@
 #include <atomic>
 #include <memory>
 
+#include "converter/base/file_helpers.h"
+#include "converter/base/thread_ctrl.h"
 #include "converter/cli/command_options.h"
 #include "converter/cli/progress_text.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
-#include "converter/job/thread_ctrl.h"
 #include "host/console/console_api.h"
 #include "host/files/file_api.h"
 #include "host/threads/thread_api.h"

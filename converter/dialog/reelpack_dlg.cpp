@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/format_text.h"
+#include "converter/base/thread_ctrl.h"
 #include "converter/dialog/dialog_template.h"
-#include "converter/job/thread_ctrl.h"
 #include "host/console/current_directory_api.h"
 #include "host/mfc/file_chooser_api.h"
 #include "host/mfc/paint_dc.h"

@@ -2,7 +2,7 @@
 
 #include "common/jbp1_format.h"
 #include "common/zigzag.h"
-#include "jpeglib/jpeg_api.h"
+#include "jpeglib/base/jpeg_api.h"
 
 namespace reelpack {
 

@@ -12,7 +12,7 @@
 #include "converter/jbp1/bmp_image.h"
 #include "converter/jbp1/jbp1_record_writer.h"
 #include "converter/jbp1/jpeg_coef_decoder.h"
-#include "jpeglib/jpeg_api.h"
+#include "jpeglib/base/jpeg_api.h"
 
 namespace reelpack {
 

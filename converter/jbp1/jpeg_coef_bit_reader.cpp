@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "jpeglib/base/jpeg_marker_codes.h"
+
 namespace reelpack {
 
 void CJpegBitReader::Open(CByteSource& source) {
@@ -32,7 +34,7 @@ int CJpegBitReader::NextMarker() {
 
 int CJpegBitReader::ReadRestartMarker() {
   const int marker = NextMarker();
-  if (marker >= 0xD0 && marker <= 0xD7) return marker;
+  if (jpegIsRestartMarker(marker)) return marker;
   if (marker != 0) PushBack(2);
   return 0;
 }

@@ -37,7 +37,7 @@ class CJpegBitReader {
   // Reads on to the next 0xFF followed by a byte other than 0 and returns
   // that byte; 0 at the end of the source.
   int NextMarker();
-  // In bit mode off: the code of a restart marker (0xD0 to 0xD7) read next,
+  // In bit mode off: the code of a restart marker (RST0 to RST7) read next,
   // or 0 with any other marker left unread.
   int ReadRestartMarker();
 

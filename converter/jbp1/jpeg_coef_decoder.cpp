@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/zigzag.h"
+#include "jpeglib/base/jpeg_marker_codes.h"
 
 namespace reelpack {
 
@@ -33,7 +34,7 @@ bool CJpegCoefDecoder::Decode(CByteSource& source) {
   constexpr std::uint32_t kAllTables = CJpegHeaderParser::kSeenHuffman | CJpegHeaderParser::kSeenQuant |
                                        CJpegHeaderParser::kSeenFrame | CJpegHeaderParser::kSeenScan;
   if (ok && (parser_.seen & kAllTables) == kAllTables &&
-      (parser_.frameMarker == 0xC0 || parser_.frameMarker == 0xC1)) {
+      (parser_.frameMarker == kJpegMarkerSof0 || parser_.frameMarker == kJpegMarkerSof1)) {
     ok = PrepareScan();
     if (ok && parser_.precision == 8 && parser_.scan.size() == 3) ok = DecodeScan();
   }

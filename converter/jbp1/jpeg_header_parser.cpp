@@ -1,11 +1,10 @@
 #include "converter/jbp1/jpeg_header_parser.h"
 
+#include "jpeglib/base/jpeg_marker_codes.h"
+
 namespace reelpack {
 
 namespace {
-
-constexpr int kSoi = 0xD8;
-constexpr int kEoi = 0xD9;
 
 // Big-endian 16-bit value; -1 at the end of the source.
 int ReadWord(CJpegBitReader& reader) {
@@ -38,7 +37,7 @@ bool CJpegHeaderParser::ReadHeaders(CJpegBitReader& reader) {
   for (;;) {
     const int marker = reader.NextMarker();
     if (marker == 0) return false;
-    if (marker == kSoi) break;
+    if (marker == kJpegMarkerSoi) break;
   }
   while ((seen & (kSeenScan | kSeenEnd)) == 0) {
     if (!ReadSegment(reader)) return false;
@@ -49,30 +48,30 @@ bool CJpegHeaderParser::ReadHeaders(CJpegBitReader& reader) {
 bool CJpegHeaderParser::ReadSegment(CJpegBitReader& reader) {
   const int marker = reader.NextMarker();
   if (marker == 0) return false;
-  if (marker == kSoi || marker == kEoi) {
+  if (marker == kJpegMarkerSoi || marker == kJpegMarkerEoi) {
     seen |= kSeenEnd;
     return true;
   }
   const int length = ReadWord(reader);
   if (length < 0) return false;
   switch (marker) {
-    case 0xC0:
-    case 0xC1:
-    case 0xC2:
+    case kJpegMarkerSof0:
+    case kJpegMarkerSof1:
+    case kJpegMarkerSof2:
       return ReadFrame(reader, marker);
-    case 0xC4:
+    case kJpegMarkerDht:
       return ReadHuffmanTables(reader, length);
-    case 0xDB:
+    case kJpegMarkerDqt:
       return ReadQuantTables(reader, length);
-    case 0xDA:
+    case kJpegMarkerSos:
       return ReadScan(reader);
-    case 0xDC: {
+    case kJpegMarkerDnl: {
       const int lines = ReadWord(reader);
       if (lines < 0) return false;
       height = static_cast<std::uint32_t>(lines);
       return true;
     }
-    case 0xDD: {
+    case kJpegMarkerDri: {
       const int interval = ReadWord(reader);
       if (interval < 0) return false;
       restartInterval = static_cast<std::uint32_t>(interval);
@@ -81,7 +80,7 @@ bool CJpegHeaderParser::ReadSegment(CJpegBitReader& reader) {
     default:
       break;
   }
-  if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) return length >= 2 && Skip(reader, length - 2);
+  if (jpegIsAppMarker(marker) || marker == kJpegMarkerCom) return length >= 2 && Skip(reader, length - 2);
   // Any other segment: the next marker search runs through its body.
   return true;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
 #include "converter/job/movie_frame_plan.h"

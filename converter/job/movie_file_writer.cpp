@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "converter/job/conversion_job_record.h"
+#include "converter/base/file_helpers.h"
 #include "host/files/file_api.h"
 
 namespace reelpack {

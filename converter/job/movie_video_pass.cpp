@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/frame_coding_pool.h"
 #include "converter/job/job_output_path.h"
@@ -46,6 +47,128 @@ struct HandleCloser {
 };
 using SourceHandle = std::unique_ptr<MPEG_VIDEO_HANDLE, HandleCloser>;
 
+std::string WriteFailedText(const CMpegFileConv& job) { return "the movie could not be written: " + job.m_moviePath; }
+
+// What the source allows: the movie's frames, the source frames each one
+// stands for, its rate and size, and its header.
+struct MoviePlan {
+  std::uint32_t step = 0;
+  std::uint32_t movieFrames = 0;
+  double outputFps = 0.0;
+  MovieFrameGeometry frame;
+  Rzm2Header header;
+};
+
+// Checks the opened source against what a movie can hold and plans the
+// movie; sets the job's rates and frame total as it learns them. Returns the
+// refusal's text, or null when the source can be converted.
+const char* PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, MoviePlan* plan) {
+  const std::int64_t inputBytes = FileSize(job.m_inputPath);
+  // Every frame is a coded picture, at least its header and one slice: a
+  // count beyond what the file can hold comes from a damaged time code.
+  if (handle.frameCount <= 0 || (inputBytes >= 0 && handle.frameCount > inputBytes / kLeastPictureBytes)) {
+    return "the video's frames cannot be counted: the stream is damaged";
+  }
+  const std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
+  const std::uint32_t numerator = handle.rateNumerator;
+  const std::uint32_t denominator = handle.rateDenominator;
+  // The engine cannot play a movie without a frame rate.
+  if (numerator == 0 || denominator == 0 || denominator > UINT32_MAX / 3) return "the video has no frame rate";
+  if (handle.width <= 0 || handle.height <= 0 || handle.width > kBmpMaxSide || handle.height > kBmpMaxSide) {
+    return "the video's picture size cannot be converted";
+  }
+  job.m_sourceFps = static_cast<double>(numerator) / static_cast<double>(denominator);
+  const std::uint32_t step = FrameStep(job.m_frameRateMode, job.m_sourceFps);
+  if (frames < step) return "the video is shorter than one movie frame";
+  const std::uint32_t movieFrames = job.m_frameCap != 0 ? std::min(frames / step, job.m_frameCap) : frames / step;
+  if (Rzm2IndexBlockBytes(movieFrames) > UINT32_MAX) return "the video has more frames than a movie file can index";
+  plan->step = step;
+  plan->movieFrames = movieFrames;
+  plan->outputFps = static_cast<double>(numerator) / (static_cast<double>(denominator) * step);
+  job.m_outputFps = plan->outputFps;
+  job.m_framesTotal = static_cast<std::int32_t>(movieFrames);
+  plan->frame = FitMovieFrame(job.m_sizeIndex, handle.width, handle.height);
+
+  Rzm2Header& header = plan->header;
+  header.version2 = true;
+  header.frameCount = movieFrames;
+  header.rateNumerator = numerator;
+  header.timeBase = denominator * step;
+  header.storedWidth = static_cast<std::uint32_t>(plan->frame.boxHeight);
+  header.storedHeight = static_cast<std::uint32_t>(plan->frame.boxWidth);
+  return nullptr;
+}
+
+// Takes the pool's records in frame order and appends them to the movie,
+// standing in the previous record for a picture that repeats or could not be
+// coded, and keeps the job's progress and bit-rate figures.
+class CRecordAppender {
+ public:
+  CRecordAppender(CMpegFileConv& job, CFrameCodingPool& pool, CMovieFileWriter& movie, double outputFps)
+      : job_(job), pool_(pool), movie_(movie), outputFps_(outputFps) {}
+
+  // Appends the oldest record; false with the job's m_video set when the
+  // pass cannot go on.
+  bool AppendNext() {
+    CodedFrame coded = pool_.TakeNext();
+    MovieRecord& record = coded.record;
+    if (coded.samePicture) {
+      // What coding the picture again would give, repeat included.
+      if (previousRepeated_) ++job_.m_repeatedRecords;
+      record = previous_;
+    } else if (!record) {
+      job_.CheckKill();
+      if (written_ == 0) return Fail(VideoPassStatus::CodingFailed, "the first frame could not be coded");
+      // A gap would shift every later frame; the previous picture stays.
+      ++job_.m_repeatedRecords;
+      previousRepeated_ = true;
+      record = previous_;
+    } else {
+      previousRepeated_ = false;
+    }
+    const auto bytes = static_cast<std::uint32_t>(record->size());
+    if (!movie_.Fits(bytes))
+      return Fail(VideoPassStatus::Refused, "the movie would pass the 4 GiB a movie file can hold");
+    if (!movie_.Append(*record)) return Fail(VideoPassStatus::WriteFailed, WriteFailedText(job_));
+    ++written_;
+    Count(bytes);
+    ++job_.m_framesWritten;
+    previous_ = std::move(*record);
+    return true;
+  }
+
+ private:
+  bool Fail(VideoPassStatus status, std::string text) {
+    job_.m_video = {status, std::move(text)};
+    return false;
+  }
+
+  // The bit-rate figures the dialog shows, after a record of `bytes`.
+  void Count(std::uint32_t bytes) {
+    const std::uint64_t totalBits = job_.m_totalBits.load(std::memory_order_relaxed) + std::uint64_t{bytes} * 8;
+    job_.m_totalBits.store(totalBits, std::memory_order_relaxed);
+    if (job_.m_avgKbpsOut != nullptr) {
+      const double average = static_cast<double>(totalBits) / written_ * outputFps_;
+      job_.m_avgKbpsOut->store(static_cast<std::int32_t>(static_cast<std::uint32_t>(average) >> 10),
+                               std::memory_order_relaxed);
+    }
+    const auto frameKbps = static_cast<std::int32_t>(FrameBitRate(bytes, outputFps_) >> 10);
+    if (static_cast<std::uint32_t>(frameKbps) > static_cast<std::uint32_t>(maxKbps_)) {
+      maxKbps_ = frameKbps;
+      if (job_.m_maxKbpsOut != nullptr) job_.m_maxKbpsOut->store(maxKbps_, std::memory_order_relaxed);
+    }
+  }
+
+  CMpegFileConv& job_;
+  CFrameCodingPool& pool_;
+  CMovieFileWriter& movie_;
+  const double outputFps_;
+  std::vector<std::uint8_t> previous_;
+  bool previousRepeated_ = false;
+  std::uint32_t written_ = 0;
+  std::int32_t maxKbps_ = 0;
+};
+
 }  // namespace
 
 void CMpegFileConv::WriteMovieFile() {
@@ -54,49 +177,16 @@ void CMpegFileConv::WriteMovieFile() {
   const SourceHandle source(m_videoSource.open(m_inputPath, &why), HandleCloser{m_videoSource.close});
   if (!source) return finish(VideoPassStatus::Refused, RefusalText(why));
   MPEG_VIDEO_HANDLE& handle = *source;
-  const std::int64_t inputBytes = FileSize(m_inputPath);
-  // Every frame is a coded picture, at least its header and one slice: a
-  // count beyond what the file can hold comes from a damaged time code.
-  if (handle.frameCount <= 0 || (inputBytes >= 0 && handle.frameCount > inputBytes / kLeastPictureBytes)) {
-    return finish(VideoPassStatus::Refused, "the video's frames cannot be counted: the stream is damaged");
-  }
-  const std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
-  const std::uint32_t numerator = handle.rateNumerator;
-  const std::uint32_t denominator = handle.rateDenominator;
-  // The engine cannot play a movie without a frame rate.
-  if (numerator == 0 || denominator == 0 || denominator > UINT32_MAX / 3) {
-    return finish(VideoPassStatus::Refused, "the video has no frame rate");
-  }
-  if (handle.width <= 0 || handle.height <= 0 || handle.width > kBmpMaxSide || handle.height > kBmpMaxSide) {
-    return finish(VideoPassStatus::Refused, "the video's picture size cannot be converted");
-  }
-  m_sourceFps = static_cast<double>(numerator) / static_cast<double>(denominator);
-  const std::uint32_t step = FrameStep(m_frameRateMode, m_sourceFps);
-  if (frames < step) return finish(VideoPassStatus::Refused, "the video is shorter than one movie frame");
-  const std::uint32_t movieFrames = m_frameCap != 0 ? std::min(frames / step, m_frameCap) : frames / step;
-  if (Rzm2IndexBlockBytes(movieFrames) > UINT32_MAX) {
-    return finish(VideoPassStatus::Refused, "the video has more frames than a movie file can index");
-  }
-  const double outputFps = static_cast<double>(numerator) / (static_cast<double>(denominator) * step);
-  m_outputFps = outputFps;
-  m_framesTotal = static_cast<std::int32_t>(movieFrames);
-  const MovieFrameGeometry frame = FitMovieFrame(m_sizeIndex, handle.width, handle.height);
+  MoviePlan plan;
+  if (const char* refusal = PlanMovie(*this, handle, &plan)) return finish(VideoPassStatus::Refused, refusal);
 
-  Rzm2Header header;
-  header.version2 = true;
-  header.frameCount = movieFrames;
-  header.rateNumerator = numerator;
-  header.timeBase = denominator * step;
-  header.storedWidth = static_cast<std::uint32_t>(frame.boxHeight);
-  header.storedHeight = static_cast<std::uint32_t>(frame.boxWidth);
   m_moviePath = JobOutputPath(m_outputFolder, m_inputPath, ".rzm2");
   CMovieFileWriter movie;
   if (!movie.Create(TemporaryOutputPath(m_moviePath))) {
-    return finish(VideoPassStatus::Refused, std::string("the output folder is missing or cannot be written: ") +
-                                                m_outputFolder);
+    return finish(VideoPassStatus::Refused,
+                  std::string("the output folder is missing or cannot be written: ") + m_outputFolder);
   }
-  const std::string writeFailed = "the movie could not be written: " + m_moviePath;
-  if (!movie.Begin(header)) return finish(VideoPassStatus::WriteFailed, writeFailed);
+  if (!movie.Begin(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
 
   const std::uint32_t stride = static_cast<std::uint32_t>(BmpRowBytes(handle.width));
   // Black until a frame arrives, so a first fetch that fails codes no stray
@@ -105,73 +195,21 @@ void CMpegFileConv::WriteMovieFile() {
   FrameRateSettings settings;
   settings.baseQuality = m_baseQuality;
   settings.maxRateSetting = m_maxRateSetting;
-  settings.outputFps = outputFps;
-  const CFrameCodingPool::Code code = [&frame, &settings](MovieFrameWorkspace& work, const BmpImage& image) {
-    return CodeMovieFrame(work, image, frame, settings);
+  settings.outputFps = plan.outputFps;
+  const CFrameCodingPool::Code code = [&plan, &settings](MovieFrameWorkspace& work, const BmpImage& image) {
+    return CodeMovieFrame(work, image, plan.frame, settings);
   };
   const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   // Declared after the file and the buffers it codes from, so its workers
   // end before those go.
   CFrameCodingPool pool(m_threadCount, code, stopAsked);
-
-  std::vector<std::uint8_t> previous;
-  bool previousRepeated = false;
-  std::uint32_t written = 0;
-  std::int32_t maxKbps = 0;
-  // Takes the oldest record from the pool and appends it; false with
-  // m_video set when the pass cannot go on.
-  auto writeNext = [&]() -> bool {
-    CodedFrame coded = pool.TakeNext();
-    MovieRecord& record = coded.record;
-    if (coded.samePicture) {
-      // What coding the picture again would give, repeat included.
-      if (previousRepeated) ++m_repeatedRecords;
-      record = previous;
-    } else if (!record) {
-      CheckKill();
-      if (written == 0) {
-        finish(VideoPassStatus::CodingFailed, "the first frame could not be coded");
-        return false;
-      }
-      // A gap would shift every later frame; the previous picture stays.
-      ++m_repeatedRecords;
-      previousRepeated = true;
-      record = previous;
-    } else {
-      previousRepeated = false;
-    }
-    const auto bytes = static_cast<std::uint32_t>(record->size());
-    if (!movie.Fits(bytes)) {
-      finish(VideoPassStatus::Refused, "the movie would pass the 4 GiB a movie file can hold");
-      return false;
-    }
-    if (!movie.Append(*record)) {
-      finish(VideoPassStatus::WriteFailed, writeFailed);
-      return false;
-    }
-    ++written;
-    const std::uint64_t totalBits = m_totalBits.load(std::memory_order_relaxed) + std::uint64_t{bytes} * 8;
-    m_totalBits.store(totalBits, std::memory_order_relaxed);
-    if (m_avgKbpsOut != nullptr) {
-      const double average = static_cast<double>(totalBits) / written * outputFps;
-      m_avgKbpsOut->store(static_cast<std::int32_t>(static_cast<std::uint32_t>(average) >> 10),
-                          std::memory_order_relaxed);
-    }
-    const auto frameKbps = static_cast<std::int32_t>(FrameBitRate(bytes, outputFps) >> 10);
-    if (static_cast<std::uint32_t>(frameKbps) > static_cast<std::uint32_t>(maxKbps)) {
-      maxKbps = frameKbps;
-      if (m_maxKbpsOut != nullptr) m_maxKbpsOut->store(maxKbps, std::memory_order_relaxed);
-    }
-    ++m_framesWritten;
-    previous = std::move(*record);
-    return true;
-  };
+  CRecordAppender appender(*this, pool, movie, plan.outputFps);
 
   bool anyPicture = false;
-  for (std::uint32_t n = 0; n < movieFrames; ++n) {
+  for (std::uint32_t n = 0; n < plan.movieFrames; ++n) {
     CheckKill();
     // Only the last frame of each group is shown, so only it is fetched.
-    handle.frameNumber = static_cast<std::int32_t>(n * step + step - 1);
+    handle.frameNumber = static_cast<std::int32_t>(n * plan.step + plan.step - 1);
     handle.buffer = decoded.data();
     handle.stride = stride;
     handle.bufferSize = static_cast<std::uint32_t>(decoded.size());
@@ -190,14 +228,14 @@ void CMpegFileConv::WriteMovieFile() {
       pool.SubmitSamePicture();
     }
     while (pool.InFlight() >= pool.Capacity()) {
-      if (!writeNext()) return;
+      if (!appender.AppendNext()) return;
     }
   }
   while (pool.InFlight() > 0) {
-    if (!writeNext()) return;
+    if (!appender.AppendNext()) return;
   }
   if (!anyPicture) return finish(VideoPassStatus::CodingFailed, "no frame of the video could be decoded");
-  if (!movie.Finish(header)) return finish(VideoPassStatus::WriteFailed, writeFailed);
+  if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
   finish(VideoPassStatus::Written, "movie written: " + m_moviePath);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
 #include "converter/job/movie_frame_plan.h"

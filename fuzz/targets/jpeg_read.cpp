@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "jpeglib/jpeg_api.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_api.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "jpeglib/jpeg_api.h"
-#include "jpeglib/jpeg_processor.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_api.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "jpeglib/jpeg_mcu_convert.h"
-#include "jpeglib/jpeg_pixel_order.h"
+#include "jpeglib/encode/jpeg_mcu_convert.h"
+#include "jpeglib/encode/jpeg_pixel_order.h"
 
 namespace simd_portable {
 

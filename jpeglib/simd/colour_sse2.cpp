@@ -8,7 +8,7 @@
 
 #if defined(__SSE2__)
 
-#include "jpeglib/jpeg_pixel_order.h"
+#include "jpeglib/encode/jpeg_pixel_order.h"
 #include "jpeglib/simd/sse2_util.h"
 
 namespace {

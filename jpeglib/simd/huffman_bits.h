@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "jpeglib/jpeg_output.h"
-#include "jpeglib/jpeg_tables.h"
+#include "jpeglib/base/jpeg_output.h"
+#include "jpeglib/base/jpeg_tables.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace huffman_bits {

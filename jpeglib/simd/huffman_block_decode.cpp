@@ -13,7 +13,7 @@
 #endif
 
 #include "common/zigzag.h"
-#include "jpeglib/jpeg_decode_kernels.h"
+#include "jpeglib/decode/jpeg_decode_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "jpeglib/jpeg_decode_kernels.h"
-#include "jpeglib/jpeg_output.h"
-#include "jpeglib/jpeg_tables.h"
+#include "jpeglib/base/jpeg_output.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/decode/jpeg_decode_kernels.h"
 
 // ---- forward DCT and quantisation --------------------------------------
 // Kind 1: columns then rows, 16-bit saturating column pass with tangent

@@ -1,6 +1,6 @@
 // Portable forms of the SIMD classes' 4:2:0 output kernels: the lane
 // arithmetic pixel by pixel.
-#include "jpeglib/jpeg_ycc_mcu.h"
+#include "jpeglib/decode/jpeg_ycc_mcu.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace simd_portable {

@@ -10,7 +10,7 @@
 
 #include "engine/runtime/thread_ctrl.h"
 #include "common/win_thread_master.h"
-#include "converter/job/thread_ctrl.h"
+#include "converter/base/thread_ctrl.h"
 #include "host/files/file_api.h"
 #include "host/threads/thread_api.h"
 #include "host/time/time_api.h"

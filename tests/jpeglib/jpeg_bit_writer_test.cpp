@@ -8,7 +8,7 @@
 #include <random>
 
 #include "host/files/file_api.h"
-#include "jpeglib/jpeg_output.h"
+#include "jpeglib/base/jpeg_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 

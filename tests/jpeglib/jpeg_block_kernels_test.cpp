@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "jpeglib/jpeg_block_kernels.h"
-#include "jpeglib/jpeg_processor.h"
 #include "jpeg_test_support.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "common/zigzag.h"
 #include "jpeg_reference_library.h"
 #include "jpeg_test_support.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 namespace {
 

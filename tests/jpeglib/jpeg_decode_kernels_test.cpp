@@ -8,9 +8,9 @@
 #include <cmath>
 #include <random>
 
-#include "jpeglib/jpeg_block_kernels.h"
-#include "jpeglib/jpeg_decode_kernels.h"
-#include "jpeglib/jpeg_processor.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/decode/jpeg_decode_kernels.h"
+#include "jpeglib/encode/jpeg_block_kernels.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "common/cpu_features.h"
 
-#include "jpeglib/jpeg_decode_kernels.h"
+#include "jpeglib/decode/jpeg_decode_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

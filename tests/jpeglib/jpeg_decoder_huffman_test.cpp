@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "jpeglib/jpeg_block_kernels.h"
-#include "jpeglib/jpeg_decode_kernels.h"
-#include "jpeglib/jpeg_processor.h"
-#include "jpeglib/jpeg_tables.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/decode/jpeg_decode_kernels.h"
+#include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/cpu_features.h"
-#include "jpeglib/jpeg_processor.h"
-#include "jpeglib/jpeg_ycc_colour.h"
-#include "jpeglib/jpeg_ycc_mcu.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/decode/jpeg_ycc_colour.h"
+#include "jpeglib/decode/jpeg_ycc_mcu.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

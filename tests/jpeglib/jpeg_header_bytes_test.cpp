@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "jpeg_test_support.h"
-#include "jpeglib/jpeg_header.h"
-#include "jpeglib/jpeg_markers.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_working_state.h"
+#include "jpeglib/encode/jpeg_header.h"
+#include "jpeglib/encode/jpeg_markers.h"
 
 namespace {
 

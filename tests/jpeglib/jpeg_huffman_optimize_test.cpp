@@ -6,8 +6,8 @@
 #include <queue>
 #include <random>
 
-#include "jpeglib/jpeg_huffman_optimize.h"
-#include "jpeglib/jpeg_tables.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/encode/jpeg_huffman_optimize.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "jpeglib/jpeg_api.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_api.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 struct Picture {
   int width = 0;

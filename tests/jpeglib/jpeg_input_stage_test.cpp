@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "jpeg_test_support.h"
-#include "jpeglib/jpeg_mcu_convert.h"
-#include "jpeglib/jpeg_mcu_place.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_working_state.h"
+#include "jpeglib/encode/jpeg_mcu_convert.h"
+#include "jpeglib/encode/jpeg_mcu_place.h"
 
 namespace {
 

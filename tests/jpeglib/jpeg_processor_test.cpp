@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "jpeglib/jpeg_processor.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_processor.h"
+#include "jpeglib/base/jpeg_working_state.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {

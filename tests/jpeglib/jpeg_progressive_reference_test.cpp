@@ -8,7 +8,7 @@
 
 #include "jpeg_reference_library.h"
 #include "jpeg_test_support.h"
-#include "jpeglib/jpeg_processor.h"
+#include "jpeglib/base/jpeg_processor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "jpeglib/jpeg_mcu_convert.h"
+#include "jpeglib/encode/jpeg_mcu_convert.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <random>
 
-#include "jpeglib/jpeg_block_kernels.h"
-#include "jpeglib/jpeg_tables.h"
-#include "jpeglib/simd/simd_kernels.h"
 #include "jpeg_test_support.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/encode/jpeg_block_kernels.h"
+#include "jpeglib/simd/simd_kernels.h"
 
 namespace {
 

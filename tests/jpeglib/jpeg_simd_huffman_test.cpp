@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeglib/jpeg_block_kernels.h"
-#include "jpeglib/jpeg_output.h"
+#include "jpeglib/base/jpeg_output.h"
+#include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/huffman_bits.h"
 #include "jpeglib/simd/simd_kernels.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "jpeglib/jpeg_tables.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_tables.h"
+#include "jpeglib/base/jpeg_working_state.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeglib/jpeg_api.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_api.h"
+#include "jpeglib/base/jpeg_working_state.h"
 
 struct TestPicture {
   int width = 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "jpeg_test_support.h"
-#include "jpeglib/jpeg_working_state.h"
+#include "jpeglib/base/jpeg_working_state.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 
