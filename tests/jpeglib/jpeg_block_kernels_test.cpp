@@ -9,8 +9,8 @@
 
 #include "jpeglib/jpeg_block_kernels.h"
 #include "jpeglib/jpeg_processor.h"
-#include "jpeg_test_support.h"
 #include "jpeglib/simd/simd_kernels.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/jpeg_header.h"
 #include "jpeglib/jpeg_markers.h"
 #include "jpeglib/jpeg_working_state.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

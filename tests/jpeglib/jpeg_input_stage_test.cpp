@@ -2,10 +2,10 @@
 // roundings, packed and generic converters and the choice of converter.
 #include <gtest/gtest.h>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/jpeg_mcu_convert.h"
 #include "jpeglib/jpeg_mcu_place.h"
 #include "jpeglib/jpeg_working_state.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "jpeglib/jpeg_block_kernels.h"
 #include "jpeglib/jpeg_tables.h"
 #include "jpeglib/simd/simd_kernels.h"
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

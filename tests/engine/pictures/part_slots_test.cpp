@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/shell/engine_base.h"
 #include "engine/pictures/picture_part_slots.h"
-#include "engine/shell/shell_fixture.h"
+#include "engine/shell/engine_base.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

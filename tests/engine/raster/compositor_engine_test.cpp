@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/archive/archive_reader.h"
-#include "engine/shell/engine_base.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/shell/engine_base.h"
 #include "host/time/time_api.h"
-#include "raster_fixtures.h"
+#include "tests/engine/raster/raster_fixtures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/shell/raw_display_access.h"
 #include "engine/shell/screen_mode.h"
 #include "host/display/display_api.h"
-#include "shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/shell/display_access.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/game_api_display.h"
-#include "shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

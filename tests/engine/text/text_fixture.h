@@ -4,8 +4,8 @@
 // hand.
 #pragma once
 
-#include "engine/shell/shell_fixture.h"
 #include "host/fonts/glyph_backend.h"
+#include "tests/support/shell_fixture.h"
 
 class TextTest : public ShellTest {
  protected:

@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/pictures/rbp_format.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/dirty_rect_list.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "tests/engine/text/text_fixture.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
 
 namespace {
 
@@ -27,13 +26,7 @@ class MessagePlayTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
-    SourcePicture base;
-    base.width = 800;
-    base.height = 271;
-    base.rgba.assign(std::size_t{800} * 271 * 4, 0x40);
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"SELECT_BASE.rbp", BuildRbpFile(base, {kRbpKindRgb565, 0, 0}), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    UsePictureArchive(engine, dir, {{"SELECT_BASE.rbp", FlatRbp(800, 271, 0x40, 0x40, 0x40, 0, 0), true}});
     engine.dirtyList->SetSize(640, 480);
     engine.options[MESSAGE_SPEED] = 0;
   }
@@ -43,8 +36,7 @@ class MessagePlayTest : public TextTest {
     TextTest::TearDown();
   }
   void Start(const std::string& script) {
-    dir.WriteFile("script.mlz", BuildMlzArchive({{"main.txt", {script.begin(), script.end()}, true}}, '2'));
-    engine.scriptArchive = dir.EnginePath("script.mlz");
+    UseScriptArchive(engine, dir, {{"main.txt", script}});
     engine.saveFolder = dir.EnginePath("");
     game.StartNewGame();
   }

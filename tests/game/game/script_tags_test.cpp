@@ -6,10 +6,10 @@
 
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
+#include "tests/engine/text/text_fixture.h"
+#include "tests/support/engine_archives.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ class ScriptTagsTest : public TextTest {
     TextTest::TearDown();
   }
   void RunScript(const std::string& script) {
-    dir.WriteFile("script.mlz", BuildMlzArchive({{"main.txt", {script.begin(), script.end()}, true}}, '2'));
-    engine.scriptArchive = dir.EnginePath("script.mlz");
+    UseScriptArchive(engine, dir, {{"main.txt", script}});
     game.StartNewGame();
     // WinFrame ends a frame's run; the rest runs in the next.
     for (int frame = 0; frame < 3; ++frame) game.RunSceneFrame(engine);

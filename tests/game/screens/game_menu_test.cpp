@@ -4,9 +4,9 @@
 
 #include "engine/shell/scene_state.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "tests/engine/text/text_fixture.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "host/run/call_log.h"
 #include "tests/engine/text/text_fixture.h"
 #include "tests/game/screens/image_ink.h"
+#include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
 
 namespace {
 
@@ -30,11 +30,10 @@ class SaveLoadScreenTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
-                                               {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
-                                               {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    UsePictureArchive(engine, dir,
+                      {{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
+                       {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
+                       {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}});
     engine.saveFolder = dir.EnginePath("");
     engine.pictureSlots.SetSaveFolder(engine.saveFolder.c_str());
     game.frames.BuildWindowFrame(0);

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/runtime/runtime_globals.h"
-#include "game/input_actions.h"
 #include "engine/shell/scene_state.h"
+#include "game/input_actions.h"
 #include "game/script/script_interpreter.h"
 #include "host/time/time_api.h"
-#include "recording_game.h"
+#include "tests/game/script/recording_game.h"
 
 namespace {
 
