@@ -88,9 +88,7 @@ class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
+    UsePanel(GetParam().panel);
     WritePictures();
     WriteDataArchive("script.mlz", {{"EVR019.txt", {kReplay.begin(), kReplay.end()}, true}}, '2');
     handMade_ = HandMadeSystemData(kGlobals, kSeenPictures, kSeenScripts);

@@ -58,10 +58,7 @@ class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    // Each build sets (or keeps) its own screen size.
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
+    UsePanel(GetParam().panel);
     const std::string script = "<Mov g_started,7>[loop]<Inc waited><TW 100><Jump loop,main.txt>";
     WriteDataArchive("script.mlz", {{"main.txt", {script.begin(), script.end()}, true}}, '2');
   }

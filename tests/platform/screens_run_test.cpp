@@ -80,9 +80,7 @@ class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
+    UsePanel(GetParam().panel);
     namespace fs = std::filesystem;
     fs::copy(NOVEL_TEST_DATA_DIR "/game", dir_.HostPath("data"), fs::copy_options::recursive);
     UseScripts({{"main.txt", kScript}});

@@ -1,5 +1,6 @@
 #include "tests/support/program_folder_fixture.h"
 
+#include "engine/runtime/runtime_globals.h"
 #include "host/module/module_api.h"
 #include "host/window/window_backend.h"
 
@@ -17,6 +18,12 @@ void ProgramInFolderTest::TearDown() {
 
 void ProgramInFolderTest::StartAs(const std::string& program) const {
   HostSetModulePath(dir_.HostPath(program).c_str());
+}
+
+void ProgramInFolderTest::UsePanel(const HostPanel& panel) {
+  SetScreenWidth(320);
+  SetScreenHeight(240);
+  HostDisplaySetPanel(panel);
 }
 
 void ProgramInFolderTest::WriteDataArchive(const std::string& name, const std::vector<MlzEntrySource>& entries,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/display_api.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/shell_fixture.h"
 #include "tools/mlz_pack/mlz_writer.h"
@@ -18,6 +19,9 @@ class ProgramInFolderTest : public ShellTest {
 
   // The engine's own path is the named program in the folder.
   void StartAs(const std::string& program) const;
+  // The device's panel, with the engine's screen at 320 x 240 before
+  // start-up: each build sets (or keeps) its own size.
+  static void UsePanel(const HostPanel& panel);
   // Writes data/<name>, an archive of entries ('2' scripts, '3' pictures).
   void WriteDataArchive(const std::string& name, const std::vector<MlzEntrySource>& entries, char version) const;
 
