@@ -12,7 +12,7 @@
 #include "engine/menu/popup_menu.h"
 #include "engine/runtime/plugin_version.h"
 #include "host/device/system_status_api.h"
-#include "tests/engine/text/text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 struct MenuDisplay {
   int screenWidth;

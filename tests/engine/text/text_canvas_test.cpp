@@ -7,7 +7,7 @@
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/raw_display_access.h"
 #include "engine/text/text_canvas.h"
-#include "tests/engine/text/text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 

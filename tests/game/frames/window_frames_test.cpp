@@ -11,10 +11,10 @@
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "host/time/time_api.h"
-#include "tests/engine/text/text_fixture.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 

@@ -8,32 +8,25 @@
 
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/dirty_rect_list.h"
-#include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"
-#include "tests/engine/text/text_fixture.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
-#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
 constexpr std::uint16_t kBackground = 0x52AA;
 constexpr std::uint16_t kPureRed = 0xF800;
 
-class MessagePlayTest : public TextTest {
+class MessagePlayTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
+    TextGameTest::SetUp();
     UsePictureArchive(engine, dir, {{"SELECT_BASE.rbp", FlatRbp(800, 271, 0x40, 0x40, 0x40, 0, 0), true}});
     engine.dirtyList->SetSize(640, 480);
     engine.options[MESSAGE_SPEED] = 0;
-  }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    DeleteMessageFont();
-    TextTest::TearDown();
   }
   void Start(const std::string& script) {
     UseScriptArchive(engine, dir, {{"main.txt", script}});
@@ -54,10 +47,6 @@ class MessagePlayTest : public TextTest {
     engine.input.words[ACTION_TAP] = 1;
     game.RunSceneFrame(engine);
   }
-
-  ScopedTempDir dir{"novel_message_play_"};
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {

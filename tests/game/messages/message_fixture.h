@@ -18,7 +18,7 @@
 #include "game/stores/backlog_ring.h"
 #include "game/stores/seen_stores.h"
 #include "host/time/time_api.h"
-#include "tests/engine/text/text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 using Log = std::vector<std::string>;
 

@@ -6,7 +6,7 @@
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"
-#include "tests/engine/text/text_fixture.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
@@ -14,19 +14,15 @@ constexpr int kPanelPart = 470;
 constexpr int kHighlightPart = 471;
 constexpr std::uint32_t kGameSubState = 5;
 
-class GameMenuTest : public TextTest {
+class GameMenuTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
+    TextGameTest::SetUp();
     engine.pictureSlots.CreateBlankPictureSlot(kWindowPartsSlot, 905, 423);
     game.frames.BuildWindowFrame(0);
     game.frames.ShowMessageWindow(1);
     engine.sceneState = SCENE_GAME;
     engine.subState = kGameSubState;
-  }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    TextTest::TearDown();
   }
 
   void Press(std::size_t action) {
@@ -48,9 +44,6 @@ class GameMenuTest : public TextTest {
     return engine.sceneState == SCENE_GAME && engine.subState == kGameSubState && Part(kPanelPart) == nullptr &&
            Part(kHighlightPart) == nullptr;
   }
-
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(GameMenuTest, OpeningKeepsTheGameAndHidesTheWindow) {

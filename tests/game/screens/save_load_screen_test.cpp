@@ -10,26 +10,24 @@
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/shell/scene_state.h"
-#include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "host/memory/memory_api.h"
 #include "host/run/call_log.h"
-#include "tests/engine/text/text_fixture.h"
 #include "tests/game/screens/image_ink.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
-#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
 constexpr std::uint32_t kGameSubState = 5;
 
-class SaveLoadScreenTest : public TextTest {
+class SaveLoadScreenTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
+    TextGameTest::SetUp();
     UsePictureArchive(engine, dir,
                       {{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
                        {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
@@ -43,11 +41,6 @@ class SaveLoadScreenTest : public TextTest {
     SaveHeader& header = game.saves.captured.header;
     std::strcpy(header.scriptName, "main.txt");
     std::strcpy(header.messageText, "one/two/three/four");
-  }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    DeleteMessageFont();
-    TextTest::TearDown();
   }
 
   void Press(std::size_t action) {
@@ -82,10 +75,6 @@ class SaveLoadScreenTest : public TextTest {
   }
 
   static constexpr std::uint16_t kRed = 0xF800, kBlue = 0x001F;
-
-  ScopedTempDir dir{"novel_save_screen_"};
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(SaveLoadScreenTest, TheLastSaveChoosesThePageAndItsMarker) {

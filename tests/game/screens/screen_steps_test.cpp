@@ -7,7 +7,7 @@
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
-#include "tests/engine/text/text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The engine-shell host with the fake glyph source: every character is a
+// A fresh host with the fake glyph source: every character is a
 // solid block cell-height high, full or half as wide, whose top row spells
 // the code's low byte (bit 7 first), so expected pixels are worked out by
 // hand.
