@@ -3,6 +3,9 @@
 // its font go with each test.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/shell/game_engine.h"
 #include "game/game.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -11,6 +14,13 @@
 class TextGameTest : public TextTest {
  protected:
   void TearDown() override;
+
+  // One scene frame with the action's input word set.
+  void Press(std::size_t action);
+  // The stylus words of a tap at a design point on the 640 x 480 screen.
+  void SetStylus(std::int32_t x, std::int32_t y);
+  // One scene frame with that tap.
+  void Tap(std::int32_t x, std::int32_t y);
 
   ScopedTempDir dir{"novel_text_game_"};
   CGameEngine engine;

@@ -41,12 +41,6 @@ class MessagePlayTest : public TextGameTest {
     }
     return false;
   }
-  void Tap(std::int32_t x, std::int32_t y) {
-    engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
-    engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
-    game.RunSceneFrame(engine);
-  }
 };
 
 TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {

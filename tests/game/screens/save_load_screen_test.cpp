@@ -43,16 +43,6 @@ class SaveLoadScreenTest : public TextGameTest {
     std::strcpy(header.messageText, "one/two/three/four");
   }
 
-  void Press(std::size_t action) {
-    engine.input.words[action] = 1;
-    game.RunSceneFrame(engine);
-  }
-  void Tap(std::int32_t x, std::int32_t y) {
-    engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
-    engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
-    game.RunSceneFrame(engine);
-  }
   void TapRow(int row) { Tap(300, 100 + 95 * row); }
   CSpritePart* Part(int index) { return engine.sprites[static_cast<std::size_t>(index)].get(); }
   const SaveLoadRecord& Screen() const { return game.saveLoad.state; }
