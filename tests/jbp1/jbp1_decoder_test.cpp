@@ -12,7 +12,7 @@
 #include "engine/pictures/picture_decoder.h"
 #include "engine/pictures/picture_decoder_idct.h"
 #include "host/memory/memory_api.h"
-#include "jbp1_fixtures.h"
+#include "tests/jbp1/jbp1_fixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "jbp1_fixtures.h"
+#include "tests/jbp1/jbp1_fixtures.h"
 
 #include <algorithm>
 #include <cmath>

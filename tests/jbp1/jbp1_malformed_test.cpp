@@ -9,7 +9,7 @@
 #include "common/jbp1_format.h"
 #include "converter/jbp1/jbp1_bit_writer.h"
 #include "engine/pictures/picture_decoder.h"
-#include "jbp1_fixtures.h"
+#include "tests/jbp1/jbp1_fixtures.h"
 
 using reelpack::JbpBitWriter;
 

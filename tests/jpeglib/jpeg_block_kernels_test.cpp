@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

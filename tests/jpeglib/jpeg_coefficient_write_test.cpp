@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "common/zigzag.h"
-#include "jpeg_reference_library.h"
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_working_state.h"
+#include "tests/jpeglib/jpeg_reference_library.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "jpeg_reference_library.h"
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_reference_library.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_working_state.h"
 #include "jpeglib/encode/jpeg_header.h"
 #include "jpeglib/encode/jpeg_markers.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "host/files/file_api.h"
 #include "host/run/call_log.h"
-#include "jpeg_image_reader.h"
-#include "jpeg_test_support.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/jpeglib/jpeg_image_reader.h"
+#include "tests/jpeglib/jpeg_test_support.h"
+#include "tests/support/scoped_temp_dir.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "jpeg_image_reader.h"
-#include "jpeg_reference_library.h"
-#include "jpeg_test_support.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/jpeglib/jpeg_image_reader.h"
+#include "tests/jpeglib/jpeg_reference_library.h"
+#include "tests/jpeglib/jpeg_test_support.h"
+#include "tests/support/scoped_temp_dir.h"
 
 namespace {
 

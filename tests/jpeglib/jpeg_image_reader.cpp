@@ -1,4 +1,4 @@
-#include "jpeg_image_reader.h"
+#include "tests/jpeglib/jpeg_image_reader.h"
 
 ImageReader::ImageReader(int processorClass) {
   jpegInit(&props);

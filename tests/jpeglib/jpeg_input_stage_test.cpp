@@ -2,10 +2,10 @@
 // roundings, packed and generic converters and the choice of converter.
 #include <gtest/gtest.h>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_working_state.h"
 #include "jpeglib/encode/jpeg_mcu_convert.h"
 #include "jpeglib/encode/jpeg_mcu_place.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "jpeg_reference_library.h"
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_processor.h"
+#include "tests/jpeglib/jpeg_reference_library.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

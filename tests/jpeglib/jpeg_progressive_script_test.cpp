@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_test_support.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/jpeglib/jpeg_test_support.h"
+#include "tests/support/scoped_temp_dir.h"
 
 namespace {
 

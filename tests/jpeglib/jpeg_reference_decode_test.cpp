@@ -3,7 +3,7 @@
 // from the same picture with the same tables and sampling.
 #include <gtest/gtest.h>
 
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

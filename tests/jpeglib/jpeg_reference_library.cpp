@@ -1,4 +1,4 @@
-#include "jpeg_reference_library.h"
+#include "tests/jpeglib/jpeg_reference_library.h"
 
 #include <dlfcn.h>
 

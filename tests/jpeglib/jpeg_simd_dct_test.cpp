@@ -9,10 +9,10 @@
 #include <cstring>
 #include <random>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_tables.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 namespace {
 

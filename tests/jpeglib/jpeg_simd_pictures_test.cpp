@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {

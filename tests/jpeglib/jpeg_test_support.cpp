@@ -1,4 +1,4 @@
-#include "jpeg_test_support.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 
 #include <algorithm>
 #include <cmath>

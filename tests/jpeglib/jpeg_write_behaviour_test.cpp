@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "jpeg_test_support.h"
 #include "jpeglib/base/jpeg_working_state.h"
+#include "tests/jpeglib/jpeg_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/pictures/rbp_format.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "host/module/module_api.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce4/ce4_build.h"
 #include "platform/ce5/ce5_build.h"
-#include "engine/pictures/rbp_format.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
+#include "tests/support/shell_fixture.h"
 #include "tools/mlz_pack/mlz_writer.h"
 #include "tools/rbp_make/rbp_writer.h"
 

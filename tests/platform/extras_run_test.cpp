@@ -17,13 +17,12 @@
 
 #include "engine/pictures/rbp_format.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/script/script_interpreter.h"
-#include "host/module/module_api.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/hand_made_system_data.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -85,25 +84,15 @@ const std::string kReplay = std::string("<Mov ") + kRecollectionVariable +
                             ",1>\r\n<BgSet EVR019bg.bmp>\r\n<UpDate Normal>\r\n<WinType WINDOW>\r\n<WinFrame 1>\r\n"
                             "\x82\xA0<KW>\r\n<Return>\r\n";
 
-class ExtrasRunTest : public ShellTest, public ::testing::WithParamInterface<Program> {
+class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
+    ProgramInFolderTest::SetUp();
+    UsePanel(GetParam().panel);
     WritePictures();
-    const std::vector<MlzEntrySource> scripts = {{"EVR019.txt", {kReplay.begin(), kReplay.end()}, true}};
-    dir_.WriteFile("data/script.mlz", BuildMlzArchive(scripts, '2'));
+    WriteDataArchive("script.mlz", {{"EVR019.txt", {kReplay.begin(), kReplay.end()}, true}}, '2');
     handMade_ = HandMadeSystemData(kGlobals, kSeenPictures, kSeenScripts);
     dir_.WriteFile("data/save/system.dat", handMade_);
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
   }
 
   // A flat picture of a design size at this program's screen scale, its
@@ -152,7 +141,7 @@ class ExtrasRunTest : public ShellTest, public ::testing::WithParamInterface<Pro
     for (const char* sheet : {"extra_sum1-1", "cg_sum1-1", "cg_sum6-4"}) flat(sheet, 480, 360, kRed);
     // The scene's BgSet loads its name with ".rbp" appended.
     flat("EVR019bg.bmp", 800, 600, kOrange);
-    dir_.WriteFile(std::string("data/") + GetParam().pictureArchive, BuildMlzArchive(pictures, '3'));
+    WriteDataArchive(GetParam().pictureArchive, pictures, '3');
   }
 
   // A design point as this program's screen point, "x y".
@@ -208,7 +197,6 @@ class ExtrasRunTest : public ShellTest, public ::testing::WithParamInterface<Pro
     return names;
   }
 
-  ScopedTempDir dir_{"extras_run_"};
   ObservingServices services_;
   std::vector<std::uint8_t> handMade_;
 };

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
-#include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
@@ -55,25 +54,13 @@ std::string ToNewGame(const char* row) {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-class GameRunTest : public ShellTest, public ::testing::WithParamInterface<Program> {
+class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    // Each build sets (or keeps) its own screen size.
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
+    ProgramInFolderTest::SetUp();
+    UsePanel(GetParam().panel);
     const std::string script = "<Mov g_started,7>[loop]<Inc waited><TW 100><Jump loop,main.txt>";
-    const std::vector<MlzEntrySource> entries = {{"main.txt", {script.begin(), script.end()}, true}};
-    const std::vector<std::uint8_t> archive = BuildMlzArchive(entries, '2');
-    dir_.WriteFile("data/script.mlz", std::string(archive.begin(), archive.end()));
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    WriteDataArchive("script.mlz", {{"main.txt", {script.begin(), script.end()}, true}}, '2');
   }
 
   int Run(const std::string& input) {
@@ -91,7 +78,6 @@ class GameRunTest : public ShellTest, public ::testing::WithParamInterface<Progr
         nullptr, nullptr, SW_SHOWNORMAL);
   }
 
-  ScopedTempDir dir_{"game_run_"};
   ObservingServices services_;
 };
 

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/menu/system_menu.h"
 #include "host/audio/audio_backend.h"
-#include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {
@@ -71,18 +70,12 @@ class KeyScript {
   std::string text_;
 };
 
-class MenuRestartRunTest : public ShellTest {
+class MenuRestartRunTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramInFolderTest::SetUp();
     std::filesystem::copy_file(std::string(NOVEL_BINARY_DIR) + "/bin/Tamberwick.ovl", dir_.HostPath("Tamberwick.ovl"));
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
     HostAudioSetDevice(HostAudioDevice::Manual);
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
   }
 
   void Run(const std::string& input) {
@@ -110,7 +103,6 @@ class MenuRestartRunTest : public ShellTest {
     return file.substr(from, file.find('\r', from) - from);
   }
 
-  ScopedTempDir dir_{"menu_restart_"};
   ObservingServices services_;
 };
 

@@ -9,14 +9,13 @@
 
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/saves/save_file.h"
 #include "host/memory/memory_api.h"
-#include "host/module/module_api.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -36,18 +35,15 @@ struct Program {
   const char* archive;
 };
 
-class MenuScreenshotsRunTest : public ShellTest, public ::testing::WithParamInterface<Program> {
+class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramInFolderTest::SetUp();
     const Program& program = GetParam();
     SetScreenWidth(program.width);
     SetScreenHeight(program.height);
     HostDisplaySetPanel(program.panel);
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
-    const std::vector<std::uint8_t> archive =
-        BuildMlzArchive({{"brand_BG.rbp", FlatRbp(program.width, program.height, 0, 0, 0x80), true}}, '3');
-    dir_.WriteFile(std::string("data/") + program.archive, std::string(archive.begin(), archive.end()));
+    WriteDataArchive(program.archive, {{"brand_BG.rbp", FlatRbp(program.width, program.height, 0, 0, 0x80), true}}, '3');
     // A save in slot 1 whose thumbnail is one flat colour.
     const int w = program.width / 8;
     const int h = program.height / 8;
@@ -60,12 +56,7 @@ class MenuScreenshotsRunTest : public ShellTest, public ::testing::WithParamInte
     save.thumbnail.assign(bitmap, bitmap + size);
     LocalFree(bitmap);
     dir_.WriteFile("data/save/" + SaveFileName(0), EncodeSaveFile(save));
-    HostSetModulePath(dir_.HostPath(program.name).c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    StartAs(program.name);
   }
 
   std::string Shot(const char* name) const { return dir_.HostPath(std::string(name) + ".png"); }
@@ -77,8 +68,6 @@ class MenuScreenshotsRunTest : public ShellTest, public ::testing::WithParamInte
     }
     return count;
   }
-
-  ScopedTempDir dir_{"menu_shots_"};
 };
 
 TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {

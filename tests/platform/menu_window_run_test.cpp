@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "host/display/landscape_view.h"
-#include "host/module/module_api.h"
 #include "host/run/screenshot.h"
 #include "host/window/host_input.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
 
@@ -167,14 +166,12 @@ class StagedWindow : public WindowBackend {
   std::chrono::steady_clock::time_point started_;
 };
 
-class MenuWindowRunTest : public ShellTest {
+class MenuWindowRunTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramInFolderTest::SetUp();
     if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (setup.sh installs xvfb and xdotool)";
     ASSERT_TRUE(Installed("xdotool")) << "install xdotool (setup.sh does)";
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
     HostClockSetMode(HostClockMode::Real);
     for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"}) {
       const char* value = std::getenv(name);
@@ -189,13 +186,10 @@ class MenuWindowRunTest : public ShellTest {
         unsetenv(name.c_str());
       }
     }
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
     if (leakCheckOff_ && __lsan_enable) __lsan_enable();
-    ShellTest::TearDown();
+    ProgramInFolderTest::TearDown();
   }
 
-  ScopedTempDir dir_{"menu_window_"};
   bool leakCheckOff_ = false;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   // Outlives the window, which TearDown closes first.

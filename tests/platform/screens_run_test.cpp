@@ -16,13 +16,12 @@
 #include "engine/archive/archive_reader.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/saves/save_file.h"
 #include "host/memory/memory_api.h"
-#include "host/module/module_api.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -77,31 +76,21 @@ const char kScript[] =
     "Page four.<KW>\r\n<WinClear>\r\n"
     "[last]The page the game is saved on.<KW>\r\n<WinClear>\r\n<Jump last,main.txt>\r\n";
 
-class ScreensRunTest : public ShellTest, public ::testing::WithParamInterface<Program> {
+class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    SetScreenWidth(320);
-    SetScreenHeight(240);
-    HostDisplaySetPanel(GetParam().panel);
+    ProgramInFolderTest::SetUp();
+    UsePanel(GetParam().panel);
     namespace fs = std::filesystem;
     fs::copy(NOVEL_TEST_DATA_DIR "/game", dir_.HostPath("data"), fs::copy_options::recursive);
     UseScripts({{"main.txt", kScript}});
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
   }
 
   // The game's script archive: file name and text.
   void UseScripts(const std::vector<std::pair<std::string, std::string>>& scripts) {
     std::vector<MlzEntrySource> entries;
     for (const auto& [name, text] : scripts) entries.push_back({name, {text.begin(), text.end()}, true});
-    const std::vector<std::uint8_t> archive = BuildMlzArchive(entries, '2');
-    dir_.WriteFile("data/script.mlz", std::string(archive.begin(), archive.end()));
+    WriteDataArchive("script.mlz", entries, '2');
   }
   // A screen point of the design point (800 x 600).
   std::uint32_t X(std::int32_t designX) const { return static_cast<std::uint32_t>(designX) * GetParam().width / 800; }
@@ -153,7 +142,6 @@ class ScreensRunTest : public ShellTest, public ::testing::WithParamInterface<Pr
         << shot << " at design " << designX << ", " << designY << ": block " << block;
   }
 
-  ScopedTempDir dir_{"screens_run_"};
   ObservingServices services_;
   std::string input_;
   std::vector<std::pair<int, std::string>> shots_;

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
-#include "host/module/module_api.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -22,26 +21,19 @@ namespace {
 constexpr std::uint16_t kBaseBlue = 0x001F;
 constexpr std::uint16_t kPartsGreen = 0x07E0;
 
-class SystemScreenRunTest : public ShellTest {
+class SystemScreenRunTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
-    const std::vector<MlzEntrySource> pictures = {
-        {"brand_BG.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
-        {"start_base_A.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
-        {"TITLE_PARTS.rbp", FlatRbp(1069, 577, 0xF8, 0xFC, 0), true},
-        {"sys_base.rbp", FlatRbp(640, 480, 0, 0, 0xF8), true},
-        {"sys_parts.rbp", FlatRbp(154, 294, 0, 0xFC, 0), true},
-    };
-    const std::vector<std::uint8_t> archive = BuildMlzArchive(pictures, '3');
-    dir_.WriteFile("data/pict_v.mlz", std::string(archive.begin(), archive.end()));
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    ProgramInFolderTest::SetUp();
+    WriteDataArchive("pict_v.mlz",
+                     {
+                         {"brand_BG.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
+                         {"start_base_A.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
+                         {"TITLE_PARTS.rbp", FlatRbp(1069, 577, 0xF8, 0xFC, 0), true},
+                         {"sys_base.rbp", FlatRbp(640, 480, 0, 0, 0xF8), true},
+                         {"sys_parts.rbp", FlatRbp(154, 294, 0, 0xFC, 0), true},
+                     },
+                     '3');
   }
 
   void Run(const std::string& input, const std::vector<std::pair<DWORD, std::string>>& shots) {
@@ -57,8 +49,6 @@ class SystemScreenRunTest : public ShellTest {
   std::uint16_t Pixel(const std::string& name, std::uint32_t x, std::uint32_t y) const {
     return ScreenshotPixel(Path(name), x, y);
   }
-
-  ScopedTempDir dir_{"system_shots_"};
 };
 
 // The title's "system" row (design y 408) tapped twice opens the screen; the

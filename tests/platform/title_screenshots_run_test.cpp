@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
-#include "host/module/module_api.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -32,28 +31,18 @@ struct Shot {
   std::string name;
 };
 
-class TitleScreenshotsRunTest : public ShellTest {
+class TitleScreenshotsRunTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
+    ProgramInFolderTest::SetUp();
     // The logo blue, every menu background red, the parts sheet (its
     // highlight rows) green; screen-sized pictures are design 800 x 600.
-    const std::vector<MlzEntrySource> pictures = {
-        {"brand_BG.rbp", FlatRbp(640, 480, 0, 0, 0xF8), true},
-        {"start_base_A.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
-        {"start_base_B.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
-        {"start_base_C.rbp", FlatRbp(640, 480, 0xF8, 0, 0), true},
-        {"TITLE_PARTS.rbp", FlatRbp(1069, 577, 0, 0xFC, 0), true},
-    };
-    const std::vector<std::uint8_t> archive = BuildMlzArchive(pictures, '3');
-    dir_.WriteFile("data/pict_v.mlz", std::string(archive.begin(), archive.end()));
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
-  }
-  void TearDown() override {
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    std::vector<MlzEntrySource> pictures = {{"brand_BG.rbp", FlatRbp(640, 480, 0, 0, 0xF8), true}};
+    for (const char* base : {"start_base_A", "start_base_B", "start_base_C"}) {
+      pictures.push_back({std::string(base) + ".rbp", FlatRbp(640, 480, 0xF8, 0, 0), true});
+    }
+    pictures.push_back({"TITLE_PARTS.rbp", FlatRbp(1069, 577, 0, 0xFC, 0), true});
+    WriteDataArchive("pict_v.mlz", pictures, '3');
   }
 
   // Runs the program with the input script and takes the shots.
@@ -68,8 +57,6 @@ class TitleScreenshotsRunTest : public ShellTest {
   }
   std::string Path(const Shot& shot) const { return dir_.HostPath(shot.name + ".png"); }
   std::uint16_t Centre(const Shot& shot) const { return ScreenshotCentrePixel(Path(shot)); }
-
-  ScopedTempDir dir_{"title_shots_"};
 };
 
 // Untouched: the logo fades in from white over the first second and holds

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "host/audio/audio_backend.h"
-#include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {
@@ -53,28 +52,23 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size
   return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
-class WindowSoundRunTest : public ShellTest {
+class WindowSoundRunTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramInFolderTest::SetUp();
     namespace fs = std::filesystem;
     fs::copy(NOVEL_TEST_DATA_DIR "/game", dir_.HostPath("data"), fs::copy_options::recursive);
     for (const char* plugin : {"Kestrine.ovl", "Tamberwick.ovl"}) {
       fs::copy_file(std::string(NOVEL_BINARY_DIR) + "/bin/" + plugin, dir_.HostPath(plugin));
     }
-    dir_.WriteFile("pelmo.cfg", "[SYSTEM_CONFIG]\r\n");
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
     HostAudioSetDevice(HostAudioDevice::Manual);
     HostAudioSetCapture(dir_.HostPath("capture.wav"));
   }
   void TearDown() override {
     HostAudioSetCapture("");
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    ProgramInFolderTest::TearDown();
   }
 
-  ScopedTempDir dir_{"window_sound_run_"};
   ObservingServices services_;
 };
 

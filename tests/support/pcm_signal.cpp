@@ -1,4 +1,4 @@
-#include "pcm_signal.h"
+#include "tests/support/pcm_signal.h"
 
 #include <cmath>
 #include <cstdio>

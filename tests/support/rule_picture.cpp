@@ -1,4 +1,4 @@
-#include "rule_picture.h"
+#include "tests/support/rule_picture.h"
 
 #include <gtest/gtest.h>
 

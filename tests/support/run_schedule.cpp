@@ -1,4 +1,4 @@
-#include "run_schedule.h"
+#include "tests/support/run_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screenshot_pixel.h"
+#include "tests/support/screenshot_pixel.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "converter/jbp1/frame_rate_control.h"
 #include "converter/jbp1/frame_scaler.h"
 #include "converter/jbp1/frame_turn.h"
-#include "frame_test_support.h"
+#include "tests/converter/jbp1/frame_test_support.h"
 
 namespace {
 

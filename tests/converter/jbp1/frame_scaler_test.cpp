@@ -10,7 +10,7 @@
 #include "common/byte_order.h"
 #include "converter/jbp1/frame_scaler.h"
 #include "converter/jbp1/frame_turn.h"
-#include "frame_test_support.h"
+#include "tests/converter/jbp1/frame_test_support.h"
 
 namespace {
 

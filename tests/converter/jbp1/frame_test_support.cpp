@@ -1,4 +1,4 @@
-#include "frame_test_support.h"
+#include "tests/converter/jbp1/frame_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "converter/jbp1/frame_coder.h"
 #include "converter/jbp1/jpeg_coef_decoder.h"
-#include "frame_test_support.h"
+#include "tests/converter/jbp1/frame_test_support.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "engine/movie/movie_clock.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/fake_ports.h"
-#include "engine/shell/shell_fixture.h"
 #include "host/audio/audio_backend.h"
 #include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "tests/converter/job/job_test_support.h"
+#include "tests/engine/shell/fake_ports.h"
 #include "tests/support/position_log_mixer.h"
 #include "tests/support/screenshot_pixel.h"
+#include "tests/support/shell_fixture.h"
 
 namespace job_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "converter/mpeg/mpeg_bit_reader.h"
 #include "converter/mpeg/mpeg_byte_reader.h"
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 
 using reelpack::MPEG_BIT_STREAM;
 using reelpack::bitsGet;

@@ -3,7 +3,7 @@
 #include "converter/mpeg/mpeg_headers.h"
 #include "converter/mpeg/mpeg_quant_matrix.h"
 #include "converter/mpeg/mpeg_stream_index.h"
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 
 using reelpack::MPEG_BIT_STREAM;
 using reelpack::MPEG_PICTURE_HEADER;

@@ -1,4 +1,4 @@
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 
 #include <algorithm>
 

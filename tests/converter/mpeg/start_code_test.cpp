@@ -3,7 +3,7 @@
 #include <random>
 
 #include "converter/mpeg/mpeg_start_code.h"
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 
 using reelpack::findStartCodeBackward;
 using reelpack::findStartCodeForward;

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "converter/mpeg/mpeg_stream_index.h"
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 #include "tests/support/file_bytes.h"
 
 using reelpack::MPEG_BIT_STREAM;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "converter/mpeg/mpeg_system_stream.h"
-#include "mpeg_test_writer.h"
+#include "tests/converter/mpeg/mpeg_test_writer.h"
 
 using reelpack::PACKET_PAYLOAD;
 using reelpack::PES_PACKET;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "converter/mpeg/mpeg_video.h"
+#include "tests/converter/video/video_oracle.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "video_oracle.h"
 
 namespace reelpack {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "converter/mpeg/mpeg_video.h"
-#include "video_oracle.h"
+#include "tests/converter/video/video_oracle.h"
 
 namespace reelpack {
 namespace {

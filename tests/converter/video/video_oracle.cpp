@@ -1,4 +1,4 @@
-#include "video_oracle.h"
+#include "tests/converter/video/video_oracle.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -3,7 +3,7 @@
 #include "engine/display/raw_display_access.h"
 #include "engine/display/screen_mode.h"
 #include "host/display/display_api.h"
-#include "tests/engine/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

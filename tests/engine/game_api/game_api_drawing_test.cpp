@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/menu/menu_fixture.h"
 #include "engine/movie/movie_player.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/game_app.h"
 #include "engine/text/text_canvas.h"
+#include "tests/engine/menu/menu_fixture.h"
 
 namespace {
 

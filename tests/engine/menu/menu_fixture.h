@@ -11,8 +11,8 @@
 
 #include "engine/menu/popup_menu.h"
 #include "engine/runtime/plugin_version.h"
-#include "engine/text/text_fixture.h"
 #include "host/device/system_status_api.h"
+#include "tests/support/text_fixture.h"
 
 struct MenuDisplay {
   int screenWidth;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menu_fixture.h"
+#include "tests/engine/menu/menu_fixture.h"
 
 namespace {
 

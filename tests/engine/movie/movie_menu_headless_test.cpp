@@ -10,15 +10,14 @@
 
 #include "engine/movie/movie_clock.h"
 #include "engine/shell/engine_main.h"
-#include "engine/shell/fake_ports.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/menu/system_menu.h"
 #include "host/audio/audio_backend.h"
-#include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/position_log_mixer.h"
+#include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
 
@@ -50,10 +49,10 @@ struct MovieRun {
   }
 };
 
-class MovieMenuHeadlessTest : public ShellTest {
+class MovieMenuHeadlessTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ProgramInFolderTest::SetUp();
     for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
       records_.push_back(FlatPictureRecord(240, 320, frame + 1));
       colours_.push_back(DecodeMovieRecord(records_.back())[0]);
@@ -61,14 +60,11 @@ class MovieMenuHeadlessTest : public ShellTest {
     dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kFramesPerSecond, 1), records_));
     dir_.WriteFile("data/clip.ogg", ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.ogg"));
     std::filesystem::copy_file(std::string(NOVEL_BINARY_DIR) + "/bin/Tamberwick.ovl", dir_.HostPath("Tamberwick.ovl"));
-    HostSetModulePath(dir_.HostPath("novel_ce5").c_str());
     HostAudioSetDevice(HostAudioDevice::Manual);
   }
   void TearDown() override {
     HostAudioSetCapture("");
-    HostSetModulePath("");
-    HostSetWindowBackend(nullptr);
-    ShellTest::TearDown();
+    ProgramInFolderTest::TearDown();
   }
 
   MovieRun Run(const std::string& name, const std::string& keys) {
@@ -113,7 +109,6 @@ class MovieMenuHeadlessTest : public ShellTest {
   }
   std::string Shot(const std::string& name, int at) const { return dir_.HostPath(name + std::to_string(at) + ".png"); }
 
-  ScopedTempDir dir_{"movie_menu_"};
   std::vector<std::vector<std::uint8_t>> records_;
   std::vector<std::uint16_t> colours_;
 };

@@ -1,4 +1,4 @@
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/shell/back_buffer.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/rbp_format.h"
-#include "picture_fixtures.h"
+#include "engine/shell/back_buffer.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/game_engine.h"
 #include "engine/pictures/picture_design_space.h"
 #include "engine/pictures/picture_slots.h"
 #include "engine/pictures/rbp_format.h"
-#include "picture_fixtures.h"
+#include "engine/shell/game_engine.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
 namespace {

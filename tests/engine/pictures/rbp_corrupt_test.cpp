@@ -10,7 +10,7 @@
 #include "common/byte_order.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/rbp_format.h"
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/pictures/rbp_loader.h"
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/rbp_format.h"
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 #include "tools/rbp_make/png_picture.h"
 
 namespace {

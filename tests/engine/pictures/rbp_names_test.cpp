@@ -6,7 +6,7 @@
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/pictures/rbp_loader.h"
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 
 namespace {
 

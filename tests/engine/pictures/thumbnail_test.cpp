@@ -9,7 +9,7 @@
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/picture_thumbnail.h"
-#include "picture_fixtures.h"
+#include "tests/engine/pictures/picture_fixtures.h"
 
 namespace {
 

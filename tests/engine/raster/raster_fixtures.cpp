@@ -1,4 +1,4 @@
-#include "raster_fixtures.h"
+#include "tests/engine/raster/raster_fixtures.h"
 
 #include <cstring>
 #include <fstream>

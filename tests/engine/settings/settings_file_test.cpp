@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_fixture.h"
+#include "tests/engine/settings/settings_fixture.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "engine/archive/profile_file.h"
 #include "engine/shell/config_rules.h"
 #include "engine/shell/game_app.h"
-#include "engine/shell/shell_fixture.h"
 #include "host/module/module_api.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/shell_fixture.h"
 
 // Opens at 44,100 Hz when asked, unless it falls back to 22,050 Hz.
 struct DeviceRecordingMixer : CSoundMixer {

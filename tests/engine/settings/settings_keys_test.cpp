@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_fixture.h"
+#include "tests/engine/settings/settings_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/shell/engine_main.h"
-#include "engine/shell/fake_ports.h"
-#include "settings_fixture.h"
+#include "tests/engine/settings/settings_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
 
 namespace {
 

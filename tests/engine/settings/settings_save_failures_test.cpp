@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/run/call_log.h"
-#include "settings_fixture.h"
+#include "tests/engine/settings/settings_fixture.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/app_window.h"
-#include "fake_ports.h"
 #include "host/window/host_input.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce4/ce4_build.h"
 #include "platform/ce5/ce5_build.h"
-#include "shell_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

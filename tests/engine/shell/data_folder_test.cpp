@@ -6,8 +6,8 @@
 #include "common/sjis_string.h"
 #include "engine/shell/engine_base.h"
 #include "host/module/module_api.h"
-#include "shell_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

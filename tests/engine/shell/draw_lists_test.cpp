@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/shell/engine_base.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/shell/engine_base.h"
 #include "engine/shell/game_engine.h"
-#include "fake_ports.h"
-#include "shell_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/shell/app_window.h"
 #include "engine/runtime/engine_clock.h"
-#include "shell_fixture.h"
+#include "engine/shell/app_window.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/shell/game_app.h"
-#include "fake_ports.h"
-#include "host/window/host_input.h"
 #include "host/device/power_api.h"
-#include "shell_fixture.h"
+#include "host/window/host_input.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/shell/engine_main.h"
-#include "fake_ports.h"
 #include "host/run/input_schedule.h"
-#include "shell_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/shell/engine_base.h"
-#include "fake_ports.h"
-#include "shell_fixture.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/shell/engine_base.h"
 #include "engine/shell/picture_part_slots.h"
-#include "engine/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

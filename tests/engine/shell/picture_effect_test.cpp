@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/shell/game_engine.h"
-#include "shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

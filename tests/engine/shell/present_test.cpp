@@ -8,7 +8,7 @@
 #include "engine/display/game_api_display.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/engine_base.h"
-#include "shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/raster/raster_pixel.h"
 #include "engine/shell/engine_base.h"
 #include "host/time/time_api.h"
-#include "sprite_fixture.h"
+#include "tests/engine/sprites/sprite_fixture.h"
 
 namespace {
 

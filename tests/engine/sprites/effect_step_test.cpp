@@ -2,7 +2,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "sprite_fixture.h"
+#include "tests/engine/sprites/sprite_fixture.h"
 
 namespace {
 

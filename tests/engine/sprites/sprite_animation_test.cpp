@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "sprite_fixture.h"
+#include "tests/engine/sprites/sprite_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sprite_fixture.h"
+#include "tests/engine/sprites/sprite_fixture.h"
 
 namespace {
 

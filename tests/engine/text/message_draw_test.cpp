@@ -8,7 +8,7 @@
 #include "engine/shell/engine_base.h"
 #include "engine/text/symbol_glyphs.h"
 #include "host/memory/memory_api.h"
-#include "message_fixture.h"
+#include "tests/engine/text/message_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/shell/back_buffer.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 // "Ａ" (full-width A, U+FF21) in Shift-JIS.
 inline constexpr char kWideA[] = "\x82\x60";

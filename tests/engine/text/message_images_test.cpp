@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/pictures/picture_object.h"
-#include "message_fixture.h"
+#include "tests/engine/text/message_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "message_fixture.h"
+#include "tests/engine/text/message_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/display/raw_display_access.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/text/text_canvas.h"
-#include "text_fixture.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 

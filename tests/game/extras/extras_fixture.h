@@ -4,34 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/scene_state.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/extras/extras_frame.h"
-#include "game/game.h"
 #include "game/input_actions.h"
 #include "host/time/time_api.h"
-#include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
+#include "tests/support/archive_game_fixture.h"
+#include "tests/support/flat_rbp.h"
 
 // A flat picture of a design size, drawn at the 640 x 480 screen's scale.
 inline std::vector<std::uint8_t> Flat(std::int16_t designW, std::int16_t designH) {
-  SourcePicture picture;
-  picture.width = static_cast<std::uint32_t>(designW) * 4 / 5;
-  picture.height = static_cast<std::uint32_t>(designH) * 4 / 5;
-  picture.rgba.assign(std::size_t{picture.width} * picture.height * 4, 0xC0);
-  return BuildRbpFile(picture, {kRbpKindRgb565, designW, designH});
+  return GreyRbp(static_cast<std::uint32_t>(designW) * 4 / 5, static_cast<std::uint32_t>(designH) * 4 / 5, designW,
+                 designH);
 }
 
-class ExtrasTest : public ShellTest {
+class ExtrasTest : public ArchiveGameTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ArchiveGameTest::SetUp();
     std::vector<MlzEntrySource> pictures;
     auto add = [&](const std::string& name, std::int16_t w, std::int16_t h) {
       pictures.push_back({name + ".rbp", Flat(w, h), true});
@@ -58,32 +52,13 @@ class ExtrasTest : public ShellTest {
       add("chara_change_mem_chara0" + std::to_string(tab), 440, 544);
       add("scene_sum" + std::to_string(tab) + "-1", 480, 360);
     }
-    dir.WriteFile("pict.mlz", BuildMlzArchive(pictures, '3'));
-    engine = std::make_unique<CGameEngine>();
-    engine->dirtyList->SetSize(640, 480);
-    engine->pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
-    game = std::make_unique<CGame>(*engine);
-  }
-  void TearDown() override {
-    game.reset();
-    engine.reset();
-    ShellTest::TearDown();
+    UsePictures(pictures);
   }
 
-  // The script archive: (name, text) entries.
-  void WriteScripts(const std::vector<std::pair<std::string, std::string>>& scripts) {
-    std::vector<MlzEntrySource> entries;
-    for (const auto& [name, text] : scripts) entries.push_back({name, {text.begin(), text.end()}, true});
-    dir.WriteFile("script.mlz", BuildMlzArchive(entries, '2'));
-    engine->scriptArchive = dir.EnginePath("script.mlz");
-  }
-  void Frame() { game->RunSceneFrame(*engine); }
   // What the frame tick does to the opening snapshot at the clock's time.
   void StepOpeningEffect() {
     if (CSpritePart* snapshot = Sprite(0)) snapshot->StepEffect();
   }
-  std::uint32_t Sub() const { return engine->subState; }
-  CSpritePart* Sprite(int index) const { return engine->sprites[static_cast<std::size_t>(index)].get(); }
   void Press(std::size_t action) {
     engine->input.words[action] = 1;
     Frame();
@@ -116,8 +91,4 @@ class ExtrasTest : public ShellTest {
     ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_LOAD));
     Frame();
   }
-
-  ScopedTempDir dir{"novel_extras_"};
-  std::unique_ptr<CGameEngine> engine;
-  std::unique_ptr<CGame> game;
 };

@@ -25,7 +25,7 @@ class ExtrasSoakTest : public ExtrasTest {
     }
     // Every scene returns at once; "EDY" has no script.
     const std::string replay = std::string("<Mov ") + kRecollectionVariable + ",1><Return>";
-    WriteScripts({{"EVY020.txt", replay}, {"EVR019.txt", replay}, {"EDB001.txt", replay}});
+    UseScripts({{"EVY020.txt", replay}, {"EVR019.txt", replay}, {"EDB001.txt", replay}});
   }
 
   // Random input for one frame: keys, a tap anywhere on the design area.

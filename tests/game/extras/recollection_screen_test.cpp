@@ -180,7 +180,7 @@ TEST_F(RecollectionTest, TheFadeIgnoresInputStopsEverySoundAndStartsTheScene) {
   };
   for (const Case& c : {Case{true}, Case{false}}) {
     SCOPED_TRACE(c.music);
-    WriteScripts({{"EVY020.txt", "<Mov started,1>[hold]<TW 100000>"}});
+    UseScripts({{"EVY020.txt", "<Mov started,1>[hold]<TW 100000>"}});
     SetGlobal("g_EVY020", 1);
     game->Interpreter().SetVariable("old_local", 5);
     OpenTab(0);
@@ -227,7 +227,7 @@ TEST_F(RecollectionTest, TheFadeIgnoresInputStopsEverySoundAndStartsTheScene) {
 }
 
 TEST_F(RecollectionTest, AReplayedScenesReturnComesBackToItsTabWithItsGlobalsKept) {
-  WriteScripts({{"EVR019.txt", "<Mov g_seen_in_replay,4>" + kReplayEnd}});
+  UseScripts({{"EVR019.txt", "<Mov g_seen_in_replay,4>" + kReplayEnd}});
   SetGlobal("g_EVR019", 1);
   OpenTab(1);
   HostClockSetVirtualNow(5000);
@@ -247,7 +247,7 @@ TEST_F(RecollectionTest, AReplayedScenesReturnComesBackToItsTabWithItsGlobalsKep
 }
 
 TEST_F(RecollectionTest, ASceneWhoseScriptCannotBeReadComesBackToTheScreen) {
-  WriteScripts({{"other.txt", kReplayEnd}});
+  UseScripts({{"other.txt", kReplayEnd}});
   SetGlobal("g_EDY", 1);
   OpenTab(0);
   HostClockSetVirtualNow(5000);

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "engine/pictures/picture_design_space.h"
-#include "engine/pictures/rbp_format.h"
 #include "engine/shell/game_engine.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "host/time/time_api.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 
@@ -26,22 +25,13 @@ const struct {
 } kPictures[] = {{"M_frame_NVL.rbp", 10}, {"M_frame_A.rbp", 11}, {"M_frame_B.rbp", 12},
                  {"M_frame_C.rbp", 13},   {"M_frame_name.rbp", 14}, {"WIN_PARTS.rbp", 15}};
 
-std::vector<std::uint8_t> FlatPicture(std::uint32_t width) {
-  SourcePicture picture;
-  picture.width = width;
-  picture.height = 2;
-  picture.rgba.assign(std::size_t{width} * 2 * 4, 0x80);
-  return BuildRbpFile(picture, {kRbpKindRgb565, 0, 0});
-}
-
 class WindowFramesTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
     std::vector<MlzEntrySource> entries;
-    for (const auto& p : kPictures) entries.push_back({p.name, FlatPicture(p.width), true});
-    dir.WriteFile("pict.mlz", BuildMlzArchive(entries, '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    for (const auto& p : kPictures) entries.push_back({p.name, FlatRbp(p.width, 2, 0x80, 0x80, 0x80, 0, 0), true});
+    UsePictureArchive(engine, dir, entries);
     frames.ResetWindowParts();
   }
   void TearDown() override {

@@ -11,40 +11,27 @@
 #include "engine/shell/back_buffer.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
-#include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/flat_rbp.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
 constexpr std::uint16_t kBackground = 0x52AA;
 constexpr std::uint16_t kPureRed = 0xF800;
 
-class MessagePlayTest : public TextTest {
+class MessagePlayTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
-    SourcePicture base;
-    base.width = 800;
-    base.height = 271;
-    base.rgba.assign(std::size_t{800} * 271 * 4, 0x40);
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"SELECT_BASE.rbp", BuildRbpFile(base, {kRbpKindRgb565, 0, 0}), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    TextGameTest::SetUp();
+    UsePictureArchive(engine, dir, {{"SELECT_BASE.rbp", FlatRbp(800, 271, 0x40, 0x40, 0x40, 0, 0), true}});
     engine.dirtyList->SetSize(640, 480);
     engine.options[MESSAGE_SPEED] = 0;
   }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    DeleteMessageFont();
-    TextTest::TearDown();
-  }
   void Start(const std::string& script) {
-    dir.WriteFile("script.mlz", BuildMlzArchive({{"main.txt", {script.begin(), script.end()}, true}}, '2'));
-    engine.scriptArchive = dir.EnginePath("script.mlz");
+    UseScriptArchive(engine, dir, {{"main.txt", script}});
     engine.saveFolder = dir.EnginePath("");
     game.StartNewGame();
   }
@@ -56,16 +43,6 @@ class MessagePlayTest : public TextTest {
     }
     return false;
   }
-  void Tap(std::int32_t x, std::int32_t y) {
-    engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
-    engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
-    game.RunSceneFrame(engine);
-  }
-
-  ScopedTempDir dir{"novel_message_play_"};
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {

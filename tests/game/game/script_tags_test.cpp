@@ -4,33 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
-#include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
-class ScriptTagsTest : public TextTest {
+class ScriptTagsTest : public TextGameTest {
  protected:
-  void TearDown() override {
-    engine.messageWindow.reset();
-    DeleteMessageFont();
-    TextTest::TearDown();
-  }
   void RunScript(const std::string& script) {
-    dir.WriteFile("script.mlz", BuildMlzArchive({{"main.txt", {script.begin(), script.end()}, true}}, '2'));
-    engine.scriptArchive = dir.EnginePath("script.mlz");
+    UseScriptArchive(engine, dir, {{"main.txt", script}});
     game.StartNewGame();
     // WinFrame ends a frame's run; the rest runs in the next.
     for (int frame = 0; frame < 3; ++frame) game.RunSceneFrame(engine);
   }
-
-  ScopedTempDir dir{"novel_script_tags_"};
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(ScriptTagsTest, WindowSoundAndMovieTagsChangeTheGamesRecords) {

@@ -1,9 +1,9 @@
 // The channel volumes the settings and the sound records give.
 #include <gtest/gtest.h>
 
-#include "engine/shell/fake_ports.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/runtime/file_helpers.h"
-#include "engine/settings/settings_fixture.h"
 #include "host/fonts/font_cache.h"
 #include "host/fonts/glyph_backend.h"
 #include "host/text/wide_text.h"
+#include "tests/engine/settings/settings_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "host/text/wide_text.h"
-#include "menu_game_fixture.h"
+#include "tests/game/menu/menu_game_fixture.h"
 
 namespace {
 

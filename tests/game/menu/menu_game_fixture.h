@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/shell/config_rules.h"
-#include "engine/shell/fake_ports.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/menu/system_menu.h"
+#include "tests/engine/shell/fake_ports.h"
+#include "tests/support/shell_fixture.h"
 
 struct ListedFonts : FontListPort {
   std::vector<std::string> names{"Alpha", "Beta", "Gamma"};

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/menu/menu_fixture.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "game/game.h"
 #include "game/menu/system_menu.h"
 #include "game/saves/save_file.h"
 #include "host/memory/memory_api.h"
 #include "host/run/call_log.h"
+#include "tests/engine/menu/menu_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {

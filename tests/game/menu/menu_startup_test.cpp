@@ -3,9 +3,9 @@
 // adds.
 #include <gtest/gtest.h>
 
-#include "engine/settings/settings_fixture.h"
 #include "game/game.h"
 #include "game/menu/system_menu.h"
+#include "tests/engine/settings/settings_fixture.h"
 
 namespace {
 

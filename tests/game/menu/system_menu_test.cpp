@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/menu/menu_fixture.h"
 #include "host/text/wide_text.h"
+#include "tests/engine/menu/menu_fixture.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/pictures/rbp_format.h"
 #include "game/input_actions.h"
 #include "game/script/script_command.h"
 #include "tests/game/messages/message_fixture.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
 
 namespace {
 
@@ -19,13 +18,7 @@ class ChoiceScreenTest : public MessageTest {
  protected:
   void SetUp() override {
     MessageTest::SetUp();
-    SourcePicture base;
-    base.width = 800;
-    base.height = 271;
-    base.rgba.assign(std::size_t{800} * 271 * 4, 0x80);
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"SELECT_BASE.rbp", BuildRbpFile(base, {kRbpKindRgb565, 0, 0}), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    UsePictureArchive(engine, dir, {{"SELECT_BASE.rbp", FlatRbp(800, 271, 0x80, 0x80, 0x80, 0, 0), true}});
   }
 
   // SltAdd with its arguments as the tag gives them.

@@ -11,7 +11,6 @@
 #include "engine/shell/game_engine.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/frames/window_frames.h"
 #include "game/messages/message_hooks.h"
 #include "game/messages/message_pages.h"
@@ -19,6 +18,7 @@
 #include "game/stores/backlog_ring.h"
 #include "game/stores/seen_stores.h"
 #include "host/time/time_api.h"
+#include "tests/support/text_fixture.h"
 
 using Log = std::vector<std::string>;
 

@@ -10,9 +10,9 @@
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
 #include "tests/game/messages/message_fixture.h"
+#include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
 
 namespace {
 
@@ -146,8 +146,7 @@ int WhitePixels(const CImage& picture) {
 // takes both away.
 TEST_F(MessagePagesTest, ASpeakersPageShowsTheNameOnThePlateUntilTheNextPage) {
   ScopedTempDir dir{"novel_plate_"};
-  dir.WriteFile("pict.mlz", BuildMlzArchive({{"M_frame_name.rbp", FlatRbp(294, 39, 0x80, 0x80, 0x80), true}}, '3'));
-  engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+  UsePictureArchive(engine, dir, {{"M_frame_name.rbp", FlatRbp(294, 39, 0x80, 0x80, 0x80), true}});
   engine.pictureSlots.LoadPictureSlot(kNamePlateSlot, "M_frame_name", 1, nullptr, nullptr);
 
   ShowText((kOpen + kTobaru + kClose + kHello).c_str());

@@ -19,9 +19,9 @@
 #include "game/saves/save_file.h"
 #include "host/run/call_log.h"
 #include "host/time/time_api.h"
-#include "tests/engine/text/text_fixture.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/text_fixture.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
 namespace {

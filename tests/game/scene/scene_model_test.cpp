@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/scene/event_pictures.h"
-#include "scene_fixture.h"
+#include "tests/game/scene/scene_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "scene_fixture.h"
+#include "tests/game/scene/scene_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "scene_fixture.h"
+#include "tests/game/scene/scene_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "engine/runtime/scene_state.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
@@ -14,43 +14,23 @@ constexpr int kPanelPart = 470;
 constexpr int kHighlightPart = 471;
 constexpr std::uint32_t kGameSubState = 5;
 
-class GameMenuTest : public TextTest {
+class GameMenuTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
+    TextGameTest::SetUp();
     engine.pictureSlots.CreateBlankPictureSlot(kWindowPartsSlot, 905, 423);
     game.frames.BuildWindowFrame(0);
     game.frames.ShowMessageWindow(1);
     engine.sceneState = SCENE_GAME;
     engine.subState = kGameSubState;
   }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    TextTest::TearDown();
-  }
 
-  void Press(std::size_t action) {
-    engine.input.words[action] = 1;
-    game.RunSceneFrame(engine);
-  }
-  void SetStylus(std::int32_t x, std::int32_t y) {
-    engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
-    engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
-  }
-  void TapMenu(std::int32_t x, std::int32_t y) {
-    SetStylus(x, y);
-    game.RunSceneFrame(engine);
-  }
-  void TapButton(int button) { TapMenu(720, 40 + 47 * button); }
+  void TapButton(int button) { Tap(720, 40 + 47 * button); }
   CSpritePart* Part(int index) { return engine.sprites[static_cast<std::size_t>(index)].get(); }
   bool MenuClosed() {
     return engine.sceneState == SCENE_GAME && engine.subState == kGameSubState && Part(kPanelPart) == nullptr &&
            Part(kHighlightPart) == nullptr;
   }
-
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(GameMenuTest, OpeningKeepsTheGameAndHidesTheWindow) {
@@ -102,11 +82,11 @@ TEST_F(GameMenuTest, AFirstTapHighlightsAndASecondCloses) {
 TEST_F(GameMenuTest, OneTapOutsideClearsTheHighlightTwoClose) {
   game.EnterGameMenu(0);
   Press(ACTION_DOWN);
-  TapMenu(100, 100);
+  Tap(100, 100);
   EXPECT_EQ(game.gameMenu.state.highlight, kMenuTapOutside);
   EXPECT_EQ(Part(kHighlightPart), nullptr);
   EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU);
-  TapMenu(100, 100);
+  Tap(100, 100);
   EXPECT_TRUE(MenuClosed());
 }
 

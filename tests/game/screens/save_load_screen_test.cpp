@@ -16,25 +16,23 @@
 #include "game/input_actions.h"
 #include "host/memory/memory_api.h"
 #include "host/run/call_log.h"
-#include "tests/engine/text/text_fixture.h"
 #include "tests/game/screens/image_ink.h"
+#include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
-#include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
 constexpr std::uint32_t kGameSubState = 5;
 
-class SaveLoadScreenTest : public TextTest {
+class SaveLoadScreenTest : public TextGameTest {
  protected:
   void SetUp() override {
-    TextTest::SetUp();
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
-                                               {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
-                                               {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    TextGameTest::SetUp();
+    UsePictureArchive(engine, dir,
+                      {{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
+                       {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
+                       {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}});
     engine.saveFolder = dir.EnginePath("");
     engine.pictureSlots.SetSaveFolder(engine.saveFolder.c_str());
     game.frames.BuildWindowFrame(0);
@@ -45,22 +43,7 @@ class SaveLoadScreenTest : public TextTest {
     std::strcpy(header.scriptName, "main.txt");
     std::strcpy(header.messageText, "one/two/three/four");
   }
-  void TearDown() override {
-    engine.messageWindow.reset();
-    DeleteMessageFont();
-    TextTest::TearDown();
-  }
 
-  void Press(std::size_t action) {
-    engine.input.words[action] = 1;
-    game.RunSceneFrame(engine);
-  }
-  void Tap(std::int32_t x, std::int32_t y) {
-    engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
-    engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
-    game.RunSceneFrame(engine);
-  }
   void TapRow(int row) { Tap(300, 100 + 95 * row); }
   CSpritePart* Part(int index) { return engine.sprites[static_cast<std::size_t>(index)].get(); }
   const SaveLoadRecord& Screen() const { return game.saveLoad.state; }
@@ -83,10 +66,6 @@ class SaveLoadScreenTest : public TextTest {
   }
 
   static constexpr std::uint16_t kRed = 0xF800, kBlue = 0x001F;
-
-  ScopedTempDir dir{"novel_save_screen_"};
-  CGameEngine engine;
-  CGame game{engine};
 };
 
 TEST_F(SaveLoadScreenTest, TheLastSaveChoosesThePageAndItsMarker) {

@@ -4,10 +4,10 @@
 
 #include "engine/shell/game_engine.h"
 #include "engine/text/message_window.h"
-#include "engine/text/text_fixture.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
+#include "tests/support/text_fixture.h"
 
 namespace {
 

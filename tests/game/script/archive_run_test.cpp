@@ -11,7 +11,7 @@
 #include "engine/runtime/scene_state.h"
 #include "game/script/script_interpreter.h"
 #include "host/time/time_api.h"
-#include "recording_game.h"
+#include "tests/game/script/recording_game.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir_test.h"
 #include "tools/mlz_pack/mlz_writer.h"

@@ -11,7 +11,7 @@
 #include "game/input_actions.h"
 #include "game/script/script_interpreter.h"
 #include "host/time/time_api.h"
-#include "recording_game.h"
+#include "tests/game/script/recording_game.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/shell/game_engine.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/input_actions.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

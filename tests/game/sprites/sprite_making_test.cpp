@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/pictures/rbp_format.h"
 #include "engine/shell/game_engine.h"
-#include "engine/shell/shell_fixture.h"
+#include "tests/support/engine_archives.h"
+#include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
@@ -15,14 +14,8 @@ class SpriteMakingTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    SourcePicture picture;
-    picture.width = 40;
-    picture.height = 20;
-    picture.rgba.assign(40 * 20 * 4, 0xFF);
     // Design size 50 x 25 for the 640 x 480 screen.
-    dir.WriteFile("pict.mlz", BuildMlzArchive({{"pic.rbp", BuildRbpFile(picture, {kRbpKindRgb565, 50, 25}), true}},
-                                              '3'));
-    engine.pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
+    UsePictureArchive(engine, dir, {{"pic.rbp", FlatRbp(40, 20, 0xFF, 0xFF, 0xFF, 50, 25), true}});
     engine.pictureSlots.LoadPictureSlot(7, "pic", 0, nullptr, nullptr);
   }
 

@@ -11,52 +11,27 @@
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/shell/picture_part_slots.h"
-#include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "host/time/time_api.h"
-#include "tests/support/scoped_temp_dir.h"
-#include "tools/mlz_pack/mlz_writer.h"
-#include "tools/rbp_make/rbp_writer.h"
+#include "tests/support/archive_game_fixture.h"
+#include "tests/support/flat_rbp.h"
 
 namespace {
 
-std::vector<std::uint8_t> Flat(std::uint32_t width, std::uint32_t height, std::int16_t designW, std::int16_t designH) {
-  SourcePicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.rgba.assign(std::size_t{width} * height * 4, 0xC0);
-  return BuildRbpFile(picture, {kRbpKindRgb565, designW, designH});
-}
-
-class TitleTest : public ShellTest {
+class TitleTest : public ArchiveGameTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    const std::vector<MlzEntrySource> pictures = {
-        {"brand_BG.rbp", Flat(640, 480, 800, 600), true},      {"start_base_A.rbp", Flat(640, 480, 800, 600), true},
-        {"start_base_B.rbp", Flat(640, 480, 800, 600), true},  {"start_base_C.rbp", Flat(640, 480, 800, 600), true},
-        {"TITLE_PARTS.rbp", Flat(1069, 577, 1336, 721), true},
-    };
-    dir.WriteFile("pict.mlz", BuildMlzArchive(pictures, '3'));
-    const std::string script = "<Mov g_started,7>[wait]<TW 100000>";
-    dir.WriteFile("script.mlz", BuildMlzArchive({{"main.txt", {script.begin(), script.end()}, true}}, '2'));
-    engine = std::make_unique<CGameEngine>();
-    engine->dirtyList->SetSize(640, 480);
-    engine->pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
-    engine->scriptArchive = dir.EnginePath("script.mlz");
-    game = std::make_unique<CGame>(*engine);
-  }
-  void TearDown() override {
-    game.reset();
-    engine.reset();
-    ShellTest::TearDown();
+    ArchiveGameTest::SetUp();
+    UsePictures({
+        {"brand_BG.rbp", GreyRbp(640, 480, 800, 600), true},     {"start_base_A.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"start_base_B.rbp", GreyRbp(640, 480, 800, 600), true}, {"start_base_C.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"TITLE_PARTS.rbp", GreyRbp(1069, 577, 1336, 721), true},
+    });
+    UseScripts({{"main.txt", "<Mov g_started,7>[wait]<TW 100000>"}});
   }
 
-  void Frame() { game->RunSceneFrame(*engine); }
   void At(std::uint32_t ms) { HostClockSetVirtualNow(ms); }
-  std::uint32_t Sub() const { return engine->subState; }
-  CSpritePart* Sprite(int index) const { return engine->sprites[static_cast<std::size_t>(index)].get(); }
   void Tap(std::int32_t screenX, std::int32_t screenY) {
     engine->input[INPUT_STYLUS_X] = static_cast<std::uint32_t>(screenX);
     engine->input[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(screenY);
@@ -79,10 +54,6 @@ class TitleTest : public ShellTest {
     const char* names[] = {"g_EDY", "g_EDR", "g_EDM", "g_EDSH", "g_EDSS"};
     for (int bit = 0; bit < 5; ++bit) v.Set(names[bit], (endings >> bit) & 1);
   }
-
-  ScopedTempDir dir{"novel_title_"};
-  std::unique_ptr<CGameEngine> engine;
-  std::unique_ptr<CGame> game;
 };
 
 TEST_F(TitleTest, LogoFadesInHoldsThenTheMovieStepSetsUpTheTitle) {

@@ -8,7 +8,7 @@
 
 #include "host/time/frame_costs.h"
 #include "host/time/time_api.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/support/scoped_temp_dir.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_bytes.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_temp_dir.h"
 #include "tools/rbp_make/png_picture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/extras/extra_picture_table.h"
 #include "game/extras/recollection_table.h"
 #include "host/memory/memory_api.h"
-#include "support/file_bytes.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 

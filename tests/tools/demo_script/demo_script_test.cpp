@@ -11,7 +11,7 @@
 
 #include "game/script/script_command.h"
 #include "game/script/script_tokenizer.h"
-#include "support/scoped_temp_dir.h"
+#include "tests/support/scoped_temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A fresh host for each engine-shell test: no windows, a 480 x 640 portrait
+// A fresh host for each test of the engine: no windows, a 480 x 640 portrait
 // panel, the virtual clock at 0, the calls log on and nothing failing, the
 // engine's sizes as the CE 5 build sets them.
 #pragma once

@@ -1,11 +1,11 @@
-// The engine-shell host with the fake glyph source: every character is a
+// A fresh host with the fake glyph source: every character is a
 // solid block cell-height high, full or half as wide, whose top row spells
 // the code's low byte (bit 7 first), so expected pixels are worked out by
 // hand.
 #pragma once
 
-#include "engine/shell/shell_fixture.h"
 #include "host/fonts/glyph_backend.h"
+#include "tests/support/shell_fixture.h"
 
 class TextTest : public ShellTest {
  protected:
