@@ -36,7 +36,7 @@ std::string ProgramFolderFromModule() {
 }  // namespace
 
 CEngineBase::CEngineBase()
-    : services(&StandInProcessServices()) {
+    : services(&EngineProcessServices()) {
   defaultKeys = GXGetDefaultKeys(GX_LANDSCAPEKEYS);
   std::int16_t codes[8];
   for (int i = 0; i < 8; ++i) codes[i] = defaultKeys.keys[i].vkCode;

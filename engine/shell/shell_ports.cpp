@@ -51,7 +51,7 @@ void ProcessServicesPort::WriteProfileValue(const char* section, const char* key
 
 void ProcessServicesPort::SetMessageFontFace(const char* face) { ::SetMessageFontFace(face); }
 
-ProcessServicesPort& StandInProcessServices() {
+ProcessServicesPort& EngineProcessServices() {
   static ProcessServicesPort services;
   return services;
 }

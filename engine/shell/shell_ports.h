@@ -2,8 +2,9 @@
 // subsystems that sit around it: the pop-up menu, the message-font list, the
 // compositor, the game side (settings, scenes, saves, menu commands) and the
 // process-wide services (decoder plug-ins, message font, settings-file
-// cache). Each base class is the "nothing there" stand-in: no menu open, one
-// font listed, nothing composed, scene logic that does nothing.
+// cache). The engine object starts with a menu that is never open and one
+// listed font until the program installs its own; the program installs the
+// game (MakeGameApp).
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,14 @@ class SystemMenuPort {
   // Makes the items, once the message fonts are listed.
   virtual void BuildTree(const FontListPort& /*fonts*/) {}
   // The option setters: each stores its word as the menu normalises it and
-  // marks the chosen item; this stand-in has no items to mark.
+  // marks the chosen item; a menu without items only stores.
   virtual void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value);
   // The message font among count listed fonts.
   virtual void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index);
 };
 
 // The message fonts the player can choose from: the preferred names of the
-// settings file, then the fonts installed. The stand-in lists one face, the
+// settings file, then the fonts installed. This base lists one face, the
 // one asked for last (the host's font matching serves any face), else the
 // usual Gothic face "ＭＳ ゴシック".
 class FontListPort {
@@ -59,7 +60,7 @@ class CompositorPort {
  public:
   virtual ~CompositorPort() = default;
   // Draws every node of the layer list, clipped to rect, into the back buffer.
-  virtual void ComposeRect(const LayerNode* /*layers*/, const RECT& /*rect*/) {}
+  virtual void ComposeRect(const LayerNode* layers, const RECT& rect) = 0;
 };
 
 class GamePort {
@@ -67,15 +68,15 @@ class GamePort {
   virtual ~GamePort() = default;
   // The game's start-up (save listings, "system.dat"); called once the
   // engine has read its settings.
-  virtual void LoadConfigAndBuildMenu(CGameApp& /*app*/) {}
-  virtual void RunSceneFrame(CGameEngine& /*engine*/) {}
-  virtual void WriteSystemData(CGameEngine& /*engine*/) {}
-  virtual void DispatchMenuCommand(CGameApp& /*app*/, HWND /*window*/, std::uint32_t /*command*/,
-                                   LPARAM /*lParam*/) {}
+  virtual void LoadConfigAndBuildMenu(CGameApp& app) = 0;
+  virtual void RunSceneFrame(CGameEngine& engine) = 0;
+  virtual void WriteSystemData(CGameEngine& engine) = 0;
+  virtual void DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t command, LPARAM lParam) = 0;
 };
 
-// The plug-in calls load the decoder plug-ins, the message font and the
-// settings-file calls go to their engine modules.
+// The engine's process-wide services: the plug-in calls load the decoder
+// plug-ins, the message font and the settings-file calls go to their engine
+// modules. Tests derive from it to observe or replace single calls.
 class ProcessServicesPort {
  public:
   virtual ~ProcessServicesPort() = default;
@@ -95,5 +96,5 @@ class ProcessServicesPort {
   virtual void SetMessageFontFace(const char* face);
 };
 
-// The services used until the program installs its own.
-ProcessServicesPort& StandInProcessServices();
+// The one instance every program runs with.
+ProcessServicesPort& EngineProcessServices();

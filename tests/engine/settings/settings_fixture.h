@@ -17,6 +17,7 @@
 #include "engine/shell/game_app.h"
 #include "engine/shell/shell_fixture.h"
 #include "host/module/module_api.h"
+#include "tests/support/idle_game.h"
 #include "tests/support/scoped_temp_dir.h"
 
 // Opens at 44,100 Hz when asked, unless it falls back to 22,050 Hz.
@@ -31,7 +32,7 @@ struct DeviceRecordingMixer : CSoundMixer {
   void SetDeviceVolume(std::uint32_t level) override { calls.push_back("SetDeviceVolume " + std::to_string(level)); }
 };
 
-// The menu's setter seam: records each call, then stores as the stand-in does.
+// The menu's setter seam: records each call, then stores as the base does.
 struct RecordingMenu : SystemMenuPort {
   std::vector<std::pair<ConfigWord, std::uint32_t>> sets;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fonts;  // count, index
@@ -81,7 +82,7 @@ class SettingsTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  // A fresh engine object with the fakes; fonts empty keeps the stand-in list.
+  // A fresh engine object with the fakes; fonts empty keeps the base's one-face list.
   std::unique_ptr<CGameApp> MakeApp(bool fallsBack = false, std::vector<std::string> fonts = {}) {
     auto app = std::make_unique<CGameApp>();
     auto recordingMixer = std::make_unique<DeviceRecordingMixer>();
@@ -91,6 +92,7 @@ class SettingsTest : public ShellTest {
     auto recordingMenu = std::make_unique<RecordingMenu>();
     menu = recordingMenu.get();
     app->systemMenu = std::move(recordingMenu);
+    app->game = std::make_unique<IdleGame>();
     fontList = nullptr;
     if (!fonts.empty()) {
       auto list = std::make_unique<FakeFontList>();

@@ -34,7 +34,7 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   std::string programFolder;
   std::string dataFolder;
   testing::internal::CaptureStderr();
-  const int result = RunEngine(RecordingCe5Build(), StandInProcessServices(),
+  const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
                                [&] {
                                  auto app = std::make_unique<CGameApp>();
                                  auto game = std::make_unique<ScriptedGame>();
