@@ -12,8 +12,7 @@
 
 #include "engine/archive/archive_reader.h"
 #include "engine/pictures/picture_object.h"
-
-inline constexpr int kPictureSlotCount = 256;
+#include "engine/runtime/slot_counts.h"
 
 class CPictureSlots {
  public:

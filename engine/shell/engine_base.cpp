@@ -35,8 +35,7 @@ std::string ProgramFolderFromModule() {
 
 }  // namespace
 
-CEngineBase::CEngineBase()
-    : services(&EngineProcessServices()) {
+CEngineBase::CEngineBase() : services(&EngineProcessServices()) {
   defaultKeys = GXGetDefaultKeys(GX_LANDSCAPEKEYS);
   std::int16_t codes[8];
   for (int i = 0; i < 8; ++i) codes[i] = defaultKeys.keys[i].vkCode;

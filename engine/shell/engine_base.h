@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/runtime/slot_counts.h"
 #include "engine/shell/app_window.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/config_options.h"
@@ -98,7 +99,7 @@ class CEngineBase : public CAppWindow {
   std::unique_ptr<CompositorPort> compositor;
   // Null until a script opens the window.
   std::unique_ptr<CMessageWindow> messageWindow;
-  std::array<std::unique_ptr<CSpritePart>, 512> sprites;
+  std::array<std::unique_ptr<CSpritePart>, kPartSlotCount> sprites;
   // Process-wide services (settings file, plug-ins); owned by the program.
   ProcessServicesPort* services;
   std::uint32_t windowActive = 1;

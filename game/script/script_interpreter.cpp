@@ -178,11 +178,10 @@ int CScriptInterpreter::WaitMs(std::int32_t ms, int skippable) {
   }
   if (!skippable) return 0;
   const std::uint32_t* input = services_.InputWords();
-  if (input[ACTION_TAP] == 1 || input[ACTION_ADVANCE_KEY] == 1 || input[ACTION_CLICK] == 1 ||
-      services_.IsSkipping()) {
+  if (input[INPUT_TAP] == 1 || input[INPUT_C] == 1 || input[INPUT_RIGHT] == 1 || services_.IsSkipping()) {
     return 1;
   }
-  return input[ACTION_SKIP_KEY] != 0;
+  return input[INPUT_LEFT] != 0;
 }
 
 int CScriptInterpreter::JumpToScript(const char* name, const char* label) {

@@ -59,7 +59,7 @@ class MessagePlayTest : public TextTest {
   void Tap(std::int32_t x, std::int32_t y) {
     engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
     engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
+    engine.input.words[INPUT_TAP] = 1;
     game.RunSceneFrame(engine);
   }
 

@@ -36,7 +36,7 @@ class GameMenuTest : public TextTest {
   void SetStylus(std::int32_t x, std::int32_t y) {
     engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
     engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 640 / 800);
-    engine.input.words[ACTION_TAP] = 1;
+    engine.input.words[INPUT_TAP] = 1;
   }
   void TapMenu(std::int32_t x, std::int32_t y) {
     SetStylus(x, y);
@@ -70,19 +70,19 @@ TEST_F(GameMenuTest, KeysMoveTheHighlightAroundTheColumn) {
   const struct {
     std::vector<std::size_t> keys;
     std::int32_t highlight;
-  } cases[] = {{{ACTION_UP}, 7},
-               {{ACTION_DOWN}, 0},
-               {{ACTION_DOWN, ACTION_UP}, 7},
-               {{ACTION_UP, ACTION_UP}, 6},
-               {{ACTION_UP, ACTION_DOWN}, 0},
-               {{ACTION_DOWN, ACTION_DOWN}, 1}};
+  } cases[] = {{{INPUT_UP}, 7},
+               {{INPUT_DOWN}, 0},
+               {{INPUT_DOWN, INPUT_UP}, 7},
+               {{INPUT_UP, INPUT_UP}, 6},
+               {{INPUT_UP, INPUT_DOWN}, 0},
+               {{INPUT_DOWN, INPUT_DOWN}, 1}};
   for (const auto& c : cases) {
     game.EnterGameMenu(0);
     for (std::size_t key : c.keys) Press(key);
     EXPECT_EQ(game.gameMenu.state.highlight, c.highlight);
     ASSERT_NE(Part(kHighlightPart), nullptr);
     EXPECT_EQ(Part(kHighlightPart)->designY1000, (32 + 47 * c.highlight) * 1000);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
     ASSERT_TRUE(MenuClosed());
   }
 }
@@ -101,7 +101,7 @@ TEST_F(GameMenuTest, AFirstTapHighlightsAndASecondCloses) {
 
 TEST_F(GameMenuTest, OneTapOutsideClearsTheHighlightTwoClose) {
   game.EnterGameMenu(0);
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   TapMenu(100, 100);
   EXPECT_EQ(game.gameMenu.state.highlight, kMenuTapOutside);
   EXPECT_EQ(Part(kHighlightPart), nullptr);
@@ -117,7 +117,7 @@ TEST_F(GameMenuTest, EmptyButtonsHighlightButDoNothing) {
     TapButton(button);
     EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU) << button;
     EXPECT_EQ(game.gameMenu.state.highlight, button);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
   }
 }
 
@@ -125,8 +125,8 @@ TEST_F(GameMenuTest, CancelRestoresOnlyAWindowThatWasShown) {
   for (std::uint32_t shown : {1u, 0u}) {
     game.frames.ShowMessageWindow(static_cast<int>(shown));
     game.EnterGameMenu(0);
-    Press(ACTION_DOWN);
-    Press(ACTION_CANCEL);
+    Press(INPUT_DOWN);
+    Press(INPUT_A);
     EXPECT_TRUE(MenuClosed());
     EXPECT_EQ(game.frames.shown, shown);
     EXPECT_TRUE(game.saves.keptThumbnail.empty());
@@ -168,7 +168,7 @@ class WindowBarTest : public GameMenuTest {
 
 TEST_F(WindowBarTest, DownCyclesTheButtonsThenNone) {
   for (int expected : {0, 1, 2, 3, 4, 5, -1, 0}) {
-    engine.input.words[ACTION_DOWN] = 1;
+    engine.input.words[INPUT_DOWN] = 1;
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(game.frames.selectedButton, expected);
     EXPECT_EQ(Part(kButtonSprite) != nullptr, expected >= 0);
@@ -179,11 +179,11 @@ TEST_F(WindowBarTest, AFirstTapIsConsumedAndATapOutsideGoesToTheMessage) {
   TapBar(1);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(game.frames.selectedButton, 1);
-  EXPECT_EQ(engine.input.words[ACTION_TAP], 0u);
+  EXPECT_EQ(engine.input.words[INPUT_TAP], 0u);
   SetStylus(400, 300);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(game.frames.selectedButton, -1);
-  EXPECT_EQ(engine.input.words[ACTION_TAP], 1u);
+  EXPECT_EQ(engine.input.words[INPUT_TAP], 1u);
 }
 
 TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
@@ -199,7 +199,7 @@ TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
     Run();
     TapBar(c.button);
     EXPECT_EQ(Run(), c.button);
-    EXPECT_EQ(engine.input.words[ACTION_TAP], 0u);
+    EXPECT_EQ(engine.input.words[INPUT_TAP], 0u);
     EXPECT_EQ(engine.options[MESSAGE_AUTO], c.autoMode) << c.button;
     EXPECT_EQ(engine.options[SKIP_RUNNING], c.skip) << c.button;
     EXPECT_EQ(game.frames.shown, c.shown) << c.button;
@@ -207,7 +207,7 @@ TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
     EXPECT_EQ(game.frames.selectedButton, -1);
     EXPECT_EQ(Part(kButtonSprite), nullptr);
     // Back to a shown window in the game for the next case.
-    if (engine.sceneState == SCENE_GAME_MENU) Press(ACTION_CANCEL);
+    if (engine.sceneState == SCENE_GAME_MENU) Press(INPUT_A);
     game.frames.ShowMessageWindow(1);
   }
 }
@@ -219,7 +219,7 @@ TEST_F(WindowBarTest, AHiddenOrUnshownWindowHasNoBar) {
     TapBar(2);
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(game.frames.selectedButton, -1);
-    EXPECT_EQ(engine.input.words[ACTION_TAP], 1u);
+    EXPECT_EQ(engine.input.words[INPUT_TAP], 1u);
   }
 }
 

@@ -51,7 +51,7 @@ class ScreenTest : public ShellTest {
   void Frame() { game->RunSceneFrame(*engine); }
   CSpritePart* Sprite(int index) const { return engine->sprites[static_cast<std::size_t>(index)].get(); }
   std::uint32_t* Words() { return engine->input.words.data(); }
-  void Press(InputAction action) { Words()[action] = 1; }
+  void Press(InputWord action) { Words()[action] = 1; }
   // A tap at a design point (800 x 600) on the 640 x 480 screen.
   void Tap(std::int32_t designX, std::int32_t designY) {
     engine->input[INPUT_STYLUS_X] = static_cast<std::uint32_t>(designX * 640 / 800);
