@@ -43,7 +43,6 @@ CEngineBase::CEngineBase() : services(&EngineProcessServices()) {
   input.Clear();
   backBuffer = std::make_unique<CBackBuffer>();
   mixer = std::make_unique<CSoundMixer>();
-  systemMenu = std::make_unique<SystemMenuPort>();
   dirtyList = std::make_unique<CDirtyRectList>();
   compositor = MakeLayerCompositor(*this);
 

@@ -90,6 +90,7 @@ class CEngineBase : public CAppWindow {
   InputState input;
   CKeyMap keyMap;
   std::unique_ptr<CDirtyRectList> dirtyList;
+  // The pop-up menu the program installs (MakeGameApp) before the engine runs.
   std::unique_ptr<SystemMenuPort> systemMenu;
   // Made by the settings routine unless installed before it.
   std::unique_ptr<FontListPort> fontList;

@@ -2,9 +2,9 @@
 // subsystems that sit around it: the pop-up menu, the message-font list, the
 // compositor, the game side (settings, scenes, saves, menu commands) and the
 // process-wide services (decoder plug-ins, message font, settings-file
-// cache). The engine object starts with a menu that is never open and one
-// listed font until the program installs its own; the program installs the
-// game (MakeGameApp).
+// cache). The program installs the menu and the game (MakeGameApp); the
+// engine object starts with one listed font until the program installs its
+// list.
 #pragma once
 
 #include <cstdint>
@@ -23,17 +23,17 @@ struct LayerNode;
 class SystemMenuPort {
  public:
   virtual ~SystemMenuPort() = default;
-  virtual std::uint32_t IsOpen() const { return 0; }
-  virtual void HandleInput(HWND /*window*/, InputState& /*input*/) {}
+  virtual std::uint32_t IsOpen() const = 0;
+  virtual void HandleInput(HWND window, InputState& input) = 0;
   // Non-zero when the menu opened.
-  virtual int Open(HWND /*window*/) { return 0; }
+  virtual int Open(HWND window) = 0;
   // Makes the items, once the message fonts are listed.
-  virtual void BuildTree(const FontListPort& /*fonts*/) {}
-  // The option setters: each stores its word as the menu normalises it and
-  // marks the chosen item; a menu without items only stores.
-  virtual void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value);
+  virtual void BuildTree(const FontListPort& fonts) = 0;
+  // The option setters: each stores its word as ApplySetterRule normalises
+  // it and marks the chosen item.
+  virtual void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value) = 0;
   // The message font among count listed fonts.
-  virtual void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index);
+  virtual void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index) = 0;
 };
 
 // The message fonts the player can choose from: the preferred names of the

@@ -167,9 +167,7 @@ void CGameMenuScreen::RunBarButton(int button) {
       game_.EnterGameMenu(0);
       return;
     case kAutoMode:
-      if (engine.systemMenu) {
-        engine.systemMenu->SetOption(engine.options, MESSAGE_AUTO, engine.options[MESSAGE_AUTO] != 0 ? 0 : 1);
-      }
+      engine.systemMenu->SetOption(engine.options, MESSAGE_AUTO, engine.options[MESSAGE_AUTO] != 0 ? 0 : 1);
       return;
     case kSkipMode:
       engine.options[SKIP_RUNNING] = engine.options[SKIP_RUNNING] != 0 ? 0 : 1;

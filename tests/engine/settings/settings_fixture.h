@@ -17,6 +17,7 @@
 #include "engine/shell/game_app.h"
 #include "engine/shell/shell_fixture.h"
 #include "host/module/module_api.h"
+#include "tests/support/closed_menu.h"
 #include "tests/support/idle_game.h"
 #include "tests/support/scoped_temp_dir.h"
 
@@ -32,17 +33,17 @@ struct DeviceRecordingMixer : CSoundMixer {
   void SetDeviceVolume(std::uint32_t level) override { calls.push_back("SetDeviceVolume " + std::to_string(level)); }
 };
 
-// The menu's setter seam: records each call, then stores as the base does.
-struct RecordingMenu : SystemMenuPort {
+// The menu's setter seam: records each call, then stores.
+struct RecordingMenu : ClosedMenu {
   std::vector<std::pair<ConfigWord, std::uint32_t>> sets;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fonts;  // count, index
   void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value) override {
     sets.emplace_back(word, value);
-    SystemMenuPort::SetOption(options, word, value);
+    ClosedMenu::SetOption(options, word, value);
   }
   void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index) override {
     fonts.emplace_back(count, index);
-    SystemMenuPort::SetMessageFont(options, count, index);
+    ClosedMenu::SetMessageFont(options, count, index);
   }
 };
 

@@ -53,6 +53,7 @@ TEST_F(SettingsTest, BindingsAndCursorModeFromTheFileTakeEffectAndExitWritesTheF
   const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
                                [&] {
                                  auto app = std::make_unique<CGameApp>();
+                                 app->systemMenu = std::make_unique<ClosedMenu>();
                                  app->game = std::move(script);
                                  return app;
                                },

@@ -14,6 +14,7 @@
 #include "engine/shell/shell_ports.h"
 #include "host/run/call_log.h"
 #include "host/time/time_api.h"
+#include "tests/support/closed_menu.h"
 #include "tests/support/idle_game.h"
 
 struct RecordingServices : ProcessServicesPort {
@@ -68,6 +69,7 @@ inline EngineFactory ScriptedEngine(std::function<void(CGameEngine&, int)> frame
   return [frame, frames]() {
     auto app = std::make_unique<CGameApp>();
     app->mixer = std::make_unique<RecordingMixer>();
+    app->systemMenu = std::make_unique<ClosedMenu>();
     auto scripted = std::make_unique<ScriptedGame>();
     scripted->frame = [frame, frames](CGameEngine& engine, int n) {
       *frames = n + 1;

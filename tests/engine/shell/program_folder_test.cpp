@@ -37,6 +37,7 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
                                [&] {
                                  auto app = std::make_unique<CGameApp>();
+                                 app->systemMenu = std::make_unique<ClosedMenu>();
                                  auto game = std::make_unique<ScriptedGame>();
                                  game->frame = [&](CGameEngine& engine, int n) {
                                    programFolder = engine.GetProgramFolder();

@@ -7,6 +7,7 @@
 #include "engine/text/text_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "tests/support/closed_menu.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class GameMenuTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    engine.systemMenu = std::make_unique<ClosedMenu>();
     engine.pictureSlots.CreateBlankPictureSlot(kWindowPartsSlot, 905, 423);
     game.frames.BuildWindowFrame(0);
     game.frames.ShowMessageWindow(1);

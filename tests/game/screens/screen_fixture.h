@@ -13,6 +13,7 @@
 #include "engine/shell/shell_fixture.h"
 #include "game/game.h"
 #include "game/input_actions.h"
+#include "tests/support/closed_menu.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tools/mlz_pack/mlz_writer.h"
 #include "tools/rbp_make/rbp_writer.h"
@@ -38,6 +39,7 @@ class ScreenTest : public ShellTest {
     dir.WriteFile("pict.mlz", BuildMlzArchive(pictures, '3'));
     engine = std::make_unique<CGameEngine>();
     engine->mixer = std::make_unique<RecordingMixer>();
+    engine->systemMenu = std::make_unique<ClosedMenu>();
     engine->dirtyList->SetSize(640, 480);
     engine->pictureSlots.SetArchivePaths(dir.EnginePath("pict.mlz").c_str(), dir.EnginePath("pict.mlz").c_str());
     game = std::make_unique<CGame>(*engine);
