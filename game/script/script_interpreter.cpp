@@ -149,7 +149,7 @@ bool CScriptInterpreter::RunCommand(ScriptOpcode code, std::uint32_t tagPosition
       // A finished zoom leaves its frame on screen and lets the script go on.
       if (!services_.TagUpDate(command_, stepFrames_)) return false;
       Advance(next);
-      return services_.TransitionKind() == kTransitionZoom;
+      return services_.TransitionKind() == TRANSITION_ZOOM;
     case OP_SLT_RUN:
       return RunChoice(next);
     default:

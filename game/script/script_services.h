@@ -14,8 +14,15 @@
 
 #include "game/script/script_command.h"
 
-// The transition kind after which the script goes on in the same frame.
-inline constexpr std::uint32_t kTransitionZoom = 3;
+// The kinds of UpDate's transition; after a Zoom the script goes on in the
+// same frame.
+enum SceneTransition : std::uint32_t {
+  TRANSITION_NORMAL = 0,
+  TRANSITION_CROSS = 1,
+  TRANSITION_IMAGE_CROSS = 2,
+  TRANSITION_ZOOM = 3,
+  TRANSITION_SCROLL = 4,
+};
 
 class ScriptServices {
  public:
@@ -66,7 +73,7 @@ class ScriptServices {
   // --- Tags that take frames.
   virtual int TagChrMove(const ParsedCommand&, std::uint32_t stepFrames) = 0;
   virtual int TagUpDate(const ParsedCommand&, std::uint32_t stepFrames) = 0;
-  // Kind of the transition UpDate ran last (0 Normal ... 3 Zoom, 4 Scroll).
+  // Kind of the transition UpDate ran last (a SceneTransition).
   virtual std::uint32_t TransitionKind() = 0;
   virtual int TagEffect(const ParsedCommand&, std::uint32_t stepFrames) = 0;
   // The choice screen of SltRun; once a choice is confirmed, returns 1 with

@@ -63,7 +63,7 @@ TEST_F(InterpreterTest, GoOnTagsRunInOneFrameUntilTextOrWait) {
 }
 
 TEST_F(InterpreterTest, EveryCommandCodeIsDispatched) {
-  services.transitionKind = kTransitionZoom;
+  services.transitionKind = TRANSITION_ZOOM;
   services.choiceLabel = "after";
   Start("<Reversal 1><WinFrameType 1><WaitIcon><WinFontSize 2><WinType NOVEL><SystemIcon><WinDisplay>"
         "<WinFontColor 1,2,3><MessageSpeed 1><WinRubi r,x></WinFontColor><BgSetColor 1,2,3><BgSet b>"
@@ -147,7 +147,7 @@ TEST_F(InterpreterTest, TimedHandlersSeeTheStepFrameCount) {
   EXPECT_EQ(Frame(), (Log{"UpDate Cross,500 @0"}));
   EXPECT_EQ(Frame(), (Log{"UpDate Cross,500 @1"}));
   EXPECT_EQ(Frame(), (Log{"BgSet a", "UpDate Zoom,1,2,3 @0"}));
-  services.transitionKind = kTransitionZoom;
+  services.transitionKind = TRANSITION_ZOOM;
   EXPECT_EQ(Frame(), (Log{"UpDate Zoom,1,2,3 @1", "BgSet b"}));
 }
 
