@@ -58,7 +58,7 @@ class SavedGame {
 
   void Enter() { game_->EnterSaveLoadScreen(0); }
   void Leave() {
-    engine_->input.words[ACTION_CANCEL] = 1;
+    engine_->input.words[INPUT_A] = 1;
     game_->RunSceneFrame(*engine_);
   }
   void ChangePage(std::int32_t page) { game_->saveLoad.DrawPage(page); }

@@ -195,7 +195,7 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
  protected:
   // The steps of the return to the title and of a new game that belong to
   // other parts of the game and the engine, in the order the resets call
-  // them. Parts not built yet leave theirs empty.
+  // them; virtual so that tests can record the order.
   virtual void StopMovie();
   virtual void StopAllSounds();
   virtual void FreeRuleTransition();

@@ -12,8 +12,7 @@
 
 #include "engine/archive/archive_reader.h"
 #include "engine/pictures/picture_object.h"
-
-inline constexpr int kPictureSlotCount = 256;
+#include "engine/runtime/slot_counts.h"
 
 // Status word bits that end the program after the current frame.
 inline constexpr std::uint32_t STATUS_PICTURE_FAILED = 0x80000000u;

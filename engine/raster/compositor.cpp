@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "engine/raster/compositor_transform.h"
+#include "engine/runtime/slot_counts.h"
 
 namespace {
-
-constexpr int kPictureSlots = 256;
 
 // The plain (unscaled, unrotated) placement of src at (x, y), cut to clip.
 // False when it lies wholly outside; a rectangle that only touches clip's
@@ -107,7 +106,7 @@ void CLayerCompositor::DrawFillNode(const LayerNode& node, const PixelRect& clip
 }
 
 void CLayerCompositor::DrawPictureNode(const LayerNode& node, const PixelRect& clip) {
-  if (node.imageSlot < 0 || node.imageSlot >= kPictureSlots) return;
+  if (node.imageSlot < 0 || node.imageSlot >= kPictureSlotCount) return;
   if (node.opacity <= 0 && node.ruleMode < 0) return;
   const CImage* picture = bindings_.picture ? bindings_.picture(node.imageSlot) : nullptr;
   if (picture == nullptr || !HasPlanes(*picture)) return;

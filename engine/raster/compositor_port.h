@@ -1,5 +1,4 @@
-// The engine object's view of the layer compositor (engine/raster/compositor.h):
-// this base composes nothing.
+// The engine object's view of the layer compositor (engine/raster/compositor.h).
 #pragma once
 
 #include "host/window/window_api.h"
@@ -10,5 +9,5 @@ class CompositorPort {
  public:
   virtual ~CompositorPort() = default;
   // Draws every node of the layer list, clipped to rect, into the back buffer.
-  virtual void ComposeRect(const LayerNode* /*layers*/, const RECT& /*rect*/) {}
+  virtual void ComposeRect(const LayerNode* layers, const RECT& rect) = 0;
 };

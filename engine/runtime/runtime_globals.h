@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The size every screen is laid out in; start-up makes it the design size.
+inline constexpr std::int32_t kDesignWidth = 800;
+inline constexpr std::int32_t kDesignHeight = 600;
+
 std::int32_t GetDesignWidth();
 std::int32_t GetDesignHeight();
 void SetDesignWidth(std::int32_t value);

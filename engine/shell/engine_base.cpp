@@ -35,8 +35,7 @@ std::string ProgramFolderFromModule() {
 
 }  // namespace
 
-CEngineBase::CEngineBase()
-    : services(&StandInProcessServices()) {
+CEngineBase::CEngineBase() : services(&EngineProcessServices()) {
   defaultKeys = GXGetDefaultKeys(GX_LANDSCAPEKEYS);
   std::int16_t codes[8];
   for (int i = 0; i < 8; ++i) codes[i] = defaultKeys.keys[i].vkCode;
@@ -44,7 +43,6 @@ CEngineBase::CEngineBase()
   input.Clear();
   backBuffer = std::make_unique<CBackBuffer>();
   mixer = std::make_unique<CSoundMixer>();
-  systemMenu = std::make_unique<SystemMenuPort>();
   dirtyList = std::make_unique<CDirtyRectList>();
   compositor = MakeLayerCompositor(*this);
 

@@ -14,6 +14,7 @@
 #include "engine/raster/rule_transition.h"
 #include "engine/runtime/config_options.h"
 #include "engine/runtime/input_state.h"
+#include "engine/runtime/slot_counts.h"
 #include "engine/shell/app_window.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/key_map.h"
@@ -90,6 +91,7 @@ class CEngineBase : public CAppWindow {
   InputState input;
   CKeyMap keyMap;
   std::unique_ptr<CDirtyRectList> dirtyList;
+  // The pop-up menu the program installs (MakeGameApp) before the engine runs.
   std::unique_ptr<SystemMenuPort> systemMenu;
   // Made by the settings routine unless installed before it.
   std::unique_ptr<FontListPort> fontList;
@@ -99,7 +101,7 @@ class CEngineBase : public CAppWindow {
   std::unique_ptr<CompositorPort> compositor;
   // Null until a script opens the window.
   std::unique_ptr<CMessageWindow> messageWindow;
-  std::array<std::unique_ptr<CSpritePart>, 512> sprites;
+  std::array<std::unique_ptr<CSpritePart>, kPartSlotCount> sprites;
   // Process-wide services (settings file, plug-ins); owned by the program.
   ProcessServicesPort* services;
   std::uint32_t windowActive = 1;

@@ -128,8 +128,8 @@ bool BringUp(Startup& startup, HINSTANCE instance, int showCommand) {
 
 int RunEngine(const BuildVariant& build, ProcessServicesPort& services, const EngineFactory& makeEngine,
               HINSTANCE instance, LPWSTR /*commandLine*/, int showCommand) {
-  SetDesignWidth(800);
-  SetDesignHeight(600);
+  SetDesignWidth(kDesignWidth);
+  SetDesignHeight(kDesignHeight);
   if (build.setsScreenSize) {
     SetScreenWidth(640);
     SetScreenHeight(480);

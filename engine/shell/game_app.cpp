@@ -2,6 +2,7 @@
 
 #include "engine/display/display_access.h"
 #include "engine/pictures/picture_design_space.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/engine_clock.h"
 #include "host/device/power_api.h"
 #include "host/time/time_api.h"
@@ -64,14 +65,14 @@ int CGameApp::OnIdle() {
     if (!IsAdvanceInputDown()) {
       // A movie that ends on its own leaves its last frame on screen; the
       // next frame redraws everything over it.
-      if (!backBuffer->PollMovie()) InvalidateDesignRect(0, 0, 800, 600);
+      if (!backBuffer->PollMovie()) InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
       return 1;
     }
     input[INPUT_TAP] = 0;
     input[INPUT_C] = 0;
     input[INPUT_RIGHT] = 0;
     backBuffer->StopMovie();
-    InvalidateDesignRect(0, 0, 800, 600);
+    InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
     return 1;
   }
   if (!IsFrameDue()) {
@@ -87,7 +88,7 @@ int CGameApp::OnIdle() {
   ClearDrawLists();
   RunSceneFrame();
   if (backBuffer->IsMoviePlaying()) {
-    InvalidateDesignRect(0, 0, 800, 600);
+    InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
     return 1;
   }
   if (statusWord) {

@@ -17,8 +17,6 @@ enum PictureEffect : int {
 
 class CGameEngine : public CEngineBase {
  public:
-  CGameEngine() : game(std::make_unique<GamePort>()) {}
-
   void RunSceneFrame() { game->RunSceneFrame(*this); }
   void WriteSystemData() { game->WriteSystemData(*this); }
   // Plays the named movie full screen: 0 when it started, 1 when it did not.
@@ -27,6 +25,7 @@ class CGameEngine : public CEngineBase {
   // any other effect value changes nothing.
   void ApplyPictureEffect(int n, int effect);
 
+  // The game the program installs (MakeGameApp) before the engine runs.
   std::unique_ptr<GamePort> game;
   std::uint32_t sceneState = SCENE_TITLE;
   std::uint32_t subState = 0;

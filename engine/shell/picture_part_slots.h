@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-class CEngineBase;
+#include "engine/runtime/slot_counts.h"
 
-inline constexpr int kPartSlotCount = 512;
+class CEngineBase;
 
 // Deletes the part in the slot, if any. With invalidate, its running effect
 // is ended first and the area it covered at the last redraw and covers now

@@ -1,17 +1,8 @@
 #include "engine/shell/shell_ports.h"
 
 #include "engine/archive/profile_file.h"
-#include "engine/shell/config_rules.h"
 #include "engine/sound/decoder_plugins.h"
 #include "engine/text/message_font.h"
-
-void SystemMenuPort::SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value) {
-  options[word] = ApplySetterRule(word, value);
-}
-
-void SystemMenuPort::SetMessageFont(ConfigOptions& options, std::uint32_t /*count*/, std::uint32_t index) {
-  options[MESSAGE_FONT_INDEX] = index;
-}
 
 const char* FontListPort::Name(std::uint32_t index) const { return index == 0 ? face_.c_str() : ""; }
 
@@ -51,7 +42,7 @@ void ProcessServicesPort::WriteProfileValue(const char* section, const char* key
 
 void ProcessServicesPort::SetMessageFontFace(const char* face) { ::SetMessageFontFace(face); }
 
-ProcessServicesPort& StandInProcessServices() {
+ProcessServicesPort& EngineProcessServices() {
   static ProcessServicesPort services;
   return services;
 }

@@ -2,8 +2,9 @@
 // subsystems that sit around it: the pop-up menu, the message-font list, the
 // game side (settings, scenes, saves, menu commands) and the
 // process-wide services (decoder plug-ins, message font, settings-file
-// cache). Each base class is the "nothing there" stand-in: no menu open, one
-// font listed, scene logic that does nothing.
+// cache). The program installs the menu and the game (MakeGameApp); the
+// engine object starts with one listed font until the program installs its
+// list.
 #pragma once
 
 #include <cstdint>
@@ -21,21 +22,21 @@ class FontListPort;
 class SystemMenuPort {
  public:
   virtual ~SystemMenuPort() = default;
-  virtual std::uint32_t IsOpen() const { return 0; }
-  virtual void HandleInput(HWND /*window*/, InputState& /*input*/) {}
+  virtual std::uint32_t IsOpen() const = 0;
+  virtual void HandleInput(HWND window, InputState& input) = 0;
   // Non-zero when the menu opened.
-  virtual int Open(HWND /*window*/) { return 0; }
+  virtual int Open(HWND window) = 0;
   // Makes the items, once the message fonts are listed.
-  virtual void BuildTree(const FontListPort& /*fonts*/) {}
-  // The option setters: each stores its word as the menu normalises it and
-  // marks the chosen item; this stand-in has no items to mark.
-  virtual void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value);
+  virtual void BuildTree(const FontListPort& fonts) = 0;
+  // The option setters: each stores its word as ApplySetterRule normalises
+  // it and marks the chosen item.
+  virtual void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value) = 0;
   // The message font among count listed fonts.
-  virtual void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index);
+  virtual void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index) = 0;
 };
 
 // The message fonts the player can choose from: the preferred names of the
-// settings file, then the fonts installed. The stand-in lists one face, the
+// settings file, then the fonts installed. This base lists one face, the
 // one asked for last (the host's font matching serves any face), else the
 // usual Gothic face "ＭＳ ゴシック".
 class FontListPort {
@@ -59,15 +60,15 @@ class GamePort {
   virtual ~GamePort() = default;
   // The game's start-up (save listings, "system.dat"); called once the
   // engine has read its settings.
-  virtual void LoadConfigAndBuildMenu(CGameApp& /*app*/) {}
-  virtual void RunSceneFrame(CGameEngine& /*engine*/) {}
-  virtual void WriteSystemData(CGameEngine& /*engine*/) {}
-  virtual void DispatchMenuCommand(CGameApp& /*app*/, HWND /*window*/, std::uint32_t /*command*/,
-                                   LPARAM /*lParam*/) {}
+  virtual void LoadConfigAndBuildMenu(CGameApp& app) = 0;
+  virtual void RunSceneFrame(CGameEngine& engine) = 0;
+  virtual void WriteSystemData(CGameEngine& engine) = 0;
+  virtual void DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t command, LPARAM lParam) = 0;
 };
 
-// The plug-in calls load the decoder plug-ins, the message font and the
-// settings-file calls go to their engine modules.
+// The engine's process-wide services: the plug-in calls load the decoder
+// plug-ins, the message font and the settings-file calls go to their engine
+// modules. Tests derive from it to observe or replace single calls.
 class ProcessServicesPort {
  public:
   virtual ~ProcessServicesPort() = default;
@@ -87,5 +88,5 @@ class ProcessServicesPort {
   virtual void SetMessageFontFace(const char* face);
 };
 
-// The services used until the program installs its own.
-ProcessServicesPort& StandInProcessServices();
+// The one instance every program runs with.
+ProcessServicesPort& EngineProcessServices();

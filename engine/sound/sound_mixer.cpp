@@ -183,7 +183,7 @@ void CSoundMixer::StopChannel(int slot) {
 }
 
 void CSoundMixer::StopAll() {
-  for (int slot = 0; slot < kSlots; ++slot) StopChannel(slot);
+  for (int slot = 0; slot < kSoundChannelCount; ++slot) StopChannel(slot);
 }
 
 int CSoundMixer::FadeIn(int slot, std::uint32_t ms) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/runtime/slot_counts.h"
 #include "engine/sound/sound_channel.h"
 #include "host/audio/wave_out_api.h"
 #include "host/threads/thread_api.h"
@@ -24,7 +25,6 @@ class CArchiveReader;
 
 class CSoundMixer {
  public:
-  static constexpr int kSlots = 64;
   static constexpr int kBuffers = 3;
   static constexpr std::uint32_t kScratchBytes = 49152;
 
@@ -92,7 +92,7 @@ class CSoundMixer {
   };
   DetachedDevice DetachDevice();
   static void ShutDevice(DetachedDevice detached, int closeTries, DWORD retryMs);
-  bool ValidSlot(int slot) const { return slot >= 0 && slot < kSlots; }
+  bool ValidSlot(int slot) const { return slot >= 0 && slot < kSoundChannelCount; }
 
   // The refill, on the driver thread (sound_mixer_refill.cpp).
   void FillBuffer(HWAVEOUT device, WAVEHDR* header);
@@ -114,7 +114,7 @@ class CSoundMixer {
   // The default opening's size until Open, so channels loaded before it fit.
   std::uint32_t bufferBytes_ = 10240;
   std::uint32_t rate_ = 22050;
-  std::array<CSoundChannel*, kSlots> slots_{};
+  std::array<CSoundChannel*, kSoundChannelCount> slots_{};
   std::uint32_t oggFirst_ = 0;
   CRITICAL_SECTION lock_;
   std::uint32_t suspended_ = 0;

@@ -28,7 +28,7 @@ void CSoundMixer::FillBuffer(HWAVEOUT device, WAVEHDR* header) {
   if (header->lpData == nullptr) return;
   std::memset(header->lpData, 0, bufferBytes_);
   const std::uint32_t now = GetClockMs();
-  for (int slot = 0; slot < kSlots; ++slot) {
+  for (int slot = 0; slot < kSoundChannelCount; ++slot) {
     CSoundChannel* channel = slots_[slot];
     if (channel == nullptr) continue;
     StepFade(channel, now);

@@ -287,7 +287,7 @@ using M = EffectMark;
 constexpr EffectFamily kFamilies[] = {
     // ids                                 grid                paramA       paramB       paramC
     //                                     steps              start opacity          tile marks      step
-    {{1, 129},                             G::kOne,            P::kGiven,   P::kGiven,   P::kGiven,
+    {{kFadeInEffect, kFadeOutEffect},      G::kOne,            P::kGiven,   P::kGiven,   P::kGiven,
                                            S::k256,           O::kClearInOpaqueOut,  M::kNone,       StepFade},
     {{5, 9, 133, 137},                     G::kRowsOfA,        P::kStrip,   P::kTwo,     P::kOne,
                                            S::kDelayedStrips, O::kPart,              M::kNone,       StepDelayedStrips},

@@ -13,6 +13,10 @@
 inline constexpr std::int64_t kMaxEffectTiles = 65536;
 inline constexpr int kDissolveCells = 64;
 
+// The whole-part fade, into view and out of it.
+inline constexpr int kFadeInEffect = 1;
+inline constexpr int kFadeOutEffect = kFadeInEffect + 128;
+
 // What the effect of a part is doing; kept inside the part.
 struct PartEffectState {
   std::uint32_t running = 0;

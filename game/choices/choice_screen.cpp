@@ -1,6 +1,7 @@
 #include "game/choices/choice_screen.h"
 
 #include "common/sjis_string.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr std::int32_t kSpacing = 34;
 constexpr std::int32_t kRowHeight = 24;
 constexpr std::int32_t kTextRowPitch = 28;
-constexpr std::int32_t kScreenWidth = 800;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::int32_t kTextSize = 24;
 constexpr std::int32_t kTextPriority = 20;
@@ -40,7 +40,7 @@ std::int32_t LayoutTop(std::int32_t count) {
   }
 }
 
-bool Present(const InputState& input, InputAction action) { return input.words[action] == 1; }
+bool Present(const InputState& input, InputWord action) { return input.words[action] == 1; }
 
 }  // namespace
 
@@ -96,16 +96,16 @@ int CChoiceScreen::RunChoice(std::uint32_t stepFrames, std::string& chosenLabel)
   InputState& input = engine_.input;
   const std::int32_t before = state.highlight;
   std::int32_t highlight = before;
-  if (Present(input, ACTION_UP)) highlight = StepHighlight(-1);
-  if (Present(input, ACTION_DOWN)) highlight = StepHighlight(1);
-  if (Present(input, ACTION_TAP)) highlight = EntryUnderStylus();
+  if (Present(input, INPUT_UP)) highlight = StepHighlight(-1);
+  if (Present(input, INPUT_DOWN)) highlight = StepHighlight(1);
+  if (Present(input, INPUT_TAP)) highlight = EntryUnderStylus();
   if (highlight != before) ShowHighlight(highlight);
 
-  const bool confirm = Present(input, ACTION_TAP) || Present(input, ACTION_ADVANCE_KEY) || Present(input, ACTION_CLICK);
+  const bool confirm = Present(input, INPUT_TAP) || Present(input, INPUT_C) || Present(input, INPUT_RIGHT);
   if (!confirm) return 0;
-  input.words[ACTION_TAP] = 0;
-  input.words[ACTION_ADVANCE_KEY] = 0;
-  input.words[ACTION_CLICK] = 0;
+  input.words[INPUT_TAP] = 0;
+  input.words[INPUT_C] = 0;
+  input.words[INPUT_RIGHT] = 0;
   if (highlight == kNoHighlight || highlight != before) return 0;
   CloseScreen();
   state.chosen = highlight;
@@ -127,9 +127,8 @@ void CChoiceScreen::BuildScreen() {
     state.spacing = kSpacing;
   }
   engine_.pictureSlots.LoadPictureSlot(kChoiceBaseSlot, "SELECT_BASE", 1, nullptr, nullptr);
-  engine_.pictureSlots.CreateBlankPictureSlot(kChoiceTextSlot, kScreenWidth, 256);
-  CreateImageSprite(engine_, kChoiceBaseSprite, kChoiceBaseSlot, 0, 0, kScreenWidth, 205, 0, 174, 0, 0,
-                    kBasePriority);
+  engine_.pictureSlots.CreateBlankPictureSlot(kChoiceTextSlot, kDesignWidth, 256);
+  CreateImageSprite(engine_, kChoiceBaseSprite, kChoiceBaseSlot, 0, 0, kDesignWidth, 205, 0, 174, 0, 0, kBasePriority);
   CImage* textPicture = engine_.pictureSlots.Get(kChoiceTextSlot);
   for (std::int32_t i = 0; i < state.count; ++i) {
     if (state.texts[i][0] == '\0') continue;
@@ -141,7 +140,7 @@ void CChoiceScreen::BuildScreen() {
     }
     const auto width = static_cast<std::int32_t>(StrLength(state.texts[i]) / 2) * kTextSize;
     CreateImageSprite(engine_, kChoiceFirstTextSprite + i, kChoiceTextSlot, 0, kTextRowPitch * i, width, kRowHeight,
-                      kScreenWidth / 2 - width / 2, state.top + state.spacing * i, 0, 0, kTextPriority);
+                      kDesignWidth / 2 - width / 2, state.top + state.spacing * i, 0, 0, kTextPriority);
   }
 }
 
@@ -161,7 +160,7 @@ std::int32_t CChoiceScreen::StepHighlight(std::int32_t step) const {
 
 std::int32_t CChoiceScreen::EntryUnderStylus() const {
   for (std::int32_t i = 0; i < state.count; ++i) {
-    if (Choosable(i) && IsStylusInDesignRect(engine_, 0, state.top + state.spacing * i, kScreenWidth, kRowHeight)) {
+    if (Choosable(i) && IsStylusInDesignRect(engine_, 0, state.top + state.spacing * i, kDesignWidth, kRowHeight)) {
       return i;
     }
   }

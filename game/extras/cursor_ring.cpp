@@ -17,8 +17,8 @@ std::uint32_t StepRing(const CGameEngine& engine, std::uint32_t* words, const Ri
                        std::uint32_t count, std::uint32_t cursor, const bool* tappable) {
   if (tappable == nullptr) tappable = available;
   std::uint32_t next = cursor;
-  if (words[ACTION_UP] == 1) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] == 1) {
+    words[INPUT_UP] = 0;
     // At most one full turn: a ring with nothing available keeps no cursor.
     for (std::uint32_t tries = 0; tries < count; ++tries) {
       next = (next == kNoCursor || next == 0) ? count - 1 : next - 1;
@@ -26,15 +26,15 @@ std::uint32_t StepRing(const CGameEngine& engine, std::uint32_t* words, const Ri
       if (tries + 1 == count) next = kNoCursor;
     }
   }
-  if (words[ACTION_DOWN] == 1) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] == 1) {
+    words[INPUT_DOWN] = 0;
     for (std::uint32_t tries = 0; tries < count; ++tries) {
       next = (next == kNoCursor || next + 1 >= count) ? 0 : next + 1;
       if (available[next]) break;
       if (tries + 1 == count) next = kNoCursor;
     }
   }
-  if (words[ACTION_TAP] == 1) {
+  if (words[INPUT_TAP] == 1) {
     next = kNoCursor;
     for (std::uint32_t i = 0; i < count; ++i) {
       const RingPosition& p = ring[i];
@@ -54,7 +54,7 @@ void MoveRingHighlight(CGameEngine& engine, const RingPosition* ring, std::uint3
 }
 
 bool TakeRingActivation(std::uint32_t* words, std::uint32_t before, std::uint32_t after) {
-  const bool advance = words[ACTION_TAP] == 1 || words[ACTION_ADVANCE_KEY] == 1 || words[ACTION_CLICK] == 1;
+  const bool advance = words[INPUT_TAP] == 1 || words[INPUT_C] == 1 || words[INPUT_RIGHT] == 1;
   if (!advance) return false;
   ClearAdvanceInputs(words);
   // A tap on nothing leaves no cursor: nothing to activate.

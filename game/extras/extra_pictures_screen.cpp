@@ -54,7 +54,7 @@ void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
   words.gallery.pageCount = pageCount;
   const Category& shown = kCategories[category];
   engine.pictureSlots.LoadPictureSlot(kExtrasBackground, shown.background, 0, nullptr, nullptr);
-  CreateImageSprite(engine, kExtrasBackground, kExtrasBackground, 0, 0, 800, 600, 0, 0, 0, 0, 38);
+  CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 38);
   engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
   char sheet[32];
   std::snprintf(sheet, sizeof sheet, "extra_sum%u-%u", category + 1, page + 1);

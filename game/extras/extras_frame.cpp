@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
@@ -24,10 +25,7 @@ constexpr std::int32_t kTabY = 457;
 constexpr int kThumbnailPart = 64;
 constexpr int kLowerFramePart = 80;
 constexpr int kUpperFramePart = 96;
-constexpr int kOpeningEffect = 129;
 constexpr std::int32_t kOpeningMs = 600;
-constexpr std::int32_t kDesignW = 800;
-constexpr std::int32_t kDesignH = 600;
 constexpr std::int32_t kScrollStep = 16;
 
 constexpr std::int32_t kCellW = 128;
@@ -60,15 +58,15 @@ void CloseViewedPicture(CGameEngine& engine) {
 }  // namespace
 
 void StartExtrasOpening(CGameEngine& engine) {
-  engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, kDesignW, kDesignH);
+  engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, kDesignWidth, kDesignHeight);
   if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromPixels(engine.backBuffer->View());
-  if (CSpritePart* part = CreateImageSprite(engine, kSnapshot, kSnapshot, 0, 0, kDesignW, kDesignH, 0, 0, 0, 0, 0)) {
-    part->StartEffect(kOpeningEffect, kOpeningMs, 0, 0, 0);
+  if (CSpritePart* part = CreateFullScreenSprite(engine, kSnapshot, kSnapshot, 0)) {
+    part->StartEffect(kFadeOutEffect, kOpeningMs, 0, 0, 0);
   }
 }
 
 bool FinishExtrasOpening(CGameEngine& engine) {
-  engine.InvalidateDesignRect(0, 0, kDesignW, kDesignH);
+  engine.InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
   const CSpritePart* part = engine.sprites[kSnapshot].get();
   if (part != nullptr && part->IsEffectRunning()) return false;
   FreePartSlot(engine, kSnapshot, 1);
@@ -115,7 +113,7 @@ void BuildCharacterScreen(CGameEngine& engine, const char* background, const cha
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   engine.pictureSlots.LoadPictureSlot(kExtrasBackground, background, 0, nullptr, nullptr);
-  CreateImageSprite(engine, kExtrasBackground, kExtrasBackground, 0, 0, kDesignW, kDesignH, 0, 0, 0, 0, 38);
+  CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 38);
   engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kPortraitSheet, portrait, 1, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kExtrasThumbnails, thumbnails, 1, nullptr, nullptr);
@@ -175,25 +173,27 @@ std::uint32_t LoadNextViewedPicture(CGameEngine& engine, ExtrasWords& words) {
 
 std::uint32_t RunPictureViewer(CGameEngine& engine, ExtrasWords& words) {
   std::uint32_t* input = engine.input.words.data();
-  if (input[ACTION_TAP] == 1 || input[ACTION_ADVANCE_KEY] == 1) {
-    input[ACTION_TAP] = 0;
-    input[ACTION_ADVANCE_KEY] = 0;
+  if (input[INPUT_TAP] == 1 || input[INPUT_C] == 1) {
+    input[INPUT_TAP] = 0;
+    input[INPUT_C] = 0;
     return EXTRAS_VIEWER_LOAD;
   }
-  if (input[ACTION_CANCEL] == 1) {
-    input[ACTION_CANCEL] = 0;
+  if (input[INPUT_A] == 1) {
+    input[INPUT_A] = 0;
     CloseViewedPicture(engine);
     return EXTRAS_CURSOR;
   }
   const std::int32_t oldX = words.scrollX;
   const std::int32_t oldY = words.scrollY;
-  if (words.pictureWidth > kDesignW) {
-    if (input[ACTION_CLICK] != 0) words.scrollX = std::max(words.scrollX - kScrollStep, kDesignW - words.pictureWidth);
-    if (input[ACTION_SKIP_KEY] != 0) words.scrollX = std::min(words.scrollX + kScrollStep, 0);
+  if (words.pictureWidth > kDesignWidth) {
+    if (input[INPUT_RIGHT] != 0)
+      words.scrollX = std::max(words.scrollX - kScrollStep, kDesignWidth - words.pictureWidth);
+    if (input[INPUT_LEFT] != 0) words.scrollX = std::min(words.scrollX + kScrollStep, 0);
   }
-  if (words.pictureHeight > kDesignH) {
-    if (input[ACTION_DOWN] != 0) words.scrollY = std::max(words.scrollY - kScrollStep, kDesignH - words.pictureHeight);
-    if (input[ACTION_UP] != 0) words.scrollY = std::min(words.scrollY + kScrollStep, 0);
+  if (words.pictureHeight > kDesignHeight) {
+    if (input[INPUT_DOWN] != 0)
+      words.scrollY = std::max(words.scrollY - kScrollStep, kDesignHeight - words.pictureHeight);
+    if (input[INPUT_UP] != 0) words.scrollY = std::min(words.scrollY + kScrollStep, 0);
   }
   if (words.scrollX != oldX || words.scrollY != oldY) {
     if (CSpritePart* part = engine.sprites[kViewer].get()) part->SetPosition(words.scrollX, words.scrollY);

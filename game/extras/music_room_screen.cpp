@@ -51,7 +51,7 @@ void CMusicRoomScreen::SetUp() {
   engine.pictureSlots.LoadPictureSlot(kExtrasBackground, "base_music", 0, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kLabels, "parts_music", 1, nullptr, nullptr);
-  CreateImageSprite(engine, kExtrasBackground, kExtrasBackground, 0, 0, 800, 600, 0, 0, 0, 0, 32);
+  CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 32);
   ShowPlayingLabel();
 }
 

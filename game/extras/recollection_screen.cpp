@@ -128,7 +128,7 @@ void CRecollectionScreen::Activate(std::uint32_t position) {
   ExtrasWords& words = game_.extras;
   if (position < kGridPositions) {
     words.chosenScene = position;
-    CSpritePart* cover = CreateColorSprite(engine, kCover, 0, 0, 800, 600, kBlack, 1);
+    CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kBlack, 1);
     game_.sound.StopMusic(kFadeMs);
     words.fadeStart = GetClockMs();
     if (cover != nullptr) cover->SetOpacity(0);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr int kPartsPicture = 1;
 constexpr std::int32_t kFramePriority = 6;
 constexpr std::int32_t kPartPriority = 5;
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::int32_t kStripTop = 429;
 constexpr std::int32_t kStripHeight = 171;
 constexpr const char* kWindowFrames[] = {"M_frame_A", "M_frame_B", "M_frame_C"};
@@ -45,7 +44,7 @@ void CWindowFrames::BuildWindowFrame(int novelLayout) {
   engine_.pictureSlots.FreePictureSlot(kFrameSlot);
   novel = novelLayout != 0;
   const std::int32_t top = novel ? 0 : kStripTop;
-  const std::int32_t height = novel ? kScreenHeight : kStripHeight;
+  const std::int32_t height = novel ? kDesignHeight : kStripHeight;
   const char* picture = nullptr;
   if (novel) {
     picture = "M_frame_NVL";
@@ -54,12 +53,12 @@ void CWindowFrames::BuildWindowFrame(int novelLayout) {
   }
   if (picture != nullptr) {
     engine_.pictureSlots.LoadPictureSlot(kFrameSlot, picture, kPartsPicture, nullptr, nullptr);
-    CreateImageSprite(engine_, kFrameSprite, kFrameSlot, 0, 0, kScreenWidth, height, 0, top, 0, 0, kFramePriority);
+    CreateImageSprite(engine_, kFrameSprite, kFrameSlot, 0, 0, kDesignWidth, height, 0, top, 0, 0, kFramePriority);
   }
 
   engine_.messageWindow = std::make_unique<CMessageWindow>();
   CMessageWindow& window = *engine_.messageWindow;
-  window.Setup(0, top, kScreenWidth, height);
+  window.Setup(0, top, kDesignWidth, height);
   window.SetFontSize(kFontSize);
   window.SetTextOrigin(kTextOriginX, kTextOriginY);
   window.SetSpacing(kCharSpacing, kLineSpacing);
@@ -91,7 +90,7 @@ void CWindowFrames::SetWindowSpritesVisible(int on) {
 }
 
 int CWindowFrames::ShowMessageWindow(int show) {
-  engine_.InvalidateDesignRect(0, 414, kScreenWidth, 186);
+  engine_.InvalidateDesignRect(0, 414, kDesignWidth, 186);
   const std::uint32_t wanted = show != 0;
   if (shown != wanted) {
     if (engine_.messageWindow) engine_.messageWindow->SetVisible(static_cast<int>(wanted));

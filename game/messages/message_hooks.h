@@ -1,7 +1,6 @@
 // What message pages and the choice screen ask of game parts that stand
 // beside them: the current script's name, the save capture and the saves,
 // the message-window button bar, the backlog screen and the pop-up menu.
-// Members with a body stand in for parts not built yet and do nothing.
 #pragma once
 
 // The pop-up menu command that returns to the previous choice.
@@ -25,8 +24,8 @@ class MessageHooks {
   // Loads the newest quick slot when one exists.
   virtual void QuickLoad() = 0;
   // The number of the window button run in this frame, or -1.
-  virtual int HandleWindowButtons() { return -1; }
+  virtual int HandleWindowButtons() = 0;
   // Sets up the backlog screen; the caller then enters its scene.
-  virtual void SetupBacklogScreen() {}
-  virtual void SetMenuItemEnabled(int /*command*/, int /*enabled*/) {}
+  virtual void SetupBacklogScreen() = 0;
+  virtual void SetMenuItemEnabled(int command, int enabled) = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
@@ -74,7 +75,7 @@ void ResetTyping(CMessageWindow& window) {
   window.cursor = nullptr;
 }
 
-bool Present(const InputState& input, InputAction action) { return input.words[action] == 1; }
+bool Present(const InputState& input, InputWord action) { return input.words[action] == 1; }
 
 }  // namespace
 
@@ -100,7 +101,7 @@ int CMessagePages::ShowMessageText(const char* token, std::uint32_t stepFrames) 
     state.voiceHeard = 0;
   }
   state.voicePlaying = engine_.mixer && engine_.mixer->GetPlayPosition(kVoiceChannel) >= 0;
-  if (engine_.options[SKIP_RUNNING] || engine_.input.words[ACTION_SKIP_KEY] != 0 || engine_.options[MESSAGE_AUTO] ||
+  if (engine_.options[SKIP_RUNNING] || engine_.input.words[INPUT_LEFT] != 0 || engine_.options[MESSAGE_AUTO] ||
       state.voicePlaying || sound_.voice.name[0] != '\0') {
     frames_.redrawRequest = 1;
     frames_.SelectWindowButton(frames_.selectedButton);
@@ -170,21 +171,21 @@ int CMessagePages::WaitForReader(std::uint32_t tagPosition, std::uint32_t stepFr
     read = seen_.HasReadMark(hooks_.CurrentScriptName(), tagPosition);
     if (!read) options[SKIP_RUNNING] = 0;
   }
-  if (options[MES_LOG_START] == 0 && Present(input, ACTION_UP) && BacklogMayOpen(stepFrames)) {
+  if (options[MES_LOG_START] == 0 && Present(input, INPUT_UP) && BacklogMayOpen(stepFrames)) {
     HideWindow(1);
-    input.words[ACTION_UP] = 0;
+    input.words[INPUT_UP] = 0;
     return 0;
   }
   const CMessageWindow* window = engine_.messageWindow.get();
   if (window != nullptr && window->textHidden) return WaitWhileHidden(stepFrames);
 
   frames_.PageEndIcon(1);
-  bool advance = Present(input, ACTION_TAP) || Present(input, ACTION_ADVANCE_KEY) || Present(input, ACTION_CLICK);
-  if (read && (options[SKIP_RUNNING] || input.words[ACTION_SKIP_KEY] != 0)) advance = true;
+  bool advance = Present(input, INPUT_TAP) || Present(input, INPUT_C) || Present(input, INPUT_RIGHT);
+  if (read && (options[SKIP_RUNNING] || input.words[INPUT_LEFT] != 0)) advance = true;
   if (advance) {
-    input.words[ACTION_TAP] = 0;
-    input.words[ACTION_ADVANCE_KEY] = 0;
-    input.words[ACTION_CLICK] = 0;
+    input.words[INPUT_TAP] = 0;
+    input.words[INPUT_C] = 0;
+    input.words[INPUT_RIGHT] = 0;
     FinishPage(tagPosition);
     return 1;
   }
@@ -192,9 +193,9 @@ int CMessagePages::WaitForReader(std::uint32_t tagPosition, std::uint32_t stepFr
     FinishPage(tagPosition);
     return 1;
   }
-  if (Present(input, ACTION_CENTRE)) {
+  if (Present(input, INPUT_START)) {
     const std::uint32_t mode = options[KEY_CEN_CTRL];
-    if (mode >= 2 && mode <= 5) input.words[ACTION_CENTRE] = 0;
+    if (mode >= 2 && mode <= 5) input.words[INPUT_START] = 0;
     if (mode == 2) HideWindow(0);
     if (mode == 3 && BacklogMayOpen(stepFrames)) {
       HideWindow(1);
@@ -203,8 +204,8 @@ int CMessagePages::WaitForReader(std::uint32_t tagPosition, std::uint32_t stepFr
     if (mode == 4) hooks_.QuickSave();
     if (mode == 5) hooks_.QuickLoad();
   }
-  if (Present(input, ACTION_CANCEL)) {
-    input.words[ACTION_CANCEL] = 0;
+  if (Present(input, INPUT_A)) {
+    input.words[INPUT_A] = 0;
     HideWindow(0);
   }
   return 0;
@@ -226,17 +227,17 @@ int CMessagePages::BacklogMayOpen(std::uint32_t stepFrames) const {
 
 int CMessagePages::WaitWhileHidden(std::uint32_t stepFrames) {
   InputState& input = engine_.input;
-  const bool shows = Present(input, ACTION_TAP) || Present(input, ACTION_ADVANCE_KEY) || Present(input, ACTION_CLICK);
-  const bool cancel = Present(input, ACTION_CANCEL);
+  const bool shows = Present(input, INPUT_TAP) || Present(input, INPUT_C) || Present(input, INPUT_RIGHT);
+  const bool cancel = Present(input, INPUT_A);
   if (engine_.options[MES_LOG_START] != 0 && !shows) {
     if (cancel && BacklogMayOpen(stepFrames)) {
-      input.words[ACTION_CANCEL] = 0;
+      input.words[INPUT_A] = 0;
       HideWindow(1);
     }
     return 0;
   }
   if (shows || cancel) {
-    input.words[ACTION_CANCEL] = 0;
+    input.words[INPUT_A] = 0;
     ShowWindowAgain();
   }
   return 0;
@@ -254,9 +255,9 @@ void CMessagePages::HideWindow(int backlog) {
 
 void CMessagePages::ShowWindowAgain() {
   InputState& input = engine_.input;
-  input.words[ACTION_CLICK] = 0;
-  input.words[ACTION_TAP] = 0;
-  input.words[ACTION_ADVANCE_KEY] = 0;
+  input.words[INPUT_RIGHT] = 0;
+  input.words[INPUT_TAP] = 0;
+  input.words[INPUT_C] = 0;
   frames_.ShowMessageWindow(1);
   if (engine_.messageWindow) engine_.messageWindow->MarkGlyphs(1);
 }
@@ -289,9 +290,9 @@ void CMessagePages::ClearMessagePage() {
   state.text[0] = '\0';
   state.prefix[0] = '\0';
   if (frames_.novel) {
-    engine_.InvalidateDesignRect(0, 260, 800, 200);
+    engine_.InvalidateDesignRect(0, 260, kDesignWidth, 200);
   } else {
-    engine_.InvalidateDesignRect(0, 429, 800, 171);
+    engine_.InvalidateDesignRect(0, 429, kDesignWidth, 171);
   }
   frames_.pageOpen = 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/sjis_string.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/scene/event_pictures.h"
@@ -165,4 +166,4 @@ void CSceneCommands::ApplyMannerTint() {
   model.mannerTinted = 1;
 }
 
-void CSceneCommands::InvalidateScreen() { engine_.InvalidateDesignRect(0, 0, 800, 600); }
+void CSceneCommands::InvalidateScreen() { engine_.InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/script/script_command.h"
+#include "game/script/script_services.h"
 
 class CGameEngine;
 class CSeenStores;
@@ -19,14 +20,6 @@ inline constexpr int kBackgroundSlot = 24;  // picture and part
 inline constexpr std::int32_t kBackgroundPriority = 48;
 inline constexpr std::int32_t kCharacterPriorityBase = 30;
 inline constexpr std::int32_t kZoomFramePriority = 16;
-
-enum SceneTransition : std::uint32_t {
-  TRANSITION_NORMAL = 0,
-  TRANSITION_CROSS = 1,
-  TRANSITION_IMAGE_CROSS = 2,
-  TRANSITION_ZOOM = 3,
-  TRANSITION_SCROLL = 4,
-};
 inline constexpr std::uint32_t kEffectShake = 1;
 
 struct SceneCharacter {

@@ -5,8 +5,10 @@
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/polar.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
+#include "engine/sprites/sprite_part.h"
 #include "game/input_actions.h"
 #include "game/scene/scene_commands.h"
 #include "game/script/script_conditions.h"
@@ -15,7 +17,6 @@
 namespace {
 
 // The part effect that fades the old screen out over a Cross.
-constexpr int kCrossFadeEffect = 129;
 constexpr std::int32_t kShakeOffset = 24;
 constexpr std::uint32_t kShakeStepMs = 50;
 constexpr std::uint32_t kShakeSteps = 4;
@@ -59,7 +60,7 @@ std::int32_t ZoomThousandths(const char* text) {
 
 bool CSceneCommands::StepsCutShort() const {
   return engine_.options[EFFECT_USE] == 0 || engine_.options[SKIP_RUNNING] != 0 ||
-         engine_.input.words[ACTION_SKIP_KEY] != 0 || engine_.IsAdvanceInputDown();
+         engine_.input.words[INPUT_LEFT] != 0 || engine_.IsAdvanceInputDown();
 }
 
 int CSceneCommands::MoveCharacterStep(const ParsedCommand& command, std::uint32_t stepFrames) {
@@ -154,12 +155,12 @@ int CSceneCommands::UpdateStep(const ParsedCommand& command, std::uint32_t stepF
 int CSceneCommands::StartCross(const ParsedCommand& command, bool rule) {
   duration_ = static_cast<std::uint32_t>(ParseArgValue(command.args[1]));
   engine_.pictureSlots.FreePictureSlot(kSnapshotSlot);
-  engine_.pictureSlots.CreateBlankPictureSlot(kSnapshotSlot, 800, 600);
+  engine_.pictureSlots.CreateBlankPictureSlot(kSnapshotSlot, kDesignWidth, kDesignHeight);
   if (CImage* snapshot = engine_.pictureSlots.Get(kSnapshotSlot)) snapshot->CopyFromPixels(engine_.backBuffer->View());
-  CSpritePart* part = CreateImageSprite(engine_, kSnapshotSlot, kSnapshotSlot, 0, 0, 800, 600, 0, 0, 0, 0, 0);
+  CSpritePart* part = CreateFullScreenSprite(engine_, kSnapshotSlot, kSnapshotSlot, 0);
   if (part == nullptr) return 1;
   if (!rule) {
-    part->StartEffect(kCrossFadeEffect, static_cast<std::int32_t>(duration_), 0, 0, 0);
+    part->StartEffect(kFadeOutEffect, static_cast<std::int32_t>(duration_), 0, 0, 0);
     return 0;
   }
   const std::string ruleName = RuleFileName(command.args[2]);
@@ -229,7 +230,7 @@ int CSceneCommands::ScrollStep() {
 
 void CSceneCommands::BuildZoomFrame() {
   if (engine_.pictureSlots.IsPictureSlotUsed(kZoomFrameSlot)) return;
-  engine_.pictureSlots.CreateBlankPictureSlot(kZoomFrameSlot, 800, 600);
+  engine_.pictureSlots.CreateBlankPictureSlot(kZoomFrameSlot, kDesignWidth, kDesignHeight);
   CImage* frame = engine_.pictureSlots.Get(kZoomFrameSlot);
   if (frame == nullptr) return;
   frame->CreateBlank(engine_.backBuffer->GetWidth(), engine_.backBuffer->GetHeight(), 0, 2);
@@ -248,7 +249,7 @@ void CSceneCommands::BuildZoomFrame() {
       if (model.characters[k].inUse && model.priorities[k] == priority) drawAtSprite(kCharacterSlotBase + k);
     }
   }
-  CreateImageSprite(engine_, kZoomFrameSlot, kZoomFrameSlot, 0, 0, 800, 600, 0, 0, 0, 0, kZoomFramePriority);
+  CreateFullScreenSprite(engine_, kZoomFrameSlot, kZoomFrameSlot, kZoomFramePriority);
 }
 
 int CSceneCommands::EffectStep(const ParsedCommand& command, std::uint32_t stepFrames) {
@@ -258,7 +259,7 @@ int CSceneCommands::EffectStep(const ParsedCommand& command, std::uint32_t stepF
     kind_ = effectKind_;
     if (effectKind_ == 0) return 1;
     shakeAxis_ = StrEqualNoCase(command.args[1], "Y") ? 1 : StrEqualNoCase(command.args[1], "XY") ? 2 : 0;
-    if (engine_.options[EFFECT_USE] == 0 || engine_.input.words[ACTION_SKIP_KEY] != 0 ||
+    if (engine_.options[EFFECT_USE] == 0 || engine_.input.words[INPUT_LEFT] != 0 ||
         engine_.options[SKIP_RUNNING] != 0) {
       return 1;
     }

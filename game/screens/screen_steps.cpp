@@ -29,7 +29,7 @@ void FreePictureRange(CEngineBase& engine, int first, int last) {
 }
 
 int TakeSecondTap(std::uint32_t* words, int before, int now, int none) {
-  if (words[ACTION_TAP] == 0 && words[ACTION_ADVANCE_KEY] == 0 && words[ACTION_CLICK] == 0) return 0;
+  if (words[INPUT_TAP] == 0 && words[INPUT_C] == 0 && words[INPUT_RIGHT] == 0) return 0;
   ClearAdvanceInputs(words);
   return now == before && now != none ? 1 : 0;
 }

@@ -149,7 +149,7 @@ bool CScriptInterpreter::RunCommand(ScriptOpcode code, std::uint32_t tagPosition
       // A finished zoom leaves its frame on screen and lets the script go on.
       if (!services_.TagUpDate(command_, stepFrames_)) return false;
       Advance(next);
-      return services_.TransitionKind() == kTransitionZoom;
+      return services_.TransitionKind() == TRANSITION_ZOOM;
     case OP_SLT_RUN:
       return RunChoice(next);
     default:
@@ -178,11 +178,10 @@ int CScriptInterpreter::WaitMs(std::int32_t ms, int skippable) {
   }
   if (!skippable) return 0;
   const std::uint32_t* input = services_.InputWords();
-  if (input[ACTION_TAP] == 1 || input[ACTION_ADVANCE_KEY] == 1 || input[ACTION_CLICK] == 1 ||
-      services_.IsSkipping()) {
+  if (input[INPUT_TAP] == 1 || input[INPUT_C] == 1 || input[INPUT_RIGHT] == 1 || services_.IsSkipping()) {
     return 1;
   }
-  return input[ACTION_SKIP_KEY] != 0;
+  return input[INPUT_LEFT] != 0;
 }
 
 int CScriptInterpreter::JumpToScript(const char* name, const char* label) {

@@ -74,7 +74,7 @@ void CSoundCommands::PlaySoundEffect(int effect, const char* name, int loop) {
 bool CSoundCommands::VoiceSuppressed() const {
   const ConfigOptions& options = engine_.options;
   return options[VOICE_PLAY] == 0 || (options[MANA_VOICE_CUT] != 0 && mannerTinted != 0) ||
-         options[SKIP_RUNNING] != 0 || engine_.input.words[ACTION_SKIP_KEY] != 0;
+         options[SKIP_RUNNING] != 0 || engine_.input.words[INPUT_LEFT] != 0;
 }
 
 int CSoundCommands::PlayVoiceFile(const char* name, std::uint32_t level) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/picture_part_slots.h"
 
@@ -47,4 +48,12 @@ CSpritePart* CreateColorSprite(CEngineBase& engine, int index, std::int32_t x, s
   part->InitColorFill(x, y, width, height, color);
   part->SetPriority(priority);
   return part;
+}
+
+CSpritePart* CreateFullScreenSprite(CEngineBase& engine, int index, int pictureSlot, std::int32_t priority) {
+  return CreateImageSprite(engine, index, pictureSlot, 0, 0, kDesignWidth, kDesignHeight, 0, 0, 0, 0, priority);
+}
+
+CSpritePart* CreateFullScreenColorSprite(CEngineBase& engine, int index, std::uint32_t color, std::int32_t priority) {
+  return CreateColorSprite(engine, index, 0, 0, kDesignWidth, kDesignHeight, color, priority);
 }

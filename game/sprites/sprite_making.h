@@ -17,3 +17,7 @@ CSpritePart* CreateImageSprite(CEngineBase& engine, int index, int pictureSlot, 
 // The same with a solid colour 0xRRGGBB over (x, y, width, height).
 CSpritePart* CreateColorSprite(CEngineBase& engine, int index, std::int32_t x, std::int32_t y, std::int32_t width,
                                std::int32_t height, std::uint32_t color, std::int32_t priority);
+// The picture slot's picture over the whole design screen, anchored at (0, 0).
+CSpritePart* CreateFullScreenSprite(CEngineBase& engine, int index, int pictureSlot, std::int32_t priority);
+// A solid colour 0xRRGGBB over the whole design screen.
+CSpritePart* CreateFullScreenColorSprite(CEngineBase& engine, int index, std::uint32_t color, std::int32_t priority);

@@ -5,6 +5,8 @@
 
 #include "engine/runtime/engine_clock.h"
 #include "engine/shell/picture_part_slots.h"
+#include "engine/runtime/runtime_globals.h"
+#include "engine/sprites/sprite_part.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
@@ -21,7 +23,6 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kFadeMs = 1000;
 constexpr std::uint32_t kReturnFadeMs = 600;
-constexpr int kReturnFadeEffect = 129;
 constexpr std::int32_t kOpaque = 256;
 
 // The globals that count the endings seen, by bit.
@@ -67,7 +68,7 @@ void CTitleScreen::RunFrame() {
     case TITLE_MENU: RunMenu(); break;
     case TITLE_RETURN_FADE: {
       CGameEngine& engine = game_.Engine();
-      engine.InvalidateDesignRect(0, 0, 800, 600);
+      engine.InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
       const CSpritePart* part = engine.sprites[kSnapshot].get();
       if (part != nullptr && part->IsEffectRunning()) break;
       FreePartSlot(engine, kSnapshot, 1);
@@ -91,7 +92,7 @@ void CTitleScreen::ShowLogo() {
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   engine.pictureSlots.LoadPictureSlot(kBase, "brand_BG.rbp", 0, nullptr, nullptr);
-  if (CSpritePart* part = CreateImageSprite(engine, kBase, kBase, 0, 0, 800, 600, 0, 0, 0, 0, 40)) part->SetOpacity(0);
+  if (CSpritePart* part = CreateFullScreenSprite(engine, kBase, kBase, 40)) part->SetOpacity(0);
   engine.backgroundColor = kWhite;
   phaseStart = GetClockMs();
   highlighted = chosen = kTitleNoItem;
@@ -142,7 +143,7 @@ void CTitleScreen::SetUp() {
   highlighted = chosen = kTitleNoItem;
   engine.pictureSlots.LoadPictureSlot(kBase, kBasePictures[variant], 0, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kParts, "TITLE_PARTS.rbp", 1, nullptr, nullptr);
-  CreateImageSprite(engine, kBase, kBase, 0, 0, 800, 600, 0, 0, 0, 0, 48);
+  CreateFullScreenSprite(engine, kBase, kBase, 48);
   itemCount = variant == 2 ? 7 : 6;
   if (variant == 1) {
     for (int bit = 0; bit < 5; ++bit) {
@@ -154,14 +155,14 @@ void CTitleScreen::SetUp() {
   game_.sound.PlayMusic("00", 0, 1);
   game_.sound.PlayLogoSound(std::rand() % 8, 1);
   if (!returning) {
-    if (CSpritePart* cover = CreateColorSprite(engine, kCover, 0, 0, 800, 600, kWhite, 1)) cover->SetOpacity(kOpaque);
+    if (CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kWhite, 1)) cover->SetOpacity(kOpaque);
     phaseStart = GetClockMs();
     GoTo(TITLE_WHITE_FADE);
   } else {
-    engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, 800, 600);
+    engine.pictureSlots.CreateBlankPictureSlot(kSnapshot, kDesignWidth, kDesignHeight);
     if (CImage* snapshot = engine.pictureSlots.Get(kSnapshot)) snapshot->CopyFromPixels(engine.backBuffer->View());
-    if (CSpritePart* part = CreateImageSprite(engine, kSnapshot, kSnapshot, 0, 0, 800, 600, 0, 0, 0, 0, 0)) {
-      part->StartEffect(kReturnFadeEffect, kReturnFadeMs, 0, 0, 0);
+    if (CSpritePart* part = CreateFullScreenSprite(engine, kSnapshot, kSnapshot, 0)) {
+      part->StartEffect(kFadeOutEffect, kReturnFadeMs, 0, 0, 0);
     }
     GoTo(TITLE_RETURN_FADE);
   }
@@ -192,17 +193,17 @@ bool CTitleScreen::ItemShown(std::uint32_t item) const {
 std::uint32_t CTitleScreen::ItemFromInput() {
   std::uint32_t* words = game_.Engine().input.words.data();
   std::uint32_t item = highlighted;
-  if (words[ACTION_UP] == 1) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] == 1) {
+    words[INPUT_UP] = 0;
     item = (item == 0 || item == kTitleNoItem) ? itemCount - 1 : item - 1;
     if (variant == 0 && item == TITLE_CG_GALLERY) item = TITLE_SYSTEM;
   }
-  if (words[ACTION_DOWN] == 1) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] == 1) {
+    words[INPUT_DOWN] = 0;
     item = item == kTitleNoItem ? 0 : (item + 1) % itemCount;
     if (variant == 0 && item == TITLE_CG_GALLERY) item = TITLE_EXIT;
   }
-  if (words[ACTION_TAP] == 1) {
+  if (words[INPUT_TAP] == 1) {
     item = kTitleNoItem;
     // Neighbouring rows share their boundary pixel: the first row wins.
     for (std::uint32_t row = 0; row < 7; ++row) {
@@ -245,7 +246,7 @@ void CTitleScreen::RunItem(std::uint32_t item) {
   switch (item) {
     case TITLE_NEW_GAME:
       GoTo(TITLE_NEW_GAME_FADE);
-      if (CSpritePart* cover = CreateColorSprite(engine, kCover, 0, 0, 800, 600, kBlack, 1)) cover->SetOpacity(0);
+      if (CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kBlack, 1)) cover->SetOpacity(0);
       game_.sound.StopMusic(kFadeMs);
       phaseStart = GetClockMs();
       break;

@@ -6,7 +6,7 @@
 #include "platform/ce3/ce3_build.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPWSTR commandLine, int showCommand) {
-  return RunEngine(Ce3Build(), StandInProcessServices(), MakeGameApp, instance, commandLine, showCommand);
+  return RunEngine(Ce3Build(), EngineProcessServices(), MakeGameApp, instance, commandLine, showCommand);
 }
 
 int main(int argc, char** argv) { return HostRunProgram(argc, argv, WinMain, HostPanel{240, 320, 0}); }

@@ -5,7 +5,7 @@
 #include "platform/ce4/ce4_build.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPWSTR commandLine, int showCommand) {
-  return RunEngine(Ce4Build(), StandInProcessServices(), MakeGameApp, instance, commandLine, showCommand);
+  return RunEngine(Ce4Build(), EngineProcessServices(), MakeGameApp, instance, commandLine, showCommand);
 }
 
 int main(int argc, char** argv) { return HostRunProgram(argc, argv, WinMain, HostPanel{480, 640, 0}); }

@@ -18,7 +18,7 @@ void TextGameTest::Press(std::size_t action) {
 void TextGameTest::SetStylus(std::int32_t x, std::int32_t y) {
   engine.input.words[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
   engine.input.words[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 480 / 600);
-  engine.input.words[ACTION_TAP] = 1;
+  engine.input.words[INPUT_TAP] = 1;
 }
 
 void TextGameTest::Tap(std::int32_t x, std::int32_t y) {

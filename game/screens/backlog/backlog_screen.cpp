@@ -6,6 +6,7 @@
 #include "common/sjis_string.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
+#include "engine/runtime/runtime_globals.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/screens/screen_steps.h"
@@ -23,8 +24,6 @@ constexpr int kKnobPart = 442;
 constexpr int kScrollHighlightPart = 443;
 constexpr int kFirstVoicePart = 445;
 constexpr int kLastPart = 449;
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::int32_t kBasePriority = 7;
 constexpr std::int32_t kPriority = 6;
 
@@ -93,7 +92,7 @@ void CBacklogScreen::Setup() {
   CGameEngine& engine = game_.Engine();
   count = game_.backlog.KeptCount();
   engine.pictureSlots.LoadPictureSlot(kBasePicture, "LOG_BASE", 1, nullptr, nullptr);
-  CreateImageSprite(engine, kBasePart, kBasePicture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0, 0, kBasePriority);
+  CreateFullScreenSprite(engine, kBasePart, kBasePicture, kBasePriority);
   engine.pictureSlots.LoadPictureSlot(kPartsPicture, "LOG_PARTS", 1, nullptr, nullptr);
   first = 0;
   DrawPage();
@@ -106,8 +105,8 @@ void CBacklogScreen::DrawPage() {
   FreePartRange(engine, kFirstVoicePart, kLastPart);
   FreePartSlot(engine, kTextPart, 1);
   FreePartSlot(engine, kKnobPart, 1);
-  engine.pictureSlots.CreateBlankPictureSlot(kTextPicture, kScreenWidth, kScreenHeight);
-  CreateImageSprite(engine, kTextPart, kTextPicture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0, 0, kPriority);
+  engine.pictureSlots.CreateBlankPictureSlot(kTextPicture, kDesignWidth, kDesignHeight);
+  CreateFullScreenSprite(engine, kTextPart, kTextPicture, kPriority);
   std::memset(voices, 0, sizeof voices);
   onPage = std::min(count - first, kBacklogRows);
   CImage* textPicture = engine.pictureSlots.Get(kTextPicture);
@@ -181,20 +180,20 @@ void CBacklogScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
   std::uint32_t* words = engine.input.words.data();
   const std::uint32_t h = highlight;
-  if (words[ACTION_CANCEL] == 1 || words[ACTION_CLICK] == 1) {
-    words[ACTION_CANCEL] = 0;
-    words[ACTION_CLICK] = 0;
+  if (words[INPUT_A] == 1 || words[INPUT_RIGHT] == 1) {
+    words[INPUT_A] = 0;
+    words[INPUT_RIGHT] = 0;
     Leave();
     return;
   }
-  if (words[ACTION_UP] == 1 && OlderRemain()) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] == 1 && OlderRemain()) {
+    words[INPUT_UP] = 0;
     ++first;
     DrawPage();
     FreePartSlot(engine, kScrollHighlightPart, 1);
   }
-  if (words[ACTION_DOWN] == 1) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] == 1) {
+    words[INPUT_DOWN] = 0;
     if (first == 0) {
       Leave();
       return;
@@ -203,11 +202,11 @@ void CBacklogScreen::RunFrame() {
     DrawPage();
     FreePartSlot(engine, kScrollHighlightPart, 1);
   }
-  if (words[ACTION_TAP] != 1) return;
+  if (words[INPUT_TAP] != 1) return;
   const std::uint32_t previous = highlight;
   highlight = ControlUnderStylus();
   if (highlight != previous) ShowHighlight(previous);
-  words[ACTION_TAP] = 0;
+  words[INPUT_TAP] = 0;
   if (highlight != h) return;
   RunControl();
 }

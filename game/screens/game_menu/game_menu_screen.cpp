@@ -23,7 +23,7 @@ constexpr std::int32_t kBarY = 580, kBarWidth = 80, kBarHeight = 20;
 enum BarButton : int { kReplayVoice = 0, kQuickSave = 1, kOpenMenu = 2, kAutoMode = 3, kSkipMode = 4, kHideWindow = 5 };
 
 bool AdvancePresent(const std::uint32_t* words) {
-  return words[ACTION_TAP] != 0 || words[ACTION_ADVANCE_KEY] != 0 || words[ACTION_CLICK] != 0;
+  return words[INPUT_TAP] != 0 || words[INPUT_C] != 0 || words[INPUT_RIGHT] != 0;
 }
 
 }  // namespace
@@ -67,23 +67,23 @@ void CGameMenuScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
   std::uint32_t* words = engine.input.words.data();
   const std::int32_t before = state.highlight;
-  if (words[ACTION_CANCEL] != 0) {
-    words[ACTION_CANCEL] = 0;
-    words[ACTION_CLICK] = 0;
+  if (words[INPUT_A] != 0) {
+    words[INPUT_A] = 0;
+    words[INPUT_RIGHT] = 0;
     game_.ReleaseSaveThumbnail();
     Leave(1);
     return;
   }
   std::int32_t next = before;
-  if (words[ACTION_UP] != 0) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] != 0) {
+    words[INPUT_UP] = 0;
     next = (before == 0 || before == kMenuTapOutside || before == kMenuNoButton) ? kButtons - 1 : before - 1;
   }
-  if (words[ACTION_DOWN] != 0) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] != 0) {
+    words[INPUT_DOWN] = 0;
     next = (next == kMenuTapOutside || next == kMenuNoButton) ? 0 : (next + 1) % kButtons;
   }
-  if (words[ACTION_TAP] != 0) next = ButtonUnderStylus();
+  if (words[INPUT_TAP] != 0) next = ButtonUnderStylus();
   if (next != state.highlight) ShowHighlight(next);
   if (TakeSecondTap(words, before, state.highlight, kMenuNoButton)) RunButton(state.highlight);
 }
@@ -133,16 +133,16 @@ int CGameMenuScreen::HandleWindowButtons() {
   if (!frames.shown || (engine.messageWindow && engine.messageWindow->textHidden)) return -1;
   std::uint32_t* words = engine.input.words.data();
   int bar = frames.selectedButton;
-  if (words[ACTION_DOWN] != 0) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] != 0) {
+    words[INPUT_DOWN] = 0;
     bar = bar + 1 < kWindowButtons ? bar + 1 : -1;
   }
-  if (words[ACTION_TAP] != 0) {
+  if (words[INPUT_TAP] != 0) {
     int tapped = -1;
     for (int b = 0; b < kWindowButtons && tapped < 0; ++b) {
       if (IsStylusInDesignRect(engine, kBarX[b], kBarY, kBarWidth, kBarHeight)) tapped = b;
     }
-    if (tapped >= 0 && tapped != bar) words[ACTION_TAP] = 0;  // a first tap only highlights
+    if (tapped >= 0 && tapped != bar) words[INPUT_TAP] = 0;  // a first tap only highlights
     bar = tapped;
   }
   if (bar != frames.selectedButton) frames.SelectWindowButton(bar);
@@ -167,9 +167,7 @@ void CGameMenuScreen::RunBarButton(int button) {
       game_.EnterGameMenu(0);
       return;
     case kAutoMode:
-      if (engine.systemMenu) {
-        engine.systemMenu->SetOption(engine.options, MESSAGE_AUTO, engine.options[MESSAGE_AUTO] != 0 ? 0 : 1);
-      }
+      engine.systemMenu->SetOption(engine.options, MESSAGE_AUTO, engine.options[MESSAGE_AUTO] != 0 ? 0 : 1);
       return;
     case kSkipMode:
       engine.options[SKIP_RUNNING] = engine.options[SKIP_RUNNING] != 0 ? 0 : 1;

@@ -63,7 +63,7 @@ void CSaveLoadScreen::LoadBackground() {
   CGameEngine& engine = game_.Engine();
   engine.pictureSlots.FreePictureSlot(kScreenBaseSlot);
   engine.pictureSlots.LoadPictureSlot(kScreenBaseSlot, BackgroundName(state.mode), 0, nullptr, nullptr);
-  CreateImageSprite(engine, kBackgroundPart, kScreenBaseSlot, 0, 0, 800, 600, 0, 0, 0, 0, 7);
+  CreateFullScreenSprite(engine, kBackgroundPart, kScreenBaseSlot, 7);
 }
 
 void CSaveLoadScreen::DrawPage(std::int32_t page) {
@@ -74,8 +74,8 @@ void CSaveLoadScreen::DrawPage(std::int32_t page) {
   FreePartRange(engine, kTextPart, kHighlightPart);
   FreePictureRange(engine, kFirstThumbnailSlot, kFirstThumbnailSlot + kSaveRowsPerPage - 1);
   engine.pictureSlots.FreePictureSlot(kTextSlot);
-  engine.pictureSlots.CreateBlankPictureSlot(kTextSlot, 800, 600);
-  CreateImageSprite(engine, kTextPart, kTextSlot, 0, 0, 800, 600, 0, 0, 0, 0, 6);
+  engine.pictureSlots.CreateBlankPictureSlot(kTextSlot, kDesignWidth, kDesignHeight);
+  CreateFullScreenSprite(engine, kTextPart, kTextSlot, 6);
   CreateImageSprite(engine, kTabPart, kPartsSlot, kTabWidth * page, 183, kTabWidth, kTabHeight,
                     kTabLeft + kTabWidth * page, kTabY, 0, 0, 6);
   for (std::int32_t row = 0; row < kSaveRowsPerPage; ++row) DrawRow(row);
@@ -197,23 +197,23 @@ void CSaveLoadScreen::ShowHighlight(std::int32_t selection) {
 
 void CSaveLoadScreen::RunFrame() {
   std::uint32_t* words = game_.Engine().input.words.data();
-  if (words[ACTION_CANCEL] != 0) {
-    words[ACTION_CANCEL] = 0;
-    words[ACTION_CLICK] = 0;
+  if (words[INPUT_A] != 0) {
+    words[INPUT_A] = 0;
+    words[INPUT_RIGHT] = 0;
     Leave();
     return;
   }
   const std::int32_t before = state.selection;
   std::int32_t next = before;
-  if (words[ACTION_UP] != 0) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] != 0) {
+    words[INPUT_UP] = 0;
     next = StepRow(-1);
   }
-  if (words[ACTION_DOWN] != 0) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] != 0) {
+    words[INPUT_DOWN] = 0;
     next = StepRow(1);
   }
-  if (words[ACTION_TAP] != 0) next = TargetUnderStylus();
+  if (words[INPUT_TAP] != 0) next = TargetUnderStylus();
   if (next != before) ShowHighlight(next);
   if (TakeSecondTap(words, before, state.selection, kNoSaveSelection)) Confirm(state.selection);
 }

@@ -82,7 +82,7 @@ void CSystemScreen::Setup() {
   highlight = SYSTEM_NO_CONTROL;
   engine.pictureSlots.LoadPictureSlot(kBasePicture, "sys_base", 0, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kPartsPicture, "sys_parts", 1, nullptr, nullptr);
-  CreateImageSprite(engine, kBasePart, kBasePicture, 0, 0, 800, 600, 0, 0, 0, 0, kBasePriority);
+  CreateFullScreenSprite(engine, kBasePart, kBasePicture, kBasePriority);
   ShowReadSkip();
   ShowSceneSkip();
   for (const Decoration& d : kDecorations) {
@@ -166,28 +166,28 @@ void CSystemScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
   std::uint32_t* words = engine.input.words.data();
   const std::uint32_t h = highlight;
-  if (words[ACTION_CANCEL] == 1) {
-    words[ACTION_CANCEL] = 0;
+  if (words[INPUT_A] == 1) {
+    words[INPUT_A] = 0;
     GoBack();
     return;
   }
   std::uint32_t next = highlight;
-  if (words[ACTION_UP] == 1) {
-    words[ACTION_UP] = 0;
+  if (words[INPUT_UP] == 1) {
+    words[INPUT_UP] = 0;
     // From none or a slider or toggle the keys land on a button.
     next = (!IsButton(h) || h == SYSTEM_BACK) ? SYSTEM_QUIT : h - 1;
   }
-  if (words[ACTION_DOWN] == 1) {
-    words[ACTION_DOWN] = 0;
+  if (words[INPUT_DOWN] == 1) {
+    words[INPUT_DOWN] = 0;
     next = IsButton(next) ? (next + 1) % 3 : SYSTEM_BACK;
   }
-  if (words[ACTION_TAP] == 1) next = ControlUnderStylus();
+  if (words[INPUT_TAP] == 1) next = ControlUnderStylus();
   if (next != highlight) {
     const std::uint32_t previous = highlight;
     highlight = next;
     ShowHighlight(previous);
   }
-  if (words[ACTION_TAP] != 1 && words[ACTION_ADVANCE_KEY] != 1 && words[ACTION_CLICK] != 1) return;
+  if (words[INPUT_TAP] != 1 && words[INPUT_C] != 1 && words[INPUT_RIGHT] != 1) return;
   ClearAdvanceInputs(words);
   if (highlight != h) return;
   RunControl();

@@ -80,6 +80,7 @@ class JobMoviePlayback : public JobTest {
         RecordingCe5Build(), services,
         [&] {
           auto app = std::make_unique<CGameApp>();
+          app->systemMenu = std::make_unique<ClosedMenu>();
           auto mixer = std::make_unique<PositionLog>();
           mixer->log = &played.reads;
           app->mixer = std::move(mixer);

@@ -76,6 +76,7 @@ TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt)
       RecordingCe5Build(), services,
       [&] {
         auto app = std::make_unique<CGameApp>();
+        app->systemMenu = std::make_unique<ClosedMenu>();
         auto mixer = std::make_unique<PositionLog>();
         mixer->log = &positions;
         app->mixer = std::move(mixer);

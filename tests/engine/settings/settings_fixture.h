@@ -16,6 +16,8 @@
 #include "engine/shell/config_rules.h"
 #include "engine/shell/game_app.h"
 #include "host/module/module_api.h"
+#include "tests/support/closed_menu.h"
+#include "tests/support/idle_game.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/shell_fixture.h"
 
@@ -31,17 +33,17 @@ struct DeviceRecordingMixer : CSoundMixer {
   void SetDeviceVolume(std::uint32_t level) override { calls.push_back("SetDeviceVolume " + std::to_string(level)); }
 };
 
-// The menu's setter seam: records each call, then stores as the stand-in does.
-struct RecordingMenu : SystemMenuPort {
+// The menu's setter seam: records each call, then stores.
+struct RecordingMenu : ClosedMenu {
   std::vector<std::pair<ConfigWord, std::uint32_t>> sets;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fonts;  // count, index
   void SetOption(ConfigOptions& options, ConfigWord word, std::uint32_t value) override {
     sets.emplace_back(word, value);
-    SystemMenuPort::SetOption(options, word, value);
+    ClosedMenu::SetOption(options, word, value);
   }
   void SetMessageFont(ConfigOptions& options, std::uint32_t count, std::uint32_t index) override {
     fonts.emplace_back(count, index);
-    SystemMenuPort::SetMessageFont(options, count, index);
+    ClosedMenu::SetMessageFont(options, count, index);
   }
 };
 
@@ -81,7 +83,7 @@ class SettingsTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  // A fresh engine object with the fakes; fonts empty keeps the stand-in list.
+  // A fresh engine object with the fakes; fonts empty keeps the base's one-face list.
   std::unique_ptr<CGameApp> MakeApp(bool fallsBack = false, std::vector<std::string> fonts = {}) {
     auto app = std::make_unique<CGameApp>();
     auto recordingMixer = std::make_unique<DeviceRecordingMixer>();
@@ -91,6 +93,7 @@ class SettingsTest : public ShellTest {
     auto recordingMenu = std::make_unique<RecordingMenu>();
     menu = recordingMenu.get();
     app->systemMenu = std::move(recordingMenu);
+    app->game = std::make_unique<IdleGame>();
     fontList = nullptr;
     if (!fonts.empty()) {
       auto list = std::make_unique<FakeFontList>();

@@ -11,7 +11,7 @@
 namespace {
 
 // Each frame: what the counters say, then the next key messages.
-struct KeyScript : GamePort {
+struct KeyScript : IdleGame {
   std::vector<std::function<void(CGameEngine&)>> frames;
   std::size_t next = 0;
   void RunSceneFrame(CGameEngine& engine) override {
@@ -50,9 +50,10 @@ TEST_F(SettingsTest, BindingsAndCursorModeFromTheFileTakeEffectAndExitWritesTheF
         PostMessageW(e.GetWindow(), WM_CLOSE, 0, 0);
       },
   };
-  const int result = RunEngine(RecordingCe5Build(), StandInProcessServices(),
+  const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
                                [&] {
                                  auto app = std::make_unique<CGameApp>();
+                                 app->systemMenu = std::make_unique<ClosedMenu>();
                                  app->game = std::move(script);
                                  return app;
                                },

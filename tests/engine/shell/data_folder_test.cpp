@@ -107,7 +107,7 @@ TEST_F(DataFolderTest, NoUsableFolderTakesDataBesideTheProgramUnprobed) {
 TEST_F(DataFolderTest, SettingsFileNamesTheFolder) {
   Touch("data3/pict_v.mlz");
   root_.WriteFile("game/pelmo.cfg", "[GAME_INST_FOLDER]\r\nDATA01=nowhere\\\r\nDATA03=..\\data3\\\r\n");
-  engine->services = &StandInProcessServices();
+  engine->services = &EngineProcessServices();
   engine->services->ClearProfileCache();
   EXPECT_EQ(engine->LocateDataFolder("pelmo.cfg", "pict_v.mlz"), 1);
   EXPECT_EQ(engine->dataFolder, root_.EnginePath("data3\\"));

@@ -14,6 +14,8 @@
 #include "engine/shell/shell_ports.h"
 #include "host/run/call_log.h"
 #include "host/time/time_api.h"
+#include "tests/support/closed_menu.h"
+#include "tests/support/idle_game.h"
 
 struct RecordingServices : ProcessServicesPort {
   void LoadMp3Plugin() override { HostCallLogRecord("LoadMp3Plugin"); }
@@ -46,14 +48,11 @@ struct RecordingMixer : CSoundMixer {
 };
 
 // Scene logic driven by the test: frame is called with the frame number.
-struct ScriptedGame : GamePort {
+struct ScriptedGame : IdleGame {
   std::function<void(CGameEngine&, int)> frame;
   int frames = 0;
 
-  void LoadConfigAndBuildMenu(CGameApp& app) override {
-    HostCallLogRecord("LoadConfigAndBuildMenu");
-    GamePort::LoadConfigAndBuildMenu(app);
-  }
+  void LoadConfigAndBuildMenu(CGameApp&) override { HostCallLogRecord("LoadConfigAndBuildMenu"); }
   void RunSceneFrame(CGameEngine& engine) override {
     HostCallLogRecord("RunSceneFrame");
     if (frame) frame(engine, frames);
@@ -70,6 +69,7 @@ inline EngineFactory ScriptedEngine(std::function<void(CGameEngine&, int)> frame
   return [frame, frames]() {
     auto app = std::make_unique<CGameApp>();
     app->mixer = std::make_unique<RecordingMixer>();
+    app->systemMenu = std::make_unique<ClosedMenu>();
     auto scripted = std::make_unique<ScriptedGame>();
     scripted->frame = [frame, frames](CGameEngine& engine, int n) {
       *frames = n + 1;

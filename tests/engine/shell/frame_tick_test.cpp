@@ -10,7 +10,7 @@
 
 namespace {
 
-struct FakeMenu : SystemMenuPort {
+struct FakeMenu : ClosedMenu {
   std::uint32_t open = 0;
   std::uint32_t IsOpen() const override { return open; }
   void HandleInput(HWND, InputState&) override { HostCallLogRecord("Menu.HandleInput"); }

@@ -51,6 +51,7 @@ class HeadlessRunTest : public ShellTest {
     const int result = RunEngine(RecordingCe5Build(), services,
                                  [] {
                                    auto app = std::make_unique<CGameApp>();
+                                   app->systemMenu = std::make_unique<ClosedMenu>();
                                    auto game = std::make_unique<ScriptedGame>();
                                    game->frame = PaintingScene;
                                    app->game = std::move(game);

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct FakeMenu : SystemMenuPort {
+struct FakeMenu : ClosedMenu {
   std::uint32_t open = 0;
   int opens = 0;
   std::uint32_t IsOpen() const override { return open; }

@@ -34,9 +34,10 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   std::string programFolder;
   std::string dataFolder;
   testing::internal::CaptureStderr();
-  const int result = RunEngine(RecordingCe5Build(), StandInProcessServices(),
+  const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
                                [&] {
                                  auto app = std::make_unique<CGameApp>();
+                                 app->systemMenu = std::make_unique<ClosedMenu>();
                                  auto game = std::make_unique<ScriptedGame>();
                                  game->frame = [&](CGameEngine& engine, int n) {
                                    programFolder = engine.GetProgramFolder();

@@ -112,9 +112,9 @@ TEST_F(CgGalleryTest, NothingSeenLeavesEmptyFramesAndTheRingOnTheButtons) {
     std::vector<std::uint32_t> cursors;
   };
   const Case kCases[] = {
-      {0, 0, 16, ACTION_DOWN, {17, 18, 19, 20, 21, 23, 27, 28, 29, 17}},
-      {0, 1, 15, ACTION_UP, {29, 28, 27, 22, 21, 20, 19, 18, 17, 29}},
-      {5, 3, 12, ACTION_UP, {29, 28, 27, 24, 23, 22, 20, 19}},
+      {0, 0, 16, INPUT_DOWN, {17, 18, 19, 20, 21, 23, 27, 28, 29, 17}},
+      {0, 1, 15, INPUT_UP, {29, 28, 27, 22, 21, 20, 19, 18, 17, 29}},
+      {5, 3, 12, INPUT_UP, {29, 28, 27, 24, 23, 22, 20, 19}},
   };
   for (const Case& c : kCases) {
     Open(c.tab, c.page, SCENE_CG_GALLERY);

@@ -71,11 +71,11 @@ TEST_F(ExtraPicturesTest, UpAndDownWalkTheRingSkippingWhatCannotTakeTheCursor) {
   };
   const Case kCases[] = {
       // Page 2 of category 0: eight cells, page button 0, categories 1 and 2, return.
-      {0, 1, ACTION_DOWN, {0, 1, 2, 3, 4, 5, 6, 7, 16, 19, 20, 21, 0}},
-      {0, 1, ACTION_UP, {21, 20, 19, 16, 7}},
+      {0, 1, INPUT_DOWN, {0, 1, 2, 3, 4, 5, 6, 7, 16, 19, 20, 21, 0}},
+      {0, 1, INPUT_UP, {21, 20, 19, 16, 7}},
       // One page: neither page button; the current category is skipped.
-      {2, 0, ACTION_DOWN, {0, 1, 2, 3, 4, 5, 18, 19, 21, 0}},
-      {1, 0, ACTION_UP, {21, 20, 18, 17, 15}},
+      {2, 0, INPUT_DOWN, {0, 1, 2, 3, 4, 5, 18, 19, 21, 0}},
+      {1, 0, INPUT_UP, {21, 20, 18, 17, 15}},
   };
   for (const Case& c : kCases) {
     Open(c.category, c.page);
@@ -114,8 +114,8 @@ TEST_F(ExtraPicturesTest, ATapHighlightsAndASecondTapOnTheSamePositionActivates)
 
 TEST_F(ExtraPicturesTest, ActivationWithoutACursorDoesNothing) {
   Open(0, 1);
-  Press(ACTION_ADVANCE_KEY);
-  Press(ACTION_CLICK);
+  Press(INPUT_C);
+  Press(INPUT_RIGHT);
   TapDesign(5, 5);
   TapDesign(5, 5);
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
@@ -126,11 +126,11 @@ TEST_F(ExtraPicturesTest, ActivationWithoutACursorDoesNothing) {
 
 TEST_F(ExtraPicturesTest, TheAKeyStaysOnTheGridAndReturnLeadsToTheTitlesReentry) {
   Open(0, 0);
-  Press(ACTION_CANCEL);
+  Press(INPUT_A);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_EXTRA_PICTURES));
-  Press(ACTION_UP);
+  Press(INPUT_UP);
   EXPECT_EQ(game->extras.cursor, kReturn);
-  Press(ACTION_ADVANCE_KEY);
+  Press(INPUT_C);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_TITLE));
   EXPECT_EQ(Sub(), 30u);
 }
@@ -143,7 +143,7 @@ TEST_F(ExtraPicturesTest, TheViewerStepsThroughAPositionsPicturesThenBackToTheGr
     ASSERT_NE(Sprite(6), nullptr);
     EXPECT_EQ(Sprite(6)->priority, 16);
     EXPECT_STREQ(engine->pictureSlots.Get(6)->name, ("1-04-0" + std::to_string(picture) + ".rbp").c_str());
-    Press(ACTION_ADVANCE_KEY);
+    Press(INPUT_C);
     Frame();
   }
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
@@ -153,7 +153,7 @@ TEST_F(ExtraPicturesTest, TheViewerStepsThroughAPositionsPicturesThenBackToTheGr
   TapCell(3);
   Frame();
   ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
-  Press(ACTION_CANCEL);
+  Press(INPUT_A);
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
   EXPECT_EQ(Sprite(6), nullptr);
   EXPECT_FALSE(engine->pictureSlots.IsPictureSlotUsed(6));
@@ -164,7 +164,7 @@ TEST_F(ExtraPicturesTest, TheViewerSkipsAPictureTheArchivesDoNotHold) {
   OpenCell(1);
   ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
   EXPECT_STREQ(engine->pictureSlots.Get(6)->name, "1-02-01.rbp");
-  Press(ACTION_ADVANCE_KEY);
+  Press(INPUT_C);
   Frame();
   ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
   ASSERT_NE(engine->pictureSlots.Get(6), nullptr);
@@ -181,22 +181,22 @@ TEST_F(ExtraPicturesTest, AHeldKeyScrollsOnlyAPictureLargerThanTheScreen) {
     Open(0, 0);
     OpenCell(c.cell);
     ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
-    engine->input.words[ACTION_CLICK] = 5;  // held
+    engine->input.words[INPUT_RIGHT] = 5;  // held
     for (int frame = 1; frame <= 49; ++frame) Frame();
     EXPECT_EQ(game->extras.scrollX, c.leftmost == 0 ? 0 : -784);
     Frame();
     Frame();
     EXPECT_EQ(game->extras.scrollX, c.leftmost);
-    engine->input.words[ACTION_CLICK] = 0;
-    engine->input.words[ACTION_SKIP_KEY] = 5;
+    engine->input.words[INPUT_RIGHT] = 0;
+    engine->input.words[INPUT_LEFT] = 5;
     Frame();
     EXPECT_EQ(game->extras.scrollX, c.leftmost == 0 ? 0 : -784);
-    engine->input.words[ACTION_SKIP_KEY] = 0;
-    engine->input.words[ACTION_DOWN] = 5;  // 600 high: no vertical scroll
+    engine->input.words[INPUT_LEFT] = 0;
+    engine->input.words[INPUT_DOWN] = 5;  // 600 high: no vertical scroll
     Frame();
-    engine->input.words[ACTION_DOWN] = 0;
+    engine->input.words[INPUT_DOWN] = 0;
     EXPECT_EQ(game->extras.scrollY, 0);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
   }
 }
 

@@ -68,7 +68,7 @@ class ExtrasTest : public ArchiveGameTest {
   void TapDesign(std::int32_t x, std::int32_t y) {
     engine->input[INPUT_STYLUS_X] = static_cast<std::uint32_t>(x * 640 / 800);
     engine->input[INPUT_STYLUS_Y] = static_cast<std::uint32_t>(y * 480 / 600);
-    Press(ACTION_TAP);
+    Press(INPUT_TAP);
   }
   void TapCell(std::uint32_t k) {
     TapDesign(20 + 131 * static_cast<std::int32_t>(k % 4) + 60, 67 + 97 * static_cast<std::int32_t>(k / 4) + 45);

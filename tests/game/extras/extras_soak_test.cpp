@@ -31,12 +31,11 @@ class ExtrasSoakTest : public ExtrasTest {
   // Random input for one frame: keys, a tap anywhere on the design area.
   void RandomInput(std::mt19937& random) {
     std::uint32_t* words = engine->input.words.data();
-    for (const std::size_t action : {ACTION_UP, ACTION_DOWN, ACTION_CLICK, ACTION_SKIP_KEY, ACTION_ADVANCE_KEY,
-                                     ACTION_CANCEL}) {
+    for (const std::size_t action : {INPUT_UP, INPUT_DOWN, INPUT_RIGHT, INPUT_LEFT, INPUT_C, INPUT_A}) {
       // Held keys count up; a press is a count of 1.
       words[action] = random() % 6 == 0 ? 1 + random() % 3 : 0;
     }
-    words[ACTION_TAP] = random() % 3 == 0 ? 1 : 0;
+    words[INPUT_TAP] = random() % 3 == 0 ? 1 : 0;
     engine->input[INPUT_STYLUS_X] = random() % 640;
     engine->input[INPUT_STYLUS_Y] = random() % 480;
   }

@@ -44,7 +44,7 @@ class ExtrasSystemDataTest : public ExtrasTest {
     Open(0, 0, SCENE_MUSIC_ROOM);
     std::uint32_t reached = 0;
     for (std::uint32_t i = 0; i < kMusicTracks; ++i) {
-      Press(ACTION_DOWN);
+      Press(INPUT_DOWN);
       if (game->extras.musicCursor == i) ++reached;
     }
     return reached;

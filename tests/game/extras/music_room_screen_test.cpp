@@ -23,13 +23,13 @@ TEST_F(MusicRoomTest, KeysWalkEveryTrackAndTheButtonsButTheRoomsOwn) {
     std::vector<std::uint32_t> cursors;
   };
   const Case kCases[] = {
-      {26, ACTION_DOWN, {27, 29, 30, 0, 1}},
-      {kNoCursor, ACTION_UP, {30, 29, 27, 26, 25}},
+      {26, INPUT_DOWN, {27, 29, 30, 0, 1}},
+      {kNoCursor, INPUT_UP, {30, 29, 27, 26, 25}},
   };
   for (const Case& c : kCases) {
     OpenRoom();
     if (c.start != kNoCursor) {
-      for (std::uint32_t i = 0; i <= c.start; ++i) Press(ACTION_DOWN);
+      for (std::uint32_t i = 0; i <= c.start; ++i) Press(INPUT_DOWN);
       ASSERT_EQ(Cursor(), c.start);
     }
     for (const std::uint32_t expected : c.cursors) {
@@ -54,9 +54,9 @@ TEST_F(MusicRoomTest, ATrackTappedTwicePlaysAndItsLabelCannotBeTappedButKeysReac
   EXPECT_EQ(Cursor(), kNoCursor);
   TapTrack(11);  // the playing label
   EXPECT_EQ(Cursor(), kNoCursor);
-  for (int i = 0; i < 12; ++i) Press(ACTION_DOWN);
+  for (int i = 0; i < 12; ++i) Press(INPUT_DOWN);
   EXPECT_EQ(Cursor(), 11u);
-  Press(ACTION_ADVANCE_KEY);
+  Press(INPUT_C);
   EXPECT_EQ(game->extras.musicTrack, 12u);
   EXPECT_NE(Sprite(20), nullptr);
   // Leaving and coming back shows the label of the track chosen last.

@@ -125,9 +125,9 @@ TEST_F(RecollectionTest, TheRingSkipsLockedScenesTheCurrentTabAndTheOwnButton) {
     std::vector<std::uint32_t> cursors;
   };
   const Case kCases[] = {
-      {0, ACTION_DOWN, {17, 18, 19, 20, 21, 22, 23, 25, 17}},
-      {0, ACTION_UP, {25, 23, 22, 21, 20, 19, 18, 17, 25}},
-      {5, ACTION_DOWN, {0, 16, 17, 18, 19, 20, 22, 23, 25, 0}},
+      {0, INPUT_DOWN, {17, 18, 19, 20, 21, 22, 23, 25, 17}},
+      {0, INPUT_UP, {25, 23, 22, 21, 20, 19, 18, 17, 25}},
+      {5, INPUT_DOWN, {0, 16, 17, 18, 19, 20, 22, 23, 25, 0}},
   };
   SetGlobal("g_EDB001", 1);
   for (const Case& c : kCases) {
@@ -204,7 +204,7 @@ TEST_F(RecollectionTest, TheFadeIgnoresInputStopsEverySoundAndStartsTheScene) {
       HostClockSetVirtualNow(20000 + ms);
       // Nothing reads input while the screen fades.
       TapDesign(384 + 50, 570);
-      Press(ACTION_CANCEL);
+      Press(INPUT_A);
       EXPECT_EQ(Sprite(1)->node.opacity, opacity) << ms;
       EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_RECOLLECTION));
       EXPECT_EQ(Sub(), 20u);

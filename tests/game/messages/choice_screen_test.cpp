@@ -33,7 +33,7 @@ class ChoiceScreenTest : public MessageTest {
   void TapAt(std::int32_t x, std::int32_t y) {
     Word(INPUT_STYLUS_X) = static_cast<std::uint32_t>(x * 640 / 800);
     Word(INPUT_STYLUS_Y) = static_cast<std::uint32_t>(y * 640 / 800);
-    Word(ACTION_TAP) = 1;
+    Word(INPUT_TAP) = 1;
   }
   std::int32_t RowY(std::int32_t entry) const { return choices.state.top + choices.state.spacing * entry + 12; }
   CSpritePart* Sprite(int index) { return engine.sprites[static_cast<std::size_t>(index)].get(); }
@@ -71,9 +71,9 @@ TEST_F(ChoiceScreenTest, CaptionsAreShownButNeverHighlighted) {
   ASSERT_EQ(Frame(0), 0);
   EXPECT_NE(Sprite(kChoiceFirstTextSprite), nullptr);
   const struct {
-    InputAction action;
+    InputWord action;
     std::int32_t highlight;
-  } steps[] = {{ACTION_DOWN, 1}, {ACTION_DOWN, 2}, {ACTION_DOWN, 1}, {ACTION_UP, 2}, {ACTION_UP, 1}, {ACTION_UP, 2}};
+  } steps[] = {{INPUT_DOWN, 1}, {INPUT_DOWN, 2}, {INPUT_DOWN, 1}, {INPUT_UP, 2}, {INPUT_UP, 1}, {INPUT_UP, 2}};
   std::uint32_t frame = 1;
   for (const auto& step : steps) {
     Word(step.action) = 1;
@@ -100,7 +100,7 @@ TEST_F(ChoiceScreenTest, ASecondTapOnTheHighlightedRowChoosesIt) {
   TapAt(100, RowY(2));
   EXPECT_EQ(Frame(1), 0);
   EXPECT_EQ(choices.state.highlight, 2);
-  EXPECT_EQ(Word(ACTION_TAP), 0u);
+  EXPECT_EQ(Word(INPUT_TAP), 0u);
   TapAt(100, RowY(0));
   EXPECT_EQ(Frame(2), 0);
   EXPECT_EQ(choices.state.highlight, 0);
@@ -151,14 +151,14 @@ TEST_F(ChoiceScreenTest, TheAdvanceKeyConfirmsAHighlightOfAnEarlierFrameOnly) {
   Add("0,a,x");
   Add("1,b,y");
   ASSERT_EQ(Frame(0), 0);
-  Word(ACTION_ADVANCE_KEY) = 1;
+  Word(INPUT_C) = 1;
   EXPECT_EQ(Frame(1), 0);
-  EXPECT_EQ(Word(ACTION_ADVANCE_KEY), 0u);
-  Word(ACTION_DOWN) = 1;
-  Word(ACTION_ADVANCE_KEY) = 1;
+  EXPECT_EQ(Word(INPUT_C), 0u);
+  Word(INPUT_DOWN) = 1;
+  Word(INPUT_C) = 1;
   EXPECT_EQ(Frame(2), 0);
-  Word(ACTION_DOWN) = 0;
-  Word(ACTION_ADVANCE_KEY) = 1;
+  Word(INPUT_DOWN) = 0;
+  Word(INPUT_C) = 1;
   EXPECT_EQ(Frame(3), 1);
   EXPECT_EQ(label, "a");
 }

@@ -61,9 +61,9 @@ TEST_F(MessagePagesTest, SpeakerNamesAreReadWithinTheirBound) {
 
 TEST_F(MessagePagesTest, TextsAcrossAWaitContinueOnePageWithOneSavePoint) {
   ShowText((kOpen + kTobaru + kClose + "a").c_str());
-  Word(ACTION_TAP) = 1;
+  Word(INPUT_TAP) = 1;
   EXPECT_EQ(WaitFrames(10, 1), 0);
-  EXPECT_EQ(Word(ACTION_TAP), 0u);
+  EXPECT_EQ(Word(INPUT_TAP), 0u);
   pages.SetRubi("r");
   ShowText((kOpen + kPerumo + kClose + "b").c_str());
   EXPECT_EQ(std::string(Window().text), "ar" + kOpen + kPerumo + kClose + "b");
@@ -177,7 +177,7 @@ TEST_F(MessagePagesTest, AnOverfullPageKeepsWhatFits) {
   const std::string line(100, 'w');
   for (int k = 0; k < 7; ++k) {
     ShowText(line.c_str());
-    Word(ACTION_TAP) = 1;
+    Word(INPUT_TAP) = 1;
     ASSERT_EQ(WaitFrames(k, 1), 0);
   }
   EXPECT_EQ(Window().cellCount, kPageCells);
@@ -227,7 +227,7 @@ TEST_F(MessagePagesTest, TheVoiceCutModeDecidesWhatAPagesEndDoesToTheVoice) {
     pages.ClearMessagePage();
     ShowText("a");
     log.clear();
-    Word(ACTION_CLICK) = 1;
+    Word(INPUT_RIGHT) = 1;
     ASSERT_EQ(WaitFrames(0, 1), 0);
     EXPECT_EQ(log, c.expected);
   }
@@ -244,7 +244,7 @@ TEST_F(MessagePagesTest, ReadSkipPassesReadPagesOnly) {
   EXPECT_EQ(WaitFrames(50, 5), -1);
   EXPECT_EQ(engine.options[SKIP_RUNNING], 0u);
   // Holding the skip key does not pass an unread page either.
-  Word(ACTION_SKIP_KEY) = 3;
+  Word(INPUT_LEFT) = 3;
   EXPECT_EQ(WaitFrames(50, 5), -1);
   engine.options[READ_SKIP] = 0;
   EXPECT_EQ(WaitFrames(50, 1), 0);
@@ -254,7 +254,7 @@ TEST_F(MessagePagesTest, TheUpActionOpensTheBacklogAfterThreeFrames) {
   ShowText("a");
   log.clear();
   // An empty backlog never opens.
-  Word(ACTION_UP) = 1;
+  Word(INPUT_UP) = 1;
   EXPECT_EQ(WaitFrames(0, 5), -1);
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   backlog.AddBacklogEntry("", "", "old");
@@ -262,7 +262,7 @@ TEST_F(MessagePagesTest, TheUpActionOpensTheBacklogAfterThreeFrames) {
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   EXPECT_EQ(pages.WaitForReader(0, 3), 0);
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
-  EXPECT_EQ(Word(ACTION_UP), 0u);
+  EXPECT_EQ(Word(INPUT_UP), 0u);
   EXPECT_EQ(Window().textHidden, 1u);
   EXPECT_EQ(frames.shown, 0u);
   EXPECT_EQ(log, Log{"SetupBacklog"});
@@ -273,16 +273,16 @@ TEST_F(MessagePagesTest, WithTheBacklogOnCancelTheHiddenWindowOpensIt) {
   backlog.AddBacklogEntry("", "", "old");
   ShowText("a");
   log.clear();
-  Word(ACTION_UP) = 1;
+  Word(INPUT_UP) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 5), 0);
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   // The first cancel hides the window; the next opens the backlog, once the
   // KW has run three frames.
-  Word(ACTION_CANCEL) = 1;
+  Word(INPUT_A) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 0), 0);
   EXPECT_EQ(Window().textHidden, 1u);
-  EXPECT_EQ(Word(ACTION_CANCEL), 0u);
-  Word(ACTION_CANCEL) = 1;
+  EXPECT_EQ(Word(INPUT_A), 0u);
+  Word(INPUT_A) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 2), 0);
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   EXPECT_EQ(pages.WaitForReader(0, 3), 0);
@@ -292,16 +292,16 @@ TEST_F(MessagePagesTest, WithTheBacklogOnCancelTheHiddenWindowOpensIt) {
 
 TEST_F(MessagePagesTest, AHiddenWindowComesBackOnATapWithoutAdvancing) {
   ShowText("a");
-  Word(ACTION_CANCEL) = 1;
+  Word(INPUT_A) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 0), 0);
   EXPECT_EQ(frames.shown, 0u);
-  Word(ACTION_TAP) = 1;
+  Word(INPUT_TAP) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 1), 0);
-  EXPECT_EQ(Word(ACTION_TAP), 0u);
+  EXPECT_EQ(Word(INPUT_TAP), 0u);
   EXPECT_EQ(frames.shown, 1u);
   EXPECT_EQ(Window().textHidden, 0u);
   EXPECT_EQ(Window().cells[0].state, 1);  // drawn again
-  Word(ACTION_TAP) = 1;
+  Word(INPUT_TAP) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 2), 1);
 }
 
@@ -326,20 +326,20 @@ TEST_F(MessagePagesTest, TheCentreKeyActsByItsSetting) {
     engine.options[KEY_CEN_CTRL] = c.mode;
     ShowText("a");
     log.clear();
-    Word(ACTION_CENTRE) = 1;
+    Word(INPUT_START) = 1;
     EXPECT_EQ(pages.WaitForReader(0, 3), 0);
     EXPECT_EQ(log, c.expected);
     EXPECT_EQ(Window().textHidden, c.hidden);
     EXPECT_EQ(engine.sceneState, c.scene);
-    EXPECT_EQ(Word(ACTION_CENTRE), c.mode == 1 ? 1u : 0u);
-    Word(ACTION_CENTRE) = 0;
+    EXPECT_EQ(Word(INPUT_START), c.mode == 1 ? 1u : 0u);
+    Word(INPUT_START) = 0;
   }
 }
 
 TEST_F(MessagePagesTest, ARunningWindowButtonHoldsThePage) {
   ShowText("a");
   hooks.buttonRun = 2;
-  Word(ACTION_TAP) = 1;
+  Word(INPUT_TAP) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 0), 0);
   hooks.buttonRun = -1;
   EXPECT_EQ(pages.WaitForReader(0, 1), 1);

@@ -83,9 +83,9 @@ class GameSavesTest : public TextTest {
     return false;
   }
   void Advance() {
-    Engine().input.words[ACTION_ADVANCE_KEY] = 1;
+    Engine().input.words[INPUT_C] = 1;
     Frame();
-    Engine().input.words[ACTION_ADVANCE_KEY] = 0;
+    Engine().input.words[INPUT_C] = 0;
   }
   // The game on its first page, the save point captured.
   void PlayToFirstPage() {

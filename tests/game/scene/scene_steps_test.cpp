@@ -185,9 +185,9 @@ TEST_F(SceneStepsTest, StepsEndOnTheirSecondFrameWhenCutShort) {
   const std::function<void()> kCauses[] = {
       [this] { engine->options[EFFECT_USE] = 0; },
       [this] { engine->options[SKIP_RUNNING] = 1; },
-      [this] { engine->input.words[ACTION_SKIP_KEY] = 3; },
-      [this] { engine->input.words[ACTION_TAP] = 1; },
-      [this] { engine->input.words[ACTION_ADVANCE_KEY] = 1; },
+      [this] { engine->input.words[INPUT_LEFT] = 3; },
+      [this] { engine->input.words[INPUT_TAP] = 1; },
+      [this] { engine->input.words[INPUT_C] = 1; },
   };
   int cause = 0;
   for (const auto& cut : kCauses) {
@@ -224,9 +224,9 @@ TEST_F(SceneStepsTest, ATapThatEndsACrossIsConsumed) {
   EXPECT_TRUE(Sprite(kSnapshotSlot)->IsEffectRunning());
   HostClockSetVirtualNow(GetClockMs() + 16);
   EXPECT_EQ(step(1), 0);
-  engine->input.words[ACTION_TAP] = 1;
+  engine->input.words[INPUT_TAP] = 1;
   EXPECT_EQ(step(2), 1);
-  EXPECT_EQ(engine->input.words[ACTION_TAP], 0u);
+  EXPECT_EQ(engine->input.words[INPUT_TAP], 0u);
   EXPECT_FALSE(engine->pictureSlots.IsPictureSlotUsed(kSnapshotSlot));
 }
 

@@ -68,27 +68,27 @@ TEST_F(BacklogTest, KeysScrollUpToTheOldestAndDownOffTheNewest) {
   Fill(7);
   Open();
   for (std::uint32_t expected : {1u, 2u, 2u}) {
-    Press(ACTION_UP);
+    Press(INPUT_UP);
     Frame();
     EXPECT_EQ(Screen().first, expected);
     EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
   }
   // On the oldest page the up key is left alone.
-  EXPECT_EQ(Words()[ACTION_UP], 1u);
-  Words()[ACTION_UP] = 0;
-  Press(ACTION_DOWN);
+  EXPECT_EQ(Words()[INPUT_UP], 1u);
+  Words()[INPUT_UP] = 0;
+  Press(INPUT_DOWN);
   Frame();
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   Frame();
   EXPECT_EQ(Screen().first, 0u);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_GAME));
 }
 
 TEST_F(BacklogTest, LeavingFreesTheScreenAndShowsTheWindow) {
-  for (InputAction key : {ACTION_CANCEL, ACTION_CLICK, ACTION_DOWN}) {
+  for (InputWord key : {INPUT_A, INPUT_RIGHT, INPUT_DOWN}) {
     SCOPED_TRACE(key);
     game->backlog.Clear();
     Fill(4);
@@ -144,7 +144,7 @@ TEST_F(BacklogTest, TapOnAVoicelessRowHighlightsNothing) {
   Tap(100, 110 * 1 + 60);  // second tap replays; the highlight stays
   Frame();
   EXPECT_EQ(Screen().highlight, 1u);
-  EXPECT_EQ(Words()[ACTION_TAP], 0u);
+  EXPECT_EQ(Words()[INPUT_TAP], 0u);
 }
 
 TEST_F(BacklogTest, ScrollButtonKeepsItsHighlightSoEachFurtherTapScrollsOnce) {

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "tests/support/text_game_fixture.h"
+#include "tests/support/closed_menu.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class GameMenuTest : public TextGameTest {
  protected:
   void SetUp() override {
     TextGameTest::SetUp();
+    engine.systemMenu = std::make_unique<ClosedMenu>();
     engine.pictureSlots.CreateBlankPictureSlot(kWindowPartsSlot, 905, 423);
     game.frames.BuildWindowFrame(0);
     game.frames.ShowMessageWindow(1);
@@ -50,19 +52,19 @@ TEST_F(GameMenuTest, KeysMoveTheHighlightAroundTheColumn) {
   const struct {
     std::vector<std::size_t> keys;
     std::int32_t highlight;
-  } cases[] = {{{ACTION_UP}, 7},
-               {{ACTION_DOWN}, 0},
-               {{ACTION_DOWN, ACTION_UP}, 7},
-               {{ACTION_UP, ACTION_UP}, 6},
-               {{ACTION_UP, ACTION_DOWN}, 0},
-               {{ACTION_DOWN, ACTION_DOWN}, 1}};
+  } cases[] = {{{INPUT_UP}, 7},
+               {{INPUT_DOWN}, 0},
+               {{INPUT_DOWN, INPUT_UP}, 7},
+               {{INPUT_UP, INPUT_UP}, 6},
+               {{INPUT_UP, INPUT_DOWN}, 0},
+               {{INPUT_DOWN, INPUT_DOWN}, 1}};
   for (const auto& c : cases) {
     game.EnterGameMenu(0);
     for (std::size_t key : c.keys) Press(key);
     EXPECT_EQ(game.gameMenu.state.highlight, c.highlight);
     ASSERT_NE(Part(kHighlightPart), nullptr);
     EXPECT_EQ(Part(kHighlightPart)->designY1000, (32 + 47 * c.highlight) * 1000);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
     ASSERT_TRUE(MenuClosed());
   }
 }
@@ -81,7 +83,7 @@ TEST_F(GameMenuTest, AFirstTapHighlightsAndASecondCloses) {
 
 TEST_F(GameMenuTest, OneTapOutsideClearsTheHighlightTwoClose) {
   game.EnterGameMenu(0);
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   Tap(100, 100);
   EXPECT_EQ(game.gameMenu.state.highlight, kMenuTapOutside);
   EXPECT_EQ(Part(kHighlightPart), nullptr);
@@ -97,7 +99,7 @@ TEST_F(GameMenuTest, EmptyButtonsHighlightButDoNothing) {
     TapButton(button);
     EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU) << button;
     EXPECT_EQ(game.gameMenu.state.highlight, button);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
   }
 }
 
@@ -105,8 +107,8 @@ TEST_F(GameMenuTest, CancelRestoresOnlyAWindowThatWasShown) {
   for (std::uint32_t shown : {1u, 0u}) {
     game.frames.ShowMessageWindow(static_cast<int>(shown));
     game.EnterGameMenu(0);
-    Press(ACTION_DOWN);
-    Press(ACTION_CANCEL);
+    Press(INPUT_DOWN);
+    Press(INPUT_A);
     EXPECT_TRUE(MenuClosed());
     EXPECT_EQ(game.frames.shown, shown);
     EXPECT_TRUE(game.saves.keptThumbnail.empty());
@@ -148,7 +150,7 @@ class WindowBarTest : public GameMenuTest {
 
 TEST_F(WindowBarTest, DownCyclesTheButtonsThenNone) {
   for (int expected : {0, 1, 2, 3, 4, 5, -1, 0}) {
-    engine.input.words[ACTION_DOWN] = 1;
+    engine.input.words[INPUT_DOWN] = 1;
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(game.frames.selectedButton, expected);
     EXPECT_EQ(Part(kButtonSprite) != nullptr, expected >= 0);
@@ -159,11 +161,11 @@ TEST_F(WindowBarTest, AFirstTapIsConsumedAndATapOutsideGoesToTheMessage) {
   TapBar(1);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(game.frames.selectedButton, 1);
-  EXPECT_EQ(engine.input.words[ACTION_TAP], 0u);
+  EXPECT_EQ(engine.input.words[INPUT_TAP], 0u);
   SetStylus(400, 300);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(game.frames.selectedButton, -1);
-  EXPECT_EQ(engine.input.words[ACTION_TAP], 1u);
+  EXPECT_EQ(engine.input.words[INPUT_TAP], 1u);
 }
 
 TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
@@ -179,7 +181,7 @@ TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
     Run();
     TapBar(c.button);
     EXPECT_EQ(Run(), c.button);
-    EXPECT_EQ(engine.input.words[ACTION_TAP], 0u);
+    EXPECT_EQ(engine.input.words[INPUT_TAP], 0u);
     EXPECT_EQ(engine.options[MESSAGE_AUTO], c.autoMode) << c.button;
     EXPECT_EQ(engine.options[SKIP_RUNNING], c.skip) << c.button;
     EXPECT_EQ(game.frames.shown, c.shown) << c.button;
@@ -187,7 +189,7 @@ TEST_F(WindowBarTest, TheSecondTapRunsTheButton) {
     EXPECT_EQ(game.frames.selectedButton, -1);
     EXPECT_EQ(Part(kButtonSprite), nullptr);
     // Back to a shown window in the game for the next case.
-    if (engine.sceneState == SCENE_GAME_MENU) Press(ACTION_CANCEL);
+    if (engine.sceneState == SCENE_GAME_MENU) Press(INPUT_A);
     game.frames.ShowMessageWindow(1);
   }
 }
@@ -199,7 +201,7 @@ TEST_F(WindowBarTest, AHiddenOrUnshownWindowHasNoBar) {
     TapBar(2);
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(game.frames.selectedButton, -1);
-    EXPECT_EQ(engine.input.words[ACTION_TAP], 1u);
+    EXPECT_EQ(engine.input.words[INPUT_TAP], 1u);
   }
 }
 

@@ -79,7 +79,7 @@ TEST_F(SaveLoadScreenTest, TheLastSaveChoosesThePageAndItsMarker) {
   EXPECT_EQ(Screen().rowPresent[1], 0u);
   ASSERT_NE(Part(412), nullptr);  // the row's thumbnail
   EXPECT_EQ(Part(411), nullptr);
-  Press(ACTION_CANCEL);
+  Press(INPUT_A);
 
   // A newest save beyond the fifty slots counts as none.
   game.saves.lastSavedSlot = 57;
@@ -108,19 +108,19 @@ TEST_F(SaveLoadScreenTest, LoadModeVisitsOnlyPresentRows) {
   game.saves.lastSavedSlot = -1;
   game.EnterSaveLoadScreen(1);
   for (int expected : {1, 3, 1}) {
-    Press(ACTION_DOWN);
+    Press(INPUT_DOWN);
     EXPECT_EQ(Screen().selection, expected);
   }
   game.saveLoad.DrawPage(0);
-  Press(ACTION_UP);
+  Press(INPUT_UP);
   EXPECT_EQ(Screen().selection, 3);
   TapRow(0);  // empty: no target in load mode
   EXPECT_EQ(Screen().selection, kNoSaveSelection);
   EXPECT_EQ(Part(404), nullptr);
-  Press(ACTION_CANCEL);
+  Press(INPUT_A);
 
   game.EnterSaveLoadScreen(0);
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   EXPECT_EQ(Screen().selection, 0);
   TapRow(4);
   EXPECT_EQ(Screen().selection, 4);
@@ -223,7 +223,7 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     EXPECT_EQ(engine.sceneState, SCENE_SAVE_LOAD);
     EXPECT_EQ(Screen().rowPresent[3], static_cast<std::uint32_t>(c.replaced));
     EXPECT_EQ(Part(413) != nullptr, c.replaced == 1);
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(SaveLoadScreenTest, FourBarQuickSavesGoRoundTheRing) {
     for (int tap = 0; tap < 2; ++tap) {
       engine.input.words[INPUT_STYLUS_X] = (214 + 10) * 640 / 800;
       engine.input.words[INPUT_STYLUS_Y] = 590 * 480 / 600;
-      engine.input.words[ACTION_TAP] = 1;
+      engine.input.words[INPUT_TAP] = 1;
       game.HandleWindowButtons();
     }
     const std::optional<std::string> file = dir.ReadFile(expected[n]);
@@ -292,7 +292,7 @@ TEST_F(SaveLoadScreenTest, AThumbnailOfTheOtherSizeIsResampledToTheBox) {
       EXPECT_EQ(shown->GetPixels()[y * w + w / 2], kBlue);
       EXPECT_EQ(shown->GetPixels()[y * w + w - 1], kBlue);
     }
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
     SetScreenWidth(640);
     SetScreenHeight(480);
   }

@@ -12,11 +12,16 @@
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/closed_menu.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tools/mlz_pack/mlz_writer.h"
+#include "tools/rbp_make/rbp_writer.h"
 
 class ScreenTest : public ArchiveGameTest {
  protected:
   void SetUp() override {
     ArchiveGameTest::SetUp();
+    engine->systemMenu = std::make_unique<ClosedMenu>();
     engine->mixer = std::make_unique<RecordingMixer>();
     UsePictures({
         {"LOG_BASE.rbp", GreyRbp(640, 480, 800, 600), true},
@@ -27,7 +32,7 @@ class ScreenTest : public ArchiveGameTest {
   }
 
   std::uint32_t* Words() { return engine->input.words.data(); }
-  void Press(InputAction action) { Words()[action] = 1; }
+  void Press(InputWord action) { Words()[action] = 1; }
   // A tap at a design point (800 x 600) on the 640 x 480 screen.
   void Tap(std::int32_t designX, std::int32_t designY) {
     engine->input[INPUT_STYLUS_X] = static_cast<std::uint32_t>(designX * 640 / 800);

@@ -63,19 +63,19 @@ TEST_F(ScreenStepsTest, RangesFreeTheirEndsAndNothingAround) {
 TEST(TwoTapRule, ASecondAdvanceOnTheSameTargetRuns) {
   constexpr int kNone = 100;
   const struct {
-    std::size_t input;  // the advance input present, or ACTION_UP for none
+    std::size_t input;  // the advance input present, or INPUT_UP for none
     int before, now, runs;
   } cases[] = {
-      {ACTION_TAP, 3, 3, 1},     {ACTION_ADVANCE_KEY, 3, 3, 1}, {ACTION_CLICK, 0, 0, 1}, {ACTION_TAP, 2, 3, 0},
-      {ACTION_TAP, kNone, 3, 0}, {ACTION_TAP, kNone, kNone, 0}, {ACTION_UP, 3, 3, 0},
+      {INPUT_TAP, 3, 3, 1},     {INPUT_C, 3, 3, 1},           {INPUT_RIGHT, 0, 0, 1}, {INPUT_TAP, 2, 3, 0},
+      {INPUT_TAP, kNone, 3, 0}, {INPUT_TAP, kNone, kNone, 0}, {INPUT_UP, 3, 3, 0},
   };
   for (const auto& c : cases) {
     std::uint32_t words[32] = {};
     words[c.input] = 1;
     EXPECT_EQ(TakeSecondTap(words, c.before, c.now, kNone), c.runs) << c.input << " " << c.before << " " << c.now;
     // Advance inputs are consumed whether or not they ran anything; others stay.
-    EXPECT_EQ(words[ACTION_TAP] + words[ACTION_ADVANCE_KEY] + words[ACTION_CLICK], 0u);
-    EXPECT_EQ(words[ACTION_UP], c.input == ACTION_UP ? 1u : 0u);
+    EXPECT_EQ(words[INPUT_TAP] + words[INPUT_C] + words[INPUT_RIGHT], 0u);
+    EXPECT_EQ(words[INPUT_UP], c.input == INPUT_UP ? 1u : 0u);
   }
 }
 

@@ -73,9 +73,9 @@ TEST_F(SystemTest, VoiceCellsAtTheCornersSetLevelsAndMoveTheirKnobs) {
 TEST_F(SystemTest, KeysCycleTheThreeButtonsOnly) {
   Open();
   const struct {
-    InputAction key;
+    InputWord key;
     std::uint32_t highlight;
-  } kSteps[] = {{ACTION_UP, 2}, {ACTION_UP, 1}, {ACTION_UP, 0}, {ACTION_UP, 2}, {ACTION_DOWN, 0}, {ACTION_DOWN, 1}};
+  } kSteps[] = {{INPUT_UP, 2}, {INPUT_UP, 1}, {INPUT_UP, 0}, {INPUT_UP, 2}, {INPUT_DOWN, 0}, {INPUT_DOWN, 1}};
   for (const auto& step : kSteps) {
     Press(step.key);
     Frame();
@@ -87,12 +87,12 @@ TEST_F(SystemTest, KeysCycleTheThreeButtonsOnly) {
   Tap(638 + 6, 170);
   Frame();
   EXPECT_EQ(Sprite(401), nullptr);
-  Press(ACTION_UP);
+  Press(INPUT_UP);
   Frame();
   EXPECT_EQ(Screen().highlight, 2u);
   Tap(638 + 6, 170);
   Frame();
-  Press(ACTION_DOWN);
+  Press(INPUT_DOWN);
   Frame();
   EXPECT_EQ(Screen().highlight, 0u);
   EXPECT_EQ(engine->options[MUSIC_VOL], 100u);
@@ -133,7 +133,7 @@ TEST_F(SystemTest, BackRestoresTheSceneAndTheWindow) {
 TEST_F(SystemTest, CancelGoesBackLeavingAHiddenWindowHidden) {
   game->frames.ShowMessageWindow(0);
   Open();
-  Press(ACTION_CANCEL);
+  Press(INPUT_A);
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   EXPECT_EQ(game->frames.shown, 0u);
@@ -142,9 +142,9 @@ TEST_F(SystemTest, CancelGoesBackLeavingAHiddenWindowHidden) {
 TEST_F(SystemTest, QuitStopsTheMovieAndEndsThatFrame) {
   engine->backBuffer->AttachMovie(std::make_unique<CMoviePlayer>());
   Open();
-  Press(ACTION_UP);
+  Press(INPUT_UP);
   Frame();
-  Press(ACTION_ADVANCE_KEY);  // C on the highlighted quit button
+  Press(INPUT_C);  // C on the highlighted quit button
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_QUIT));
   EXPECT_EQ(engine->subState, static_cast<std::uint32_t>(SCENE_QUIT));

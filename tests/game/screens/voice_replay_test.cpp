@@ -90,7 +90,7 @@ TEST_F(VoiceReplayTest, TheBacklogsSecondTapReplaysTheRowsVoice) {
       EXPECT_EQ(VoiceName().rfind(expected, 0), 0u) << VoiceName();
       EXPECT_EQ(VoiceVolume(), kReplayVolume);
     }
-    Press(ACTION_CANCEL);
+    Press(INPUT_A);
     Frame();
     ASSERT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   }

@@ -63,7 +63,7 @@ TEST_F(InterpreterTest, GoOnTagsRunInOneFrameUntilTextOrWait) {
 }
 
 TEST_F(InterpreterTest, EveryCommandCodeIsDispatched) {
-  services.transitionKind = kTransitionZoom;
+  services.transitionKind = TRANSITION_ZOOM;
   services.choiceLabel = "after";
   Start("<Reversal 1><WinFrameType 1><WaitIcon><WinFontSize 2><WinType NOVEL><SystemIcon><WinDisplay>"
         "<WinFontColor 1,2,3><MessageSpeed 1><WinRubi r,x></WinFontColor><BgSetColor 1,2,3><BgSet b>"
@@ -83,9 +83,9 @@ TEST_F(InterpreterTest, EveryCommandCodeIsDispatched) {
   EXPECT_EQ(Frame(), (Log{"ShowMessageWindow 0"}));
   EXPECT_EQ(Frame(), (Log{"ShowMessageWindow 1"}));
   EXPECT_EQ(Frame(), (Log{"KW 44 @0"}));
-  services.input[ACTION_TAP] = 1;
+  services.input[INPUT_TAP] = 1;
   EXPECT_EQ(Frame(), Log{});  // TW200 skipped by the tap
-  services.input[ACTION_TAP] = 0;
+  services.input[INPUT_TAP] = 0;
   EXPECT_EQ(Frame(), (Log{"SltRun @0"}));
   EXPECT_EQ(Frame(), (Log{"BgSet yes"}));
 }
@@ -147,7 +147,7 @@ TEST_F(InterpreterTest, TimedHandlersSeeTheStepFrameCount) {
   EXPECT_EQ(Frame(), (Log{"UpDate Cross,500 @0"}));
   EXPECT_EQ(Frame(), (Log{"UpDate Cross,500 @1"}));
   EXPECT_EQ(Frame(), (Log{"BgSet a", "UpDate Zoom,1,2,3 @0"}));
-  services.transitionKind = kTransitionZoom;
+  services.transitionKind = TRANSITION_ZOOM;
   EXPECT_EQ(Frame(), (Log{"UpDate Zoom,1,2,3 @1", "BgSet b"}));
 }
 
@@ -173,9 +173,8 @@ TEST_F(InterpreterTest, WaitsEndOnTimeOrOnSkipInput) {
     std::uint32_t value;
     bool skips;
   } inputs[] = {
-      {ACTION_TAP, 1, true},        {ACTION_ADVANCE_KEY, 1, true}, {ACTION_CLICK, 1, true},
-      {ACTION_SKIP_KEY, 7, true},   {ACTION_ADVANCE_KEY, 2, false}, {ACTION_CLICK, 3, false},
-      {ACTION_CANCEL, 1, false},    {ACTION_UP, 1, false},
+      {INPUT_TAP, 1, true}, {INPUT_C, 1, true},      {INPUT_RIGHT, 1, true}, {INPUT_LEFT, 7, true},
+      {INPUT_C, 2, false},  {INPUT_RIGHT, 3, false}, {INPUT_A, 1, false},    {INPUT_UP, 1, false},
   };
   for (const auto& c : inputs) {
     Start("<TW 5000>");
@@ -193,7 +192,7 @@ TEST_F(InterpreterTest, WaitsEndOnTimeOrOnSkipInput) {
 TEST_F(InterpreterTest, WaitMsWithoutSkipIgnoresInput) {
   Start("<TW 100>");
   Frame();  // the first frame records the start
-  services.input[ACTION_TAP] = 1;
+  services.input[INPUT_TAP] = 1;
   services.skipping = 1;
   EXPECT_EQ(interpreter.WaitMs(100, 0), 0);
   HostClockAdvance(100);

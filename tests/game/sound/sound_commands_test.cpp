@@ -165,7 +165,7 @@ TEST_F(SoundCommandsTest, ASuppressedVoiceIsRecordedButNotHeard) {
   for (const auto& c : cases) {
     SetUp();
     engine.options[c.option] = c.value;
-    engine.input.words[ACTION_SKIP_KEY] = c.skipKey;
+    engine.input.words[INPUT_LEFT] = c.skipKey;
     sound.mannerTinted = c.tinted;
     sound.PlayVoice(2, "v017", 0);
     EXPECT_EQ(Take(), Log{"Stop 20"}) << c.why;
@@ -175,7 +175,7 @@ TEST_F(SoundCommandsTest, ASuppressedVoiceIsRecordedButNotHeard) {
     sound.PlayVoice(2, "v017", 1);
     EXPECT_EQ(Take().size(), 2u) << c.why;
     engine.options[c.option] = c.option == VOICE_PLAY ? 1 : 0;
-    engine.input.words[ACTION_SKIP_KEY] = 0;
+    engine.input.words[INPUT_LEFT] = 0;
     sound.mannerTinted = 0;
   }
   // The manner cut alone, or the tint alone, lets the voice through.

@@ -66,4 +66,26 @@ TEST_F(SpriteMakingTest, ColorSpriteReplacesWhatWasThere) {
   EXPECT_EQ(CreateColorSprite(engine, 600, 0, 0, 1, 1, 0, 0), nullptr);
 }
 
+// The screens' backgrounds, snapshots and covers: the whole 800 x 600 design
+// screen from (0, 0), however large the picture is.
+TEST_F(SpriteMakingTest, FullScreenSpritesCoverTheWholeDesignScreen) {
+  CSpritePart* image = CreateFullScreenSprite(engine, 40, 7, 11);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->node.imageSlot, 7);
+  CSpritePart* cover = CreateFullScreenColorSprite(engine, 41, 0xFFFFFF, 2);
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->node.color, 0xFFFFFFu);
+  EXPECT_EQ(image->designWidth, 800);
+  EXPECT_EQ(image->designHeight, 600);
+  // The fill is held in screen px: the whole 640 x 480 screen.
+  EXPECT_EQ(cover->node.srcRight - cover->node.srcLeft, 640);
+  EXPECT_EQ(cover->node.srcBottom - cover->node.srcTop, 480);
+  for (const auto* part : {image, cover}) {
+    EXPECT_EQ(part->posX1000, 0);
+    EXPECT_EQ(part->posY1000, 0);
+  }
+  EXPECT_EQ(image->priority, 11);
+  EXPECT_EQ(cover->priority, 2);
+}
+
 }  // namespace

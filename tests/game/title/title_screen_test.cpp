@@ -182,7 +182,7 @@ TEST_F(TitleTest, TapsHighlightFirstAndRunOnTheSecond) {
   // The save/load screen runs until cancelled, then the title menu is back.
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_SAVE_LOAD));
-  engine->input.words[ACTION_CANCEL] = 1;
+  engine->input.words[INPUT_A] = 1;
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_TITLE));
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(TITLE_MENU));
