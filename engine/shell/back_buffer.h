@@ -9,7 +9,7 @@
 
 #include "engine/movie/movie_player.h"
 #include "engine/shell/screen_mode.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CBackBuffer {
  public:

@@ -90,7 +90,7 @@ class MenuRestartRunTest : public ShellTest {
     std::string error;
     ASSERT_TRUE(ParseInputScript(input, &actions, &error)) << error;
     HostWindowSystemReset();
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     const int result = RunEngine(
         Ce5Build(), services_,
         [this] {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "settings_fixture.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/raw_display_access.h"
 #include "engine/runtime/runtime_globals.h"
-#include "host/run/call_log.h"
+#include "engine/shell/raw_display_access.h"
+#include "host/base/call_log.h"
+#include "host/device/gapi.h"
 #include "host/display/display_api.h"
-#include "host/display/gapi.h"
 #include "host/time/time_api.h"
 #include "host/window/window_api.h"
 #include "host/window/window_backend.h"

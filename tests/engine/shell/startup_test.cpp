@@ -4,13 +4,13 @@
 
 #include "engine/shell/engine_main.h"
 #include "fake_ports.h"
-#include "host/text/code_page.h"
+#include "host/device/gapi.h"
 #include "host/files/file_api.h"
-#include "host/window/host_input.h"
-#include "host/display/gapi.h"
 #include "host/memory/memory_api.h"
 #include "host/module/module_api.h"
+#include "host/text/code_page.h"
 #include "host/time/time_api.h"
+#include "host/window/host_input.h"
 #include "shell_fixture.h"
 
 namespace {
