@@ -4,8 +4,6 @@
 // devices (creation, DestroyWindow, UpdateWindow, BeginPaint's erase).
 #pragma once
 
-#include <cstdint>
-
 #include "host/base/win_types.h"
 #include "host/gdi/gdi_api.h"
 
