@@ -10,8 +10,8 @@
 
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
+#include "host/device/gapi.h"
 #include "host/display/display_api.h"
-#include "host/display/gapi.h"
 #include "host/window/window_api.h"
 #include "peer_ratio.h"
 #include "platform/ce3/ce3_build.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 
 // libFuzzer's own start-up (the replay drivers never call it). The parsers'
 // diagnostic lines go to an unbuffered standard error, a few writes each,

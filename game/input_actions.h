@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/input_state.h"
+#include "engine/runtime/input_state.h"
 
 // Clears the three advance inputs (tap, C key, right key) once consumed.
 inline void ClearAdvanceInputs(std::uint32_t* words) {

@@ -3,7 +3,7 @@
 // API's begin/end pair (CE 3).
 #pragma once
 
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CScreenMode;
 

@@ -12,7 +12,7 @@
 
 #include "engine/menu/menu_tree.h"
 #include "engine/text/text_canvas.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 #include "host/window/window_api.h"
 
 inline constexpr int kMenuLevels = 8;

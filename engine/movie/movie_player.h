@@ -12,7 +12,7 @@
 #include "engine/movie/movie_present.h"
 #include "engine/movie/movie_read_ahead.h"
 #include "engine/pictures/picture_decoder.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CSoundMixer;
 

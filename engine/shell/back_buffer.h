@@ -10,7 +10,7 @@
 #include "engine/display/screen_mode.h"
 #include "engine/movie/movie_player.h"
 #include "engine/pictures/picture_rgb565.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CBackBuffer {
  public:

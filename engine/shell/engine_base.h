@@ -21,7 +21,7 @@
 #include "engine/shell/shell_ports.h"
 #include "engine/sound/sound_mixer.h"
 #include "engine/sprites/sprite_part.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CMessageWindow;
 

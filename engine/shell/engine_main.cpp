@@ -5,7 +5,7 @@
 
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 #include "host/device/input_method_api.h"
 #include "host/device/shell_api.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/text/one_bit_bitmap.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 class CTextCanvas {
  public:

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "host/audio/audio_backend.h"
 #include "host/audio/wave_out_api.h"
+#include "host/base/diagnostics.h"
 #include "host/time/time_api.h"
 
 // One device: the buffers queued on its back end, and the driver thread that
@@ -108,7 +108,7 @@ std::unique_ptr<AudioBackend> OpenBackend(HostAudioDevice kind, const std::strin
   if (kind == HostAudioDevice::Sdl) {
     auto sdl = MakeSdlAudioBackend();
     if (sdl->Open(rate, channels)) return sdl;
-    std::fprintf(stderr, "audio: SDL audio cannot open, playing on the manual device\n");
+    DiagnosticLine("audio: SDL audio cannot open, playing on the manual device");
   }
   auto manual = MakeManualAudioBackend(capture);
   if (!manual->Open(rate, channels)) return nullptr;

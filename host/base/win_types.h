@@ -24,6 +24,11 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+// Pointer-sized: message parameters, results and window data.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using LONG_PTR = std::intptr_t;
 
 using HANDLE = void*;
 using HLOCAL = void*;
@@ -36,6 +41,8 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 inline constexpr DWORD MAX_PATH = 260;
+// A font record's face-name field, in units with the terminating zero.
+inline constexpr int LF_FACESIZE = 32;
 
 // Last-error codes our layer reports through GetLastError.
 inline constexpr DWORD ERROR_SUCCESS = 0;

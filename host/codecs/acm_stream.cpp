@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "host/base/call_log.h"
 #include "host/codecs/acm_api.h"
 #include "host/codecs/pcm_channels.h"
-#include "host/run/call_log.h"
 
 struct AcmStream {
   WAVEFORMATEX source{};

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <map>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "host/device/input_method_api.h"
 
 HIMC ImmAssociateContext(HWND window, HIMC context) {

@@ -1,4 +1,4 @@
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "host/device/shell_api.h"
 
 BOOL SHFullScreen(HWND window, DWORD /*state*/) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/base/win_types.h"
-#include "host/window/window_api.h"
+#include "host/gdi/gdi_api.h"
 
 inline constexpr int GETRAWFRAMEBUFFER = 0x00020001;
 inline constexpr WORD FORMAT_565 = 1;

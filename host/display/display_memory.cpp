@@ -59,10 +59,3 @@ std::uint16_t HostDisplayPixel(int x, int y) {
   const DisplayMemory& display = Display();
   return display.pixels[static_cast<std::size_t>(y * (RowBytes(display.panel) / 2) + x)];
 }
-
-int GetSystemMetrics(int index) {
-  const HostPanel& panel = Display().panel;
-  if (index == SM_CXSCREEN) return panel.width;
-  if (index == SM_CYSCREEN) return panel.height;
-  return 0;
-}

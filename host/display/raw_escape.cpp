@@ -1,7 +1,7 @@
 // The raw frame-buffer escape, kept in an object of its own: the build that
 // draws only through the Game API must not hold it.
+#include "host/base/call_log.h"
 #include "host/display/display_api.h"
-#include "host/run/call_log.h"
 
 int ExtEscape(HDC dc, int escape, int /*inSize*/, LPCSTR /*in*/, int /*outSize*/, LPSTR out) {
   HostCallLogRecord("ExtEscape");

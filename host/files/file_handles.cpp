@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
+#include "host/base/call_log.h"
 #include "host/base/errno_error.h"
 #include "host/base/handle_table.h"
 #include "host/files/file_api.h"
-#include "host/run/call_log.h"
 
 namespace {
 

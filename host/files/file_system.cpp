@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
+#include "host/base/call_log.h"
 #include "host/base/errno_error.h"
 #include "host/files/file_api.h"
-#include "host/run/call_log.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "host/fonts/glyph_backend.h"
-#include "host/gdi/gdi_api.h"
 #include "host/text/code_page.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // reported to a callback with its font record, its metrics and its type.
 #pragma once
 
+#include "host/base/win_types.h"
 #include "host/fonts/font_families.h"
 #include "host/gdi/gdi_api.h"
-#include "host/window/window_api.h"
 
 inline constexpr BYTE VARIABLE_PITCH = 2;
 

@@ -38,8 +38,6 @@ struct RECT {
   LONG bottom;
 };
 
-inline constexpr int LF_FACESIZE = 32;
-
 struct LOGFONTW {
   LONG lfHeight;  // > 0: cell height (ascent + descent); < 0: character height
   LONG lfWidth;
@@ -101,7 +99,6 @@ inline COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
   return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 HGDIOBJ GetStockObject(int object);
 // Each returns the previous setting (a window's context keeps none and gives
 // 0 for the colours, TRANSPARENT for the mode).

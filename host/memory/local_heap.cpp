@@ -1,7 +1,7 @@
 #include <cstdlib>
 
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
-#include "host/run/call_log.h"
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   if (HostCallFails("LocalAlloc") || !HostAllocationAllowed(bytes)) {

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "host/base/call_log.h"
 #include "host/mfc/icon_api.h"
-#include "host/run/call_log.h"
 
 HICON LoadIconA(HINSTANCE /*instance*/, UINT resourceId) {
   HostCallLogRecord("LoadIcon(" + std::to_string(resourceId) + ")");

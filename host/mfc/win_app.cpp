@@ -1,7 +1,7 @@
 #include "host/mfc/win_app.h"
 
+#include "host/base/call_log.h"
 #include "host/mfc/icon_api.h"
-#include "host/run/call_log.h"
 
 namespace {
 

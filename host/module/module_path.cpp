@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/base/diagnostics.h"
 #include "host/files/file_api.h"
 #include "host/module/module_api.h"
 #include "host/text/wide_text.h"
@@ -84,11 +85,11 @@ std::string ProgramPath() {
     if (announcedFolder != folder) {
       announcedFolder = folder;
       if (alias.empty()) {
-        std::fprintf(stderr, "program folder \"%s\" has characters code page 932 lacks and no alias could be made\n",
-                     folder.c_str());
+        DiagnosticLine("program folder \"%s\" has characters code page 932 lacks and no alias could be made",
+                       folder.c_str());
       } else {
-        std::fprintf(stderr, "program folder \"%s\" has characters code page 932 lacks: reached as \"%s\"\n",
-                     folder.c_str(), alias.c_str());
+        DiagnosticLine("program folder \"%s\" has characters code page 932 lacks: reached as \"%s\"", folder.c_str(),
+                       alias.c_str());
       }
     }
   }

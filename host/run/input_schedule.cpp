@@ -4,13 +4,11 @@
 #include <cctype>
 #include <sstream>
 
-#include "host/window/host_input.h"
-#include "host/display/landscape_view.h"
+#include "host/base/diagnostics.h"
 #include "host/run/screenshot.h"
 #include "host/time/frame_costs.h"
 #include "host/time/host_clock.h"
 #include "host/time/time_api.h"
-#include "host/base/diagnostics.h"
 
 namespace {
 
@@ -113,23 +111,22 @@ InputSchedule::InputSchedule(std::vector<ScheduledAction> actions)
                    [](const ScheduledAction& a, const ScheduledAction& b) { return a.time < b.time; });
 }
 
-void InputSchedule::RunDue() {
+std::vector<WindowInput> InputSchedule::TakeDue() {
   const DWORD elapsed = HostClockMs() - start_;
   using Kind = ScheduledAction::Kind;
+  std::vector<WindowInput> due;
   while (next_ < actions_.size() && actions_[next_].time <= elapsed) {
     const ScheduledAction& action = actions_[next_++];
-    int panelX = 0;
-    int panelY = 0;
-    LandscapeToPanel(action.x, action.y, &panelX, &panelY);
+    const auto input = [&](WindowInput::Kind kind) { due.push_back(WindowInput{kind, action.x, action.y, action.key}); };
     switch (action.kind) {
-      case Kind::Down: HostInjectPointer(HostPointer::Down, panelX, panelY); break;
-      case Kind::Up: HostInjectPointer(HostPointer::Up, panelX, panelY); break;
-      case Kind::Move: HostInjectPointer(HostPointer::Move, panelX, panelY); break;
-      case Kind::KeyDown: HostInjectKey(action.key, true); break;
-      case Kind::KeyUp: HostInjectKey(action.key, false); break;
-      case Kind::Blur: HostInjectFocus(false); break;
-      case Kind::Focus: HostInjectFocus(true); break;
-      case Kind::Close: HostInjectClose(); break;
+      case Kind::Down: input(WindowInput::Kind::Down); break;
+      case Kind::Up: input(WindowInput::Kind::Up); break;
+      case Kind::Move: input(WindowInput::Kind::Move); break;
+      case Kind::KeyDown: input(WindowInput::Kind::KeyDown); break;
+      case Kind::KeyUp: input(WindowInput::Kind::KeyUp); break;
+      case Kind::Blur: input(WindowInput::Kind::Blur); break;
+      case Kind::Focus: input(WindowInput::Kind::Focus); break;
+      case Kind::Close: input(WindowInput::Kind::Close); break;
       case Kind::Screenshot: {
         HostFrameCostsBeginHostWork();
         const bool written = HostWriteScreenshot(action.path);
@@ -139,4 +136,5 @@ void InputSchedule::RunDue() {
       }
     }
   }
+  return due;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/base/win_types.h"
+#include "host/window/window_input.h"
 
 struct ScheduledAction {
   enum class Kind { Down, Up, Move, KeyDown, KeyUp, Blur, Focus, Close, Screenshot };
@@ -32,12 +33,15 @@ bool ParseInputScript(const std::string& text, std::vector<ScheduledAction>* act
 // "TIME:PATH"
 bool ParseScreenshotRequest(const std::string& text, ScheduledAction* action);
 
-class InputSchedule {
+// What a window back end takes as its input: the schedule's input actions
+// become window inputs; the screenshots it takes itself.
+class InputSchedule final : public WindowInputSource {
  public:
   InputSchedule() = default;
   explicit InputSchedule(std::vector<ScheduledAction> actions);
-  // Performs every action whose time has come, in time order.
-  void RunDue();
+  // Takes every screenshot whose time has come and returns the inputs whose
+  // time has come, each in time order.
+  std::vector<WindowInput> TakeDue() override;
   bool Finished() const { return next_ == actions_.size(); }
 
  private:

@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/audio/audio_backend.h"
+#include "host/base/diagnostics.h"
+#include "host/base/instance_registry.h"
 #include "host/files/file_api.h"
 #include "host/run/host_options.h"
-#include "host/run/instance_registry.h"
 #include "host/time/frame_costs.h"
 #include "host/window/window_backend.h"
-#include "host/base/diagnostics.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool DesktopAvailable() {
 
 // The schedule of one back end: the clock mode set (the schedule counts from
 // the clock's present reading) and the time limit added as a close.
-InputSchedule ScheduleFor(const HostOptions& options, bool headless) {
+std::unique_ptr<InputSchedule> ScheduleFor(const HostOptions& options, bool headless) {
   HostClockSetMode(options.clockGiven ? options.clock : headless ? HostClockMode::Virtual : HostClockMode::Real);
   std::vector<ScheduledAction> actions = options.actions;
   const long long limit = options.quitAfterMs >= 0 ? options.quitAfterMs : headless ? kHeadlessDefaultRunMs : -1;
@@ -38,7 +39,7 @@ InputSchedule ScheduleFor(const HostOptions& options, bool headless) {
     close.time = static_cast<DWORD>(limit);
     actions.push_back(close);
   }
-  return InputSchedule(std::move(actions));
+  return std::make_unique<InputSchedule>(std::move(actions));
 }
 
 std::unique_ptr<WindowBackend> MakeBackend(const HostOptions& options, bool* headless) {

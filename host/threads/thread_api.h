@@ -1,6 +1,6 @@
 // Threads, waits and critical sections with the platform's calls.
 //
-// A thread handle stays valid until CloseHandle (host/file_api.h); closing it
+// A thread handle stays valid until CloseHandle (host/files/file_api.h); closing it
 // does not end the thread. Threads may be created suspended: nothing of the thread's routine
 // runs before ResumeThread. A thread's exit code is its routine's result.
 #pragma once

@@ -1,6 +1,6 @@
 // The multimedia timer, kept in an object of its own: builds for devices
 // without the timer library must not hold these names.
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "host/time/host_clock.h"
 #include "host/time/time_api.h"
 

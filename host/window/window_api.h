@@ -4,8 +4,6 @@
 // devices (creation, DestroyWindow, UpdateWindow, BeginPaint's erase).
 #pragma once
 
-#include <cstdint>
-
 #include "host/base/win_types.h"
 #include "host/gdi/gdi_api.h"
 
@@ -13,10 +11,6 @@ using HICON = void*;
 using HCURSOR = void*;
 using HMENU = void*;
 using ATOM = WORD;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using LONG_PTR = std::intptr_t;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -140,5 +134,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL GetClientRect(HWND window, RECT* rect);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Succeeds on a window's device context; display memory shows the screen, so
+// nothing is drawn.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int GetSystemMetrics(int index);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -1,14 +1,15 @@
 // What sits behind the window layer: a desktop window (SDL) or nothing at all
 // (headless). The window layer tells the back end what happens to the
-// program's windows; the back end turns device events into messages through
-// host/host_input.h and keeps the picture of display memory current.
+// program's windows; the back end hands its device's events to the window
+// layer as WindowInput (window_input.h) and keeps the picture of display
+// memory current.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "host/run/input_schedule.h"
 #include "host/window/window_api.h"
+#include "host/window/window_input.h"
 
 class WindowBackend {
  public:
@@ -31,9 +32,10 @@ WindowBackend& HostWindowBackend();
 // Forgets every class, window and queued message (tests start afresh).
 void HostWindowSystemReset();
 
-// No window: display memory only; the schedule supplies input, screenshots
-// and the end of the run; messages boxes go to standard error.
-std::unique_ptr<WindowBackend> MakeHeadlessBackend(InputSchedule schedule);
-// A desktop window showing display memory in landscape, scale times its size;
-// null when no video device can be opened.
-std::unique_ptr<WindowBackend> MakeSdlBackend(InputSchedule schedule, int scale);
+// No window: display memory only; input (null: none) is all the input there
+// is; messages boxes go to standard error.
+std::unique_ptr<WindowBackend> MakeHeadlessBackend(std::unique_ptr<WindowInputSource> input);
+// A desktop window showing display memory in landscape, scale times its size,
+// taking input (null: none) besides the window's own; null when no video
+// device can be opened.
+std::unique_ptr<WindowBackend> MakeSdlBackend(std::unique_ptr<WindowInputSource> input, int scale);

@@ -1,4 +1,4 @@
-// The window table and the message queue behind host/window_api.h.
+// The window table and the message queue behind host/window/window_api.h.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "host/run/call_log.h"
-#include "host/window/host_input.h"
-#include "host/run/instance_registry.h"
+#include "host/base/call_log.h"
+#include "host/base/instance_registry.h"
+#include "host/display/display_api.h"
+#include "host/text/wide_text.h"
 #include "host/time/host_clock.h"
 #include "host/time/time_api.h"
-#include "host/text/wide_text.h"
+#include "host/window/host_input.h"
 #include "host/window/window_api.h"
 #include "host/window/window_backend.h"
 
@@ -366,6 +367,14 @@ BOOL InvalidateRect(HWND handle, const RECT* /*rect*/, BOOL erase) {
   return TRUE;
 }
 
+// The screen is the display's panel.
+int GetSystemMetrics(int index) {
+  const HostPanel& panel = HostDisplayPanel();
+  if (index == SM_CXSCREEN) return panel.width;
+  if (index == SM_CYSCREEN) return panel.height;
+  return 0;
+}
+
 BOOL GetClientRect(HWND handle, RECT* rect) {
   std::lock_guard guard(System().lock);
   const Window* window = Find(handle);
@@ -391,6 +400,11 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) { return TRUE; }
+
+// A window's device context is the window's handle (BeginPaint).
+int FillRect(HDC dc, const RECT* rect, HBRUSH /*brush*/) {
+  return IsWindow(reinterpret_cast<HWND>(dc)) && rect ? 1 : 0;
+}
 
 int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT /*type*/) {
   const std::string captionUtf8 = Utf8FromWide(caption);

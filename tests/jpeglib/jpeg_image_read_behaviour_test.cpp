@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/call_log.h"
 #include "host/files/file_api.h"
-#include "host/run/call_log.h"
 #include "tests/jpeglib/jpeg_image_reader.h"
 #include "tests/jpeglib/jpeg_test_support.h"
 #include "tests/support/scoped_temp_dir.h"

@@ -67,7 +67,7 @@ class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInter
     std::vector<ScheduledAction> actions;
     std::string error;
     EXPECT_TRUE(ParseInputScript(input, &actions, &error)) << error;
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     return RunEngine(
         GetParam().build(), services_,
         [this] {

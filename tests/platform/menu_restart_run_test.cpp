@@ -83,7 +83,7 @@ class MenuRestartRunTest : public ProgramInFolderTest {
     std::string error;
     ASSERT_TRUE(ParseInputScript(input, &actions, &error)) << error;
     HostWindowSystemReset();
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     const int result = RunEngine(
         Ce5Build(), services_,
         [this] {

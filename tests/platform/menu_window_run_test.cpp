@@ -207,7 +207,7 @@ TEST_F(MenuWindowRunTest, EscapeOpensTheMenuTheMouseEntersASubmenuAndEnterChoose
   // headless runs of the other tests check the engine's own blocks).
   if (__lsan_disable) __lsan_disable();
   leakCheckOff_ = true;
-  auto window = MakeSdlBackend(InputSchedule(), 1);
+  auto window = MakeSdlBackend(nullptr, 1);
   ASSERT_NE(window, nullptr) << "no SDL window on " << display.Name();
 
   // The program's own window: its name is the title (SDL also marks an

@@ -84,7 +84,7 @@ TEST_F(WindowSoundRunTest, TheScriptsWindowAndSoundsShowInScreenshotAndCapture) 
   ScheduledAction screenshot;
   ASSERT_TRUE(ParseScreenshotRequest("8500:" + dir_.HostPath("shot.png"), &screenshot));
   actions.push_back(screenshot);
-  HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+  HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
   const int result = RunEngine(
       Ce5Build(), services_,
       [this] {

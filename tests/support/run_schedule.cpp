@@ -20,6 +20,6 @@ bool UseHeadlessRun(const std::string& input, const std::vector<std::pair<int, s
     }
     actions.push_back(action);
   }
-  HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+  HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "host/audio/audio_backend.h"
 #include "host/audio/wave_format.h"
+#include "host/base/diagnostics.h"
 #include "host/time/host_clock.h"
 #include "host/time/time_api.h"
 
@@ -25,7 +26,7 @@ class ManualAudioBackend : public AudioBackend {
     if (!capturePath_.empty()) {
       capture_ = std::fopen(capturePath_.c_str(), "wb");
       if (capture_ == nullptr) {
-        std::fprintf(stderr, "audio: cannot write the capture %s\n", capturePath_.c_str());
+        DiagnosticLine("audio: cannot write the capture %s", capturePath_.c_str());
       } else {
         std::uint8_t header[kWaveFileHeaderBytes];
         WriteWaveFileHeader(header, channels_, rate_, 0);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "host/window/host_input.h"
+#include "host/base/diagnostics.h"
 #include "host/display/landscape_view.h"
 #include "host/window/window_backend.h"
-#include "host/base/diagnostics.h"
+#include "host/window/window_input.h"
 
 namespace {
 
@@ -30,9 +30,13 @@ WPARAM VirtualKeyFor(SDL_Keycode key) {
   return 0;
 }
 
+void Deliver(WindowInput::Kind kind, int x = 0, int y = 0, WPARAM key = 0) {
+  DeliverWindowInput(WindowInput{kind, x, y, key});
+}
+
 class SdlBackend final : public WindowBackend {
  public:
-  SdlBackend(InputSchedule schedule, int scale) : schedule_(std::move(schedule)), scale_(scale) {}
+  SdlBackend(std::unique_ptr<WindowInputSource> input, int scale) : input_(std::move(input)), scale_(scale) {}
 
   ~SdlBackend() override {
     CloseWindow();
@@ -79,7 +83,7 @@ class SdlBackend final : public WindowBackend {
   }
 
   void Pump() override {
-    schedule_.RunDue();
+    DeliverDueWindowInput(input_.get());
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     const Uint32 now = SDL_GetTicks();
@@ -108,36 +112,32 @@ class SdlBackend final : public WindowBackend {
     window_ = nullptr;
   }
 
-  void Pointer(HostPointer kind, int x, int y) {
-    int panelX = 0;
-    int panelY = 0;
-    LandscapeToPanel(x, y, &panelX, &panelY);
-    HostInjectPointer(kind, panelX, panelY);
-  }
-
   void Handle(const SDL_Event& event) {
+    using Kind = WindowInput::Kind;
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) Pointer(HostPointer::Down, event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT) Deliver(Kind::Down, event.button.x, event.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) Pointer(HostPointer::Up, event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT) Deliver(Kind::Up, event.button.x, event.button.y);
         break;
       case SDL_MOUSEMOTION:
         // A stylus moves only while it touches the panel.
-        if (event.motion.state & SDL_BUTTON_LMASK) Pointer(HostPointer::Move, event.motion.x, event.motion.y);
+        if (event.motion.state & SDL_BUTTON_LMASK) Deliver(Kind::Move, event.motion.x, event.motion.y);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (const WPARAM key = VirtualKeyFor(event.key.keysym.sym)) HostInjectKey(key, event.type == SDL_KEYDOWN);
+        if (const WPARAM key = VirtualKeyFor(event.key.keysym.sym)) {
+          Deliver(event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, 0, 0, key);
+        }
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HostInjectFocus(false);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) HostInjectFocus(true);
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) HostInjectClose();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Deliver(Kind::Blur);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Deliver(Kind::Focus);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Deliver(Kind::Close);
         break;
       case SDL_QUIT:
-        HostInjectClose();
+        Deliver(Kind::Close);
         break;
       default:
         break;
@@ -153,7 +153,7 @@ class SdlBackend final : public WindowBackend {
     SDL_RenderPresent(renderer_);
   }
 
-  InputSchedule schedule_;
+  std::unique_ptr<WindowInputSource> input_;
   int scale_;
   HWND window_ = nullptr;
   SDL_Window* sdlWindow_ = nullptr;
@@ -164,10 +164,10 @@ class SdlBackend final : public WindowBackend {
 
 }  // namespace
 
-std::unique_ptr<WindowBackend> MakeSdlBackend(InputSchedule schedule, int scale) {
+std::unique_ptr<WindowBackend> MakeSdlBackend(std::unique_ptr<WindowInputSource> input, int scale) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     DiagnosticLine("window: no video device (%s)", SDL_GetError());
     return nullptr;
   }
-  return std::make_unique<SdlBackend>(std::move(schedule), scale < 1 ? 1 : scale);
+  return std::make_unique<SdlBackend>(std::move(input), scale < 1 ? 1 : scale);
 }

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "host/base/call_log.h"
 #include "host/module/module_api.h"
-#include "host/run/call_log.h"
 #include "tests/converter/audio/audio_export_test_support.h"
 #include "tests/converter/audio/system_stream_builder.h"
 #include "tests/support/scoped_temp_dir.h"

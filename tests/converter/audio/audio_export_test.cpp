@@ -9,7 +9,7 @@
 #include "converter/audio/mp3_encoder.h"
 #include "converter/audio/wave_chunks.h"
 #include "converter/job/job_output_path.h"
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/converter/audio/audio_export_test_support.h"
 #include "tests/converter/audio/system_stream_builder.h"
 #include "tests/support/file_bytes.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "common/sjis_string.h"
+#include "host/base/call_log.h"
 #include "host/module/module_api.h"
-#include "host/run/call_log.h"
 #include "tests/converter/audio/layer2_test_support.h"
 #include "tests/converter/audio/system_stream_builder.h"
 #include "tests/support/pcm_signal.h"

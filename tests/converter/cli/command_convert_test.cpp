@@ -11,7 +11,7 @@
 #include "common/rzm2_format.h"
 #include "converter/cli/command_run.h"
 #include "converter/job/conversion_settings.h"
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/converter/job/job_test_support.h"
 #include "tests/support/file_bytes.h"
 

@@ -7,8 +7,8 @@
 
 #include "converter/dialog/dialog_template.h"
 #include "converter/dialog/reelpack_app.h"
+#include "host/base/call_log.h"
 #include "host/mfc/icon_api.h"
-#include "host/run/call_log.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 
 using namespace reelpack;

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "converter/dialog/dialog_template.h"
+#include "host/base/call_log.h"
 #include "host/console/current_directory_api.h"
 #include "host/mfc/file_chooser_api.h"
-#include "host/run/call_log.h"
 #include "host/threads/thread_api.h"
 #include "host/time/time_api.h"
 #include "host/window/window_backend.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/converter/job/job_test_support.h"
 
 using reelpack::AudioExportStatus;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/converter/job/job_test_support.h"
 #include "tests/support/file_bytes.h"
 

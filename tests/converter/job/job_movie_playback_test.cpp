@@ -74,7 +74,7 @@ class JobMoviePlayback : public JobTest {
       actions.push_back(shot);
     }
     played.shotTimes = std::move(shotTimes);
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     ProcessServicesPort services;
     const int result = RunEngine(
         RecordingCe5Build(), services,

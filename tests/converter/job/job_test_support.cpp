@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/pictures/picture_decoder.h"
+#include "host/base/call_log.h"
 #include "host/module/module_api.h"
-#include "host/run/call_log.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 #include "tests/support/scoped_temp_dir.h"

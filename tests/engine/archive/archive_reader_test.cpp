@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/byte_order.h"
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
-#include "host/run/call_log.h"
 #include "tests/support/temp_dir_test.h"
 #include "tools/mlz_pack/mlz_writer.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {

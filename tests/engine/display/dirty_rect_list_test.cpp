@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/display/dirty_rect_list.h"
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 
 namespace {
 

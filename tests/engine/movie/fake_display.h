@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/movie/movie_present.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
 struct DisplayGeometry {
   std::uint32_t columns = 480;  // pixels along a portrait row

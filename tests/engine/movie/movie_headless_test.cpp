@@ -64,7 +64,7 @@ TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt)
     ASSERT_TRUE(ParseScreenshotRequest(std::to_string(at) + ":" + dir_.HostPath(std::to_string(at) + ".png"), &shot));
     actions.push_back(shot);
   }
-  HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+  HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
   int started = -1;
   // The scene runs again only once the movie is over; by its second frame
   // the whole screen has been drawn again from the (black) back buffer.

@@ -80,7 +80,7 @@ class MovieMenuHeadlessTest : public ProgramInFolderTest {
       EXPECT_TRUE(ParseScreenshotRequest(std::to_string(at) + ":" + Shot(name, at), &shot));
       actions.push_back(shot);
     }
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     ProcessServicesPort services;
     const int result = RunEngine(
         RecordingCe5Build(), services,

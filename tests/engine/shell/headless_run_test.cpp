@@ -46,7 +46,7 @@ class HeadlessRunTest : public ShellTest {
     ScheduledAction screenshot;
     EXPECT_TRUE(ParseScreenshotRequest("1500:" + shot, &screenshot));
     actions.push_back(screenshot);
-    HostSetWindowBackend(MakeHeadlessBackend(InputSchedule(actions)));
+    HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     RecordingServices services;
     const int result = RunEngine(RecordingCe5Build(), services,
                                  [] {

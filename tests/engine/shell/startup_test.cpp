@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/shell/engine_main.h"
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
 #include "host/module/module_api.h"

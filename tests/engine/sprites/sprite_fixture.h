@@ -13,7 +13,7 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/sprites/sprite_part.h"
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 
 using Box = std::array<LONG, 4>;
 

@@ -11,8 +11,8 @@
 #include "game/game.h"
 #include "game/menu/system_menu.h"
 #include "game/saves/save_file.h"
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
-#include "host/run/call_log.h"
 #include "tests/engine/menu/menu_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 

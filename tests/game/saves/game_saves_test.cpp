@@ -17,7 +17,7 @@
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/saves/save_file.h"
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "host/time/time_api.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"

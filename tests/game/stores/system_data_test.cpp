@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {

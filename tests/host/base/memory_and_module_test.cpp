@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
 #include "host/module/module_api.h"
-#include "host/run/call_log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/base/call_log.h"
 #include "host/files/file_api.h"
-#include "host/run/call_log.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
-#include "host/run/call_log.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "host/base/call_log.h"
 #include "host/mfc/dialog_driver.h"
 #include "host/mfc/timer_api.h"
 #include "host/mfc/win_app.h"
-#include "host/run/call_log.h"
 #include "host/time/time_api.h"
 #include "host/window/window_backend.h"
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "host/run/call_log.h"
-#include "host/display/display_api.h"
-#include "host/display/gapi.h"
+#include "host/base/call_log.h"
+#include "host/device/gapi.h"
 #include "host/device/input_method_api.h"
+#include "host/device/shell_api.h"
+#include "host/display/display_api.h"
 #include "host/display/landscape_view.h"
 #include "host/run/screenshot.h"
-#include "host/device/shell_api.h"
 #include "host/window/window_backend.h"
 #include "tests/support/scoped_temp_dir.h"
 

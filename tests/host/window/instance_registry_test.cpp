@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/run/instance_registry.h"
+#include "host/base/instance_registry.h"
 #include "host/time/time_api.h"
 #include "host/window/window_api.h"
 #include "host/window/window_backend.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/run/call_log.h"
-#include "host/window/host_input.h"
+#include "host/base/call_log.h"
 #include "host/time/time_api.h"
+#include "host/window/host_input.h"
 #include "host/window/window_api.h"
 #include "host/window/window_backend.h"
 

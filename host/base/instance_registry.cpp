@@ -1,4 +1,4 @@
-#include "host/run/instance_registry.h"
+#include "host/base/instance_registry.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

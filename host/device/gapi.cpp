@@ -1,6 +1,6 @@
-#include "host/display/gapi.h"
+#include "host/device/gapi.h"
 
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 #include "host/display/display_api.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/run/call_log.h"
+#include "host/base/call_log.h"
 
 #include <algorithm>
 #include <mutex>
