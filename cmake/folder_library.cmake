@@ -23,8 +23,8 @@ function(folder_library name dir)
   register_library(${name})
 endfunction()
 
-# Libraries made by folder_library are collected so tests and benchmarks can
-# link all of them without naming each one.
+# Libraries made by folder_library are collected so benchmarks and fuzz
+# targets can link all of them without naming each one.
 function(register_library name)
   set_property(GLOBAL APPEND PROPERTY NOVEL_LIBRARIES ${name})
 endfunction()
