@@ -83,8 +83,7 @@ TEST(IncludeCheck, ATreeThatKeepsTheRulesPasses) {
 TEST(IncludeCheck, AForbiddenFolderAndAnUpwardFloorAreBothNamedThenPassOnceGone) {
   ScopedTempDir tree("include_check");
   WriteAllowedTree(tree, kTable + kEngineFloors);
-  tree.WriteFile("engine/archive/reader.cpp",
-                 "#include \"engine/archive/reader.h\"\n\n#include \"game/game.h\"\n");
+  tree.WriteFile("engine/archive/reader.cpp", "#include \"engine/archive/reader.h\"\n\n#include \"game/game.h\"\n");
   // Deeper than the floor's folder, still that folder.
   tree.WriteFile("engine/runtime/deep/timer.cpp", "#include <ctime>\n#include \"engine/shell/app.h\"\n");
   const Check check = RunCheck(tree);
@@ -145,8 +144,10 @@ TEST(IncludeCheck, ADocumentItCannotReadAsRulesIsAnError) {
       {"a row short of a cell", replaced(document, "| the game | `engine`", "| `engine`")},
       {"a folder not in backticks", replaced(document, "| `game/` |", "| game/ |")},
       {"a 'may use' in words", replaced(document, "`common` (formatter), `host`", "common and host")},
-      {"a source folder without a row", replaced(document, "| `jpeglib/` | `jpeglib` | the codec | `common`, `host` |\n", "")},
-      {"a used folder without a row", replaced(document, "`engine`, `common`, `host` |\n| `platform", "`engine`, `lua` |\n| `platform")},
+      {"a source folder without a row",
+       replaced(document, "| `jpeglib/` | `jpeglib` | the codec | `common`, `host` |\n", "")},
+      {"a used folder without a row",
+       replaced(document, "`engine`, `common`, `host` |\n| `platform", "`engine`, `lua` |\n| `platform")},
       {"two rows of one folder", replaced(document, "anything |\n", "anything |\n| `game/` | | again | anything |\n")},
       {"floors without a block", replaced(document, "```\nfloors", "floors")},
       {"a block without its first line", replaced(document, "floors of engine/, lowest first", "floors of engine/")},
