@@ -20,13 +20,6 @@ function(folder_library name dir)
   if(ARGN)
     target_link_libraries(${name} ${scope} ${ARGN})
   endif()
-  register_library(${name})
-endfunction()
-
-# Libraries made by folder_library are collected so tests and benchmarks can
-# link all of them without naming each one.
-function(register_library name)
-  set_property(GLOBAL APPEND PROPERTY NOVEL_LIBRARIES ${name})
 endfunction()
 
 # The programs a user runs (and the modules they load) share one folder.

@@ -1,0 +1,171 @@
+// The include check: over a small tree with its own architecture document it
+// names each include the table or a floor forbids (file, line, included path
+// and the rule), passes once they are gone, and refuses a document it cannot
+// read as rules rather than passing it.
+#include <sys/wait.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_temp_dir.h"
+#include "support/shell_command.h"
+
+namespace {
+
+const std::string kChecker = std::string(NOVEL_TEST_DATA_DIR) + "/../../tools/include_check/check_includes.py";
+
+const std::string kTable =
+    "# Architecture\n"
+    "\n"
+    "## Folders and what may call what\n"
+    "\n"
+    "| folder | library | what | may use |\n"
+    "|---|---|---|---|\n"
+    "| `common/` | `common` | shared words | `host` |\n"
+    "| `host/` | `host_core` | the platform | system libraries only |\n"
+    "| `engine/` | `engine_core` | the engine | `common` (formatter), `host` |\n"
+    "| `game/` | `game` | the game | `engine`, `common`, `host` |\n"
+    "| `platform/` | `engine_ce5` | the builds | `engine`, `game`, `host` |\n"
+    "| `jpeglib/` | `jpeglib` | the codec | `common`, `host` |\n"
+    "| `converter/` | `converter` | the converter | `jpeglib`, `common`, `host` |\n"
+    "| `tools/` | | programs | anything |\n"
+    "\n";
+
+const std::string kEngineFloors =
+    "## Floors inside engine/\n"
+    "```\n"
+    "floors of engine/, lowest first; a folder includes only its own floor and lower ones:\n"
+    "runtime\n"
+    "archive display\n"
+    "shell\n"
+    "```\n";
+
+struct Check {
+  int status;
+  std::string output;
+};
+
+Check RunCheck(const ScopedTempDir& tree) {
+  Check check{0, ""};
+  const int status = RunShell("/usr/bin/python3 -B '" + kChecker + "' --root '" + tree.Path() + "'", check.output);
+  check.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return check;
+}
+
+// A tree whose includes all keep the rules: down the floors, to folders the
+// table allows, within a folder, from a folder's own sub-folder.
+void WriteAllowedTree(const ScopedTempDir& tree, const std::string& document) {
+  tree.WriteFile("docs/architecture.md", document);
+  tree.WriteFile("host/base/types.h", "#pragma once\n");
+  tree.WriteFile("common/format.h", "#include \"host/base/types.h\"\n");
+  tree.WriteFile("engine/runtime/clock.h", "#include \"common/format.h\"\n");
+  tree.WriteFile("engine/archive/reader.h", "#include \"engine/runtime/clock.h\"\n#include <vector>\n");
+  tree.WriteFile("engine/display/screen.h", "#include \"engine/runtime/clock.h\"\n");
+  tree.WriteFile("engine/shell/app.h",
+                 "#include \"engine/archive/reader.h\"\n#include \"engine/display/screen.h\"\n"
+                 "#include \"engine/shell/app_parts.h\"\n");
+  tree.WriteFile("engine/shell/app_parts.h", "#pragma once\n");
+  tree.WriteFile("engine/display/kernels/turn.cpp", "#include \"engine/display/screen.h\"\n");
+  tree.WriteFile("engine/engine_entry.cpp", "#include \"engine/shell/app.h\"\n");
+  tree.WriteFile("game/game.h", "#include \"engine/shell/app.h\"\n");
+  tree.WriteFile("tools/maker.cpp", "#include \"game/game.h\"\n");
+}
+
+TEST(IncludeCheck, ATreeThatKeepsTheRulesPasses) {
+  ScopedTempDir tree("include_check");
+  WriteAllowedTree(tree, kTable + kEngineFloors);
+  const Check check = RunCheck(tree);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "");
+}
+
+TEST(IncludeCheck, AForbiddenFolderAndAnUpwardFloorAreBothNamedThenPassOnceGone) {
+  ScopedTempDir tree("include_check");
+  WriteAllowedTree(tree, kTable + kEngineFloors);
+  tree.WriteFile("engine/archive/reader.cpp", "#include \"engine/archive/reader.h\"\n\n#include \"game/game.h\"\n");
+  // Deeper than the floor's folder, still that folder.
+  tree.WriteFile("engine/runtime/deep/timer.cpp", "#include <ctime>\n#include \"engine/shell/app.h\"\n");
+  const Check check = RunCheck(tree);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output,
+            "engine/archive/reader.cpp:3 -> game/game.h: engine/ may use common, host (table 'Folders and what may "
+            "call what')\n"
+            "engine/runtime/deep/timer.cpp:2 -> engine/shell/app.h: engine/shell/ is on a higher floor than "
+            "engine/runtime/ (floors inside engine/)\n"
+            "2 forbidden includes\n");
+
+  tree.WriteFile("engine/archive/reader.cpp", "#include \"engine/archive/reader.h\"\n");
+  tree.WriteFile("engine/runtime/deep/timer.cpp", "#include <ctime>\n");
+  const Check fixed = RunCheck(tree);
+  EXPECT_EQ(fixed.status, 0) << fixed.output;
+}
+
+TEST(IncludeCheck, FoldersOfOneFloorMayNotIncludeEachOther) {
+  ScopedTempDir tree("include_check");
+  WriteAllowedTree(tree, kTable + kEngineFloors);
+  tree.WriteFile("engine/display/screen.cpp", "#include \"engine/archive/reader.h\"\n");
+  const Check check = RunCheck(tree);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.output.find("engine/display/screen.cpp:1 -> engine/archive/reader.h: engine/archive/ is on the "
+                              "same floor as engine/display/"),
+            std::string::npos)
+      << check.output;
+}
+
+TEST(IncludeCheck, AFolderTheTableGivesNoOtherFolderIncludesNone) {
+  ScopedTempDir tree("include_check");
+  WriteAllowedTree(tree, kTable);
+  tree.WriteFile("host/base/log.cpp", "#include \"common/format.h\"\n");
+  const Check check = RunCheck(tree);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.output.find("host/base/log.cpp:1 -> common/format.h: host/ may use no other folder"),
+            std::string::npos)
+      << check.output;
+}
+
+// Each document here misstates the rules; the check must stop on it (status
+// 2), not pass the tree.
+TEST(IncludeCheck, ADocumentItCannotReadAsRulesIsAnError) {
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string document = kTable + kEngineFloors;
+  struct Case {
+    const char* what;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"no table", replaced(document, "## Folders and what may call what", "## Folders")},
+      {"no 'may use' column", replaced(document, "| may use |\n", "| uses |\n")},
+      {"no separator row", replaced(document, "|---|---|---|---|\n", "")},
+      {"a row short of a cell", replaced(document, "| the game | `engine`", "| `engine`")},
+      {"a folder not in backticks", replaced(document, "| `game/` |", "| game/ |")},
+      {"a 'may use' in words", replaced(document, "`common` (formatter), `host`", "common and host")},
+      {"a source folder without a row",
+       replaced(document, "| `jpeglib/` | `jpeglib` | the codec | `common`, `host` |\n", "")},
+      {"a used folder without a row",
+       replaced(document, "`engine`, `common`, `host` |\n| `platform", "`engine`, `lua` |\n| `platform")},
+      {"two rows of one folder", replaced(document, "anything |\n", "anything |\n| `game/` | | again | anything |\n")},
+      {"floors without a block", replaced(document, "```\nfloors", "floors")},
+      {"a block without its first line", replaced(document, "floors of engine/, lowest first", "floors of engine/")},
+      {"a floor with two spaces", replaced(document, "archive display", "archive  display")},
+      {"a sub-folder on no floor", replaced(document, "archive display\n", "archive\n")},
+      {"a floor naming no folder", replaced(document, "shell\n", "shell\nsound\n")},
+      {"a folder on two floors", replaced(document, "shell\n", "shell runtime\n")},
+      {"floors of no source folder", replaced(document, "inside engine/", "inside docs/")},
+      {"an unclosed block", document.substr(0, document.size() - 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir tree("include_check");
+    WriteAllowedTree(tree, c.document);
+    const Check check = RunCheck(tree);
+    EXPECT_EQ(check.status, 2) << check.output;
+    EXPECT_NE(check.output.find("docs/architecture.md:"), std::string::npos) << check.output;
+  }
+}
+
+}  // namespace
