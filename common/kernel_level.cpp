@@ -3,12 +3,14 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include "host/base/diagnostics.h"
 
 namespace {
 
-constexpr KernelLevel kLevels[] = {KernelLevel::Portable, KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512};
+// NOVEL_KERNEL_LEVEL's words, in the order of the levels.
+constexpr const char* kLevelNames[] = {"portable", "sse2", "avx2", "avx512"};
 
 }  // namespace
 
@@ -25,26 +27,15 @@ KernelLevel ProcessorKernelLevel() {
 #endif
 }
 
-const char* KernelLevelName(KernelLevel level) {
-  switch (level) {
-    case KernelLevel::Sse2:
-      return "sse2";
-    case KernelLevel::Avx2:
-      return "avx2";
-    case KernelLevel::Avx512:
-      return "avx512";
-    case KernelLevel::Portable:
-      break;
-  }
-  return "portable";
-}
+const char* KernelLevelName(KernelLevel level) { return kLevelNames[static_cast<int>(level)]; }
 
 KernelLevel ChooseKernelLevel(const char* (*lookup)(const char* name), KernelLevel processor, std::string* note) {
   note->clear();
   const char* forced = lookup("NOVEL_KERNEL_LEVEL");
   if (forced == nullptr || *forced == '\0') return processor;
-  for (KernelLevel level : kLevels) {
-    if (strcasecmp(forced, KernelLevelName(level)) != 0) continue;
+  for (int index = 0; index < static_cast<int>(std::size(kLevelNames)); ++index) {
+    if (strcasecmp(forced, kLevelNames[index]) != 0) continue;
+    const auto level = static_cast<KernelLevel>(index);
     if (level <= processor) return level;
     *note = std::string("NOVEL_KERNEL_LEVEL=") + forced + ": this processor runs at most " +
             KernelLevelName(processor) + "; running that";
