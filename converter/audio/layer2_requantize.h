@@ -28,10 +28,10 @@ std::int32_t Requantize(std::uint32_t v, int quantClass, int scaleIndex);
 using RequantizeFrameForm = void (*)(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
 // The definition.
 void RequantizeFramePortable(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
-// Eight subbands at a time in AVX2 registers; only where the processor has
-// them.
+// Eight subbands at a time in AVX2 registers; only where
+// ProcessorKernelLevel() reaches AVX2.
 void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
-// The fastest of the above the processor has.
+// The form of the above that ActiveKernelLevel() names.
 void RequantizeFrame(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
 
 }  // namespace reelpack

@@ -90,11 +90,10 @@ void SynthesizeFramePortable(SynthesisState* state, const FrameSamples& frame, i
 void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                      std::uint8_t* output) {
 #if defined(__SSE2__)
-  static const SynthesizeFrameForm form = ProcessorHasAvx2() ? SynthesizeFrameAvx2 : SynthesizeFrameSse2;
-  form(state, frame, channels, sblimit, output);
-#else
-  SynthesizeFramePortable(state, frame, channels, sblimit, output);
+  if (ActiveKernelLevel() >= KernelLevel::Avx2) return SynthesizeFrameAvx2(state, frame, channels, sblimit, output);
+  if (ActiveKernelLevel() >= KernelLevel::Sse2) return SynthesizeFrameSse2(state, frame, channels, sblimit, output);
 #endif
+  SynthesizeFramePortable(state, frame, channels, sblimit, output);
 }
 
 }  // namespace reelpack

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "common/kernel_level.h"
 
 namespace reelpack {
 
@@ -42,11 +42,11 @@ void SynthesizeFramePortable(SynthesisState* state, const FrameSamples& frame, i
 // The same bits from four 32-bit lanes of SSE2 registers.
 void SynthesizeFrameSse2(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                          std::uint8_t* output);
-// The same bits from eight lanes of AVX2 registers; only where the processor
-// has them.
+// The same bits from eight lanes of AVX2 registers; only where
+// ProcessorKernelLevel() reaches AVX2.
 void SynthesizeFrameAvx2(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                          std::uint8_t* output);
-// The fastest of the above this build and processor have.
+// The form of the above that ActiveKernelLevel() names.
 void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                      std::uint8_t* output);
 

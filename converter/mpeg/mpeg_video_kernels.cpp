@@ -1,5 +1,6 @@
 #include "converter/mpeg/mpeg_video_kernels.h"
 
+#include "common/kernel_level.h"
 #include "converter/mpeg/mpeg_idct.h"
 
 namespace reelpack {
@@ -12,7 +13,7 @@ const MPEG_VIDEO_KERNELS& portableVideoKernels() {
 
 const MPEG_VIDEO_KERNELS* sse2VideoKernels() {
 #if defined(__SSE2__)
-  if (!__builtin_cpu_supports("sse2")) return nullptr;
+  if (ProcessorKernelLevel() < KernelLevel::Sse2) return nullptr;
   static const MPEG_VIDEO_KERNELS kernels{inverseDctSse2, upsampleChromaFrameSse2, convertToRgb24Sse2,
                                           &sse2PredictionKernels()};
   return &kernels;
@@ -23,7 +24,7 @@ const MPEG_VIDEO_KERNELS* sse2VideoKernels() {
 
 const MPEG_VIDEO_KERNELS& videoKernels() {
   const MPEG_VIDEO_KERNELS* sse2 = sse2VideoKernels();
-  return sse2 != nullptr ? *sse2 : portableVideoKernels();
+  return sse2 != nullptr && ActiveKernelLevel() >= KernelLevel::Sse2 ? *sse2 : portableVideoKernels();
 }
 
 }  // namespace reelpack

@@ -1,7 +1,7 @@
 // The pixel kernels of the video decoder as one set: inverse DCT, prediction
 // and placement, chroma up-sampling and BGR24 conversion. The portable forms
-// define the results; the SSE2 forms give the same bytes faster, and a set
-// is chosen per processor.
+// define the results; the SSE2 forms give the same bytes faster, and the
+// kernel level chooses the set.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct MPEG_VIDEO_KERNELS {
 const MPEG_VIDEO_KERNELS& portableVideoKernels();
 // Null when this build or this processor has no SSE2.
 const MPEG_VIDEO_KERNELS* sse2VideoKernels();
-// The fastest set this processor runs.
+// The set ActiveKernelLevel() names.
 const MPEG_VIDEO_KERNELS& videoKernels();
 
 // The SSE2 forms (defined only where SSE2 is built).

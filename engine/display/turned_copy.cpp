@@ -37,11 +37,15 @@ TurnedBlock PartOfTurnedBlock(const TurnedBlock& block, std::int32_t i, std::int
 }
 
 void CopyTurned(const TurnedBlock& block) {
-#if defined(__SSE2__)
-  if (ProcessorHasAvx512()) return CopyTurnedAvx512(block);
-  if (ProcessorHasAvx2()) return CopyTurnedAvx2(block);
-  CopyTurnedSse2(block);
-#else
+  switch (ActiveKernelLevel()) {
+    case KernelLevel::Avx512:
+      return CopyTurnedAvx512(block);
+    case KernelLevel::Avx2:
+      return CopyTurnedAvx2(block);
+    case KernelLevel::Sse2:
+      return CopyTurnedSse2(block);
+    case KernelLevel::Portable:
+      break;
+  }
   CopyTurnedPortable(block);
-#endif
 }

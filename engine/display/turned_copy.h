@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "common/kernel_level.h"
 
 // Source pixel (i, j), i along a source row and j down its rows, lands at
 // to + i * stepAlongI + j * stepAlongJ (byte steps of either sign; the
@@ -27,14 +27,14 @@ void CopyTurnedPortable(const TurnedBlock& block);
 void CopyTurnedSse2(const TurnedBlock& block);
 // The same bytes: 8 x 16 tiles turned in AVX2 registers, each target run
 // 16 pixels long, where target rows run along j; the SSE2 form otherwise.
-// Only where ProcessorHasAvx2().
+// Only where ProcessorKernelLevel() reaches AVX2.
 void CopyTurnedAvx2(const TurnedBlock& block);
 // The same bytes: 8 x 32 tiles turned in AVX-512 registers, each target run
 // a cache line long, where target rows run along j; the AVX2 form otherwise.
-// Only where ProcessorHasAvx512().
+// Only where ProcessorKernelLevel() reaches AVX-512.
 void CopyTurnedAvx512(const TurnedBlock& block);
 // The part of block starting at pixel (i, j), columns x rows.
 TurnedBlock PartOfTurnedBlock(const TurnedBlock& block, std::int32_t i, std::int32_t j, std::int32_t columns,
                               std::int32_t rows);
-// The fastest of the above this build and processor have.
+// The form of the above that ActiveKernelLevel() names.
 void CopyTurned(const TurnedBlock& block);

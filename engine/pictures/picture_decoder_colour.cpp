@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/kernel_level.h"
+
 void PictureClampTables::Build(int size, int firstSample) {
   size_ = std::clamp(size, 1, kMaxSize);
   firstSample_ = firstSample;
@@ -51,9 +53,6 @@ void ConvertMacroblockPortable(const std::int16_t blocks[6][64], const PictureCl
 
 void ConvertMacroblock(const std::int16_t blocks[6][64], const PictureClampTables& tables, std::uint16_t* out,
                        std::size_t stride) {
-#if defined(__SSE2__)
-  ConvertMacroblockSse2(blocks, tables, out, stride);
-#else
+  if (ActiveKernelLevel() >= KernelLevel::Sse2) return ConvertMacroblockSse2(blocks, tables, out, stride);
   ConvertMacroblockPortable(blocks, tables, out, stride);
-#endif
 }

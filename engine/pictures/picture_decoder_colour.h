@@ -47,6 +47,6 @@ void ConvertMacroblockPortable(const std::int16_t blocks[6][64], const PictureCl
 // that clamp the whole range; other tables take the portable form.
 void ConvertMacroblockSse2(const std::int16_t blocks[6][64], const PictureClampTables& tables, std::uint16_t* out,
                            std::size_t stride);
-// The fastest of the above this build has.
+// The form of the above that ActiveKernelLevel() names.
 void ConvertMacroblock(const std::int16_t blocks[6][64], const PictureClampTables& tables, std::uint16_t* out,
                        std::size_t stride);

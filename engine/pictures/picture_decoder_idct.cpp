@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/kernel_level.h"
 #include "engine/pictures/picture_idct_transform.h"
 
 namespace {
@@ -64,17 +65,11 @@ void InverseDctStillPortable(std::int16_t block[64], const std::uint16_t quantis
 void InverseDctMoviePortable(std::int16_t block[64]) { InverseDct<ShiftProducts<std::int32_t>>(block, nullptr); }
 
 void InverseDctStill(std::int16_t block[64], const std::uint16_t quantiser[64]) {
-#if defined(__SSE2__)
-  InverseDctStillSse2(block, quantiser);
-#else
+  if (ActiveKernelLevel() >= KernelLevel::Sse2) return InverseDctStillSse2(block, quantiser);
   InverseDctStillPortable(block, quantiser);
-#endif
 }
 
 void InverseDctMovie(std::int16_t block[64]) {
-#if defined(__SSE2__)
-  InverseDctMovieSse2(block);
-#else
+  if (ActiveKernelLevel() >= KernelLevel::Sse2) return InverseDctMovieSse2(block);
   InverseDctMoviePortable(block);
-#endif
 }

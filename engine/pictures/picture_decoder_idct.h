@@ -11,7 +11,7 @@
 // dequantised with the natural-order quantiser on the way through the columns.
 void InverseDctStillPortable(std::int16_t block[64], const std::uint16_t quantiser[64]);
 void InverseDctStillSse2(std::int16_t block[64], const std::uint16_t quantiser[64]);
-// The fastest of the above this build has.
+// The form of the above that ActiveKernelLevel() names.
 void InverseDctStill(std::int16_t block[64], const std::uint16_t quantiser[64]);
 
 // Movie frames: the block is dequantised already and every product is a sum

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "common/kernel_level.h"
 
 enum class RuleStepKind { Hard, Soft };
 
@@ -16,13 +16,13 @@ void StepRuleRowPortable(RuleStepKind kind, const std::uint8_t* levels, const st
 void StepRuleRowSse2(RuleStepKind kind, const std::uint8_t* levels, const std::uint16_t* oldRow, std::uint16_t* newRow,
                      std::int32_t count, std::int32_t threshold);
 // The same pixels, sixteen at a time in AVX2 registers; only where
-// ProcessorHasAvx2().
+// ProcessorKernelLevel() reaches AVX2.
 void StepRuleRowAvx2(RuleStepKind kind, const std::uint8_t* levels, const std::uint16_t* oldRow, std::uint16_t* newRow,
                      std::int32_t count, std::int32_t threshold);
 // The same pixels, thirty-two at a time in AVX-512 registers; only where
-// ProcessorHasAvx512().
+// ProcessorKernelLevel() reaches AVX-512.
 void StepRuleRowAvx512(RuleStepKind kind, const std::uint8_t* levels, const std::uint16_t* oldRow,
                        std::uint16_t* newRow, std::int32_t count, std::int32_t threshold);
-// The fastest of the above this build and processor have.
+// The form of the above that ActiveKernelLevel() names.
 void StepRuleRow(RuleStepKind kind, const std::uint8_t* levels, const std::uint16_t* oldRow, std::uint16_t* newRow,
                  std::int32_t count, std::int32_t threshold);

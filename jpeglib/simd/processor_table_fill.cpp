@@ -6,11 +6,11 @@
 #include <mmintrin.h>
 #endif
 
-#include "common/cpu_features.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/decode/jpeg_ycc_mcu.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/encode/jpeg_mcu_convert.h"
+#include "common/kernel_level.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {
@@ -21,6 +21,13 @@ void endSimd() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_empty();
 #endif
+}
+
+// The class says which kernel runs; the kernel level, which form of it: the
+// SSE2 one where the level reaches SSE2, else the portable one.
+template <typename Kernel>
+Kernel formOf(Kernel sse2, Kernel portable) {
+  return ActiveKernelLevel() >= KernelLevel::Sse2 ? sse2 : portable;
 }
 
 }  // namespace
@@ -34,19 +41,21 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   std::copy_n(fastInverse, 4, table.idctFast);
   std::copy_n(accurateInverse, 4, table.idctAccurate);
   if (processorClass >= kJpegClassMmx) {
-    table.idctAccurate[0] = processorClass == kJpegClassSse2 ? idctBlockSse2 : simd_portable::idctBlockLanes;
+    table.idctAccurate[0] = processorClass == kJpegClassSse2 ? formOf(idctBlockSse2, simd_portable::idctBlockLanes)
+                                                             : simd_portable::idctBlockLanes;
   }
   table.openOutput = simd ? outputBeginWide : outputBegin;
   table.writeOutputBytes = simd ? outputWriteBytesWide : outputWriteBytes;
   table.convertMcu = nullptr;
 
   // Input kernels; 32-34 and 39 (level shifts without conversion) are the
-  // plain ones in every class.
+  // plain ones in every class. The SIMD classes' lane arithmetic is exact for
+  // 8-bit pixels, so the plain converters are the portable form of theirs.
   table.copyBlock3 = copyBlock3;
   table.subsampleBlock422 = subsampleBlock422;
   table.subsampleBlock411 = subsampleBlock411;
   table.copyBlock4 = copyBlock4;
-  if (simd) {
+  if (simd && ActiveKernelLevel() >= KernelLevel::Sse2) {
     const bool sse = processorClass >= kJpegClassSse;
     table.greyLevelShift = levelShiftGreyBlockMmx;
     table.convertRgbBlock = convertRgbBlockSimd;
@@ -77,19 +86,19 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   switch (processorClass) {
     case kJpegClassMmx:
     case kJpegClassMmx2:
-      table.fdctAccurate = fdctBlockMmx;
-      table.quantizeAccurate = quantizeBlockMmx;
-      table.encodeBlock = encodeBlockHuffmanMmx;
+      table.fdctAccurate = formOf(fdctBlockMmx, simd_portable::fdctBlockMmx);
+      table.quantizeAccurate = formOf(quantizeBlockMmx, simd_portable::quantizeBlockMmx);
+      table.encodeBlock = formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
       break;
     case kJpegClassSse:
-      table.fdctAccurate = fdctBlockSse;
-      table.quantizeAccurate = quantizeBlockSse;
-      table.encodeBlock = encodeBlockSse;
+      table.fdctAccurate = formOf(fdctBlockSse, simd_portable::fdctBlockMmx);
+      table.quantizeAccurate = formOf(quantizeBlockSse, simd_portable::quantizeBlockMmx);
+      table.encodeBlock = formOf(encodeBlockSse, simd_portable::encodeBlockSse);
       break;
     case kJpegClassSse2:
-      table.fdctAccurate = fdctBlockSse2;
-      table.quantizeAccurate = quantizeBlockSse2;
-      table.encodeBlock = encodeBlockHuffmanMmx;
+      table.fdctAccurate = formOf(fdctBlockSse2, simd_portable::fdctBlockSse2);
+      table.quantizeAccurate = formOf(quantizeBlockSse2, simd_portable::quantizeBlockMmx);
+      table.encodeBlock = formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
       break;
     default:
       table.fdctAccurate = fdctAccurate;
@@ -97,24 +106,26 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
       table.encodeBlock = encodeBlockHuffman;
       break;
   }
-  table.fdctFast = simd ? fdctAanBlockMmx : fdctFast;
-  table.quantizeFast = simd ? quantizeBlockSimd : quantizeFast;
+  table.fdctFast = simd ? formOf(fdctAanBlockMmx, simd_portable::fdctAanBlockMmx) : fdctFast;
+  table.quantizeFast = simd ? formOf(quantizeBlockSimd, simd_portable::quantizeBlockSimd) : quantizeFast;
   table.quantize = table.quantizeFast;
   table.decodeBlock = simd ? decodeBlockMmxCmov : decodeBlockHuffman;
   table.decodeBlockDcOnly = simd ? skipBlockMmx : decodeBlockDcOnly;
   table.dequantizeFast = dequantizeFast;
-  table.dequantizeAccurate = processorClass == kJpegClassSse2 ? dequantizeBlockSse2 : dequantizeAccurate;
   const bool sse2 = processorClass == kJpegClassSse2;
-  const bool avx2 = sse2 && ProcessorHasAvx2();
-  table.transformAccurate8 = avx2 ? transformBlockAvx2 : sse2 ? transformBlockSse2 : nullptr;
+  table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
+  const bool avx2 = sse2 && ActiveKernelLevel() >= KernelLevel::Avx2;
+  table.transformAccurate8 = avx2   ? transformBlockAvx2
+                             : sse2 ? formOf(transformBlockSse2, simd_portable::transformBlockLanes)
+                                    : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
   table.writeBgr420 = avx2   ? writeBgr420Avx2
-                      : sse2 ? writeBgr420Sse2
+                      : sse2 ? formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes)
                       : simd ? simd_portable::writeBgr420Lanes
                              : writeBgr420Plain;
   table.writeRgb420 = avx2   ? writeRgb420Avx2
-                      : sse2 ? writeRgb420Sse2
+                      : sse2 ? formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes)
                       : simd ? simd_portable::writeRgb420Lanes
                              : writeRgb420Plain;
 }

@@ -95,7 +95,7 @@ void idctBlockSse2(std::int16_t block[64]);
 // and store the 8 x 8 samples as bytes, rows `stride` apart.
 void transformBlockSse2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
-// The same step by AVX2, for class 6 where the processor has it.
+// The same step by AVX2, for class 6 where the kernel level reaches AVX2.
 void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
 
@@ -106,7 +106,7 @@ void writeBgr420Sse2(const std::uint8_t* y, const std::uint8_t* cb, const std::u
                      std::uint8_t* out, std::ptrdiff_t stride);
 void writeRgb420Sse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
                      std::uint8_t* out, std::ptrdiff_t stride);
-// The same pixels by AVX2, for class 6 where the processor has it.
+// The same pixels by AVX2, for class 6 where the kernel level reaches AVX2.
 void writeBgr420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
                      std::uint8_t* out, std::ptrdiff_t stride);
 void writeRgb420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,

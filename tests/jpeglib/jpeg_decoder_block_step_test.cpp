@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "common/cpu_features.h"
+#include "common/kernel_level.h"
 
 #include "jpeglib/decode/jpeg_decode_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
@@ -71,7 +71,7 @@ TEST(JpegDecoderBlockStep, StepFormsEqualDequantiserTransformAndCopy) {
   constexpr std::ptrdiff_t kStride = 21;
   using Step = void (*)(const std::int16_t*, const std::int16_t*, std::uint8_t*, std::ptrdiff_t);
   std::vector<Step> steps = {simd_portable::transformBlockLanes, transformBlockSse2};
-  if (ProcessorHasAvx2()) steps.push_back(transformBlockAvx2);
+  if (ProcessorKernelLevel() >= KernelLevel::Avx2) steps.push_back(transformBlockAvx2);
   for (int round = 0; round < 6000; ++round) {
     const RandomBlock b = MakeBlock(random, round);
     std::int16_t factors[64];

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "common/cpu_features.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/decode/jpeg_ycc_colour.h"
 #include "jpeglib/decode/jpeg_ycc_mcu.h"
+#include "common/kernel_level.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(JpegDecoderColour, Whole420KernelsOfEveryClassMatchTheirPixelForm) {
   }
   ExpectKernelMatchesPixels(writeBgr420Sse2, yccToRgbLanes, true);
   ExpectKernelMatchesPixels(writeRgb420Sse2, yccToRgbLanes, false);
-  if (ProcessorHasAvx2()) {
+  if (ProcessorKernelLevel() >= KernelLevel::Avx2) {
     ExpectKernelMatchesPixels(writeBgr420Avx2, yccToRgbLanes, true);
     ExpectKernelMatchesPixels(writeRgb420Avx2, yccToRgbLanes, false);
   }

@@ -29,8 +29,9 @@ struct FastForm {
 };
 
 TEST(TurnedCopyTest, FastFormsWriteTheSameBytesAsThePortableForm) {
-  const FastForm forms[] = {{"SSE2", CopyTurnedSse2, true}, {"AVX2", CopyTurnedAvx2, ProcessorHasAvx2()},
-                            {"AVX-512", CopyTurnedAvx512, ProcessorHasAvx512()}};
+  const FastForm forms[] = {{"SSE2", CopyTurnedSse2, true},
+                            {"AVX2", CopyTurnedAvx2, ProcessorKernelLevel() >= KernelLevel::Avx2},
+                            {"AVX-512", CopyTurnedAvx512, ProcessorKernelLevel() >= KernelLevel::Avx512}};
   const Geometry geometries[] = {
       {"whole packed portrait", 640, 480, 640, -960, 2},
       {"padded target rows", 640, 480, 640, -1024, 2},

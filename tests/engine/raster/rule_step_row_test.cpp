@@ -19,8 +19,8 @@ struct FastForm {
 };
 
 const FastForm kForms[] = {{"SSE2", StepRuleRowSse2, true},
-                           {"AVX2", StepRuleRowAvx2, ProcessorHasAvx2()},
-                           {"AVX-512", StepRuleRowAvx512, ProcessorHasAvx512()}};
+                           {"AVX2", StepRuleRowAvx2, ProcessorKernelLevel() >= KernelLevel::Avx2},
+                           {"AVX-512", StepRuleRowAvx512, ProcessorKernelLevel() >= KernelLevel::Avx512}};
 
 // Every threshold a step can use (and beyond), over random levels and
 // pixels, on rows of odd lengths from odd starting offsets.

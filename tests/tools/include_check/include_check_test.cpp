@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scoped_temp_dir.h"
-#include "support/shell_command.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 

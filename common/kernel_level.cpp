@@ -1,0 +1,58 @@
+#include "common/kernel_level.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <iterator>
+
+#include "host/base/diagnostics.h"
+
+namespace {
+
+// NOVEL_KERNEL_LEVEL's words, in the order of the levels.
+constexpr const char* kLevelNames[] = {"portable", "sse2", "avx2", "avx512"};
+
+}  // namespace
+
+KernelLevel ProcessorKernelLevel() {
+#if defined(__SSE2__)
+  // SSE2 is the build's baseline; the wider sets are asked for once.
+  static const KernelLevel level = [] {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return KernelLevel::Avx512;
+    return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
+  }();
+  return level;
+#else
+  return KernelLevel::Portable;
+#endif
+}
+
+const char* KernelLevelName(KernelLevel level) { return kLevelNames[static_cast<int>(level)]; }
+
+KernelLevel ChooseKernelLevel(const char* (*lookup)(const char* name), KernelLevel processor, std::string* note) {
+  note->clear();
+  const char* forced = lookup("NOVEL_KERNEL_LEVEL");
+  if (forced == nullptr || *forced == '\0') return processor;
+  for (int index = 0; index < static_cast<int>(std::size(kLevelNames)); ++index) {
+    if (strcasecmp(forced, kLevelNames[index]) != 0) continue;
+    const auto level = static_cast<KernelLevel>(index);
+    if (level <= processor) return level;
+    *note = std::string("NOVEL_KERNEL_LEVEL=") + forced + ": this processor runs at most " +
+            KernelLevelName(processor) + "; running that";
+    return processor;
+  }
+  *note = std::string("NOVEL_KERNEL_LEVEL=") + forced + " is not one of portable, sse2, avx2, avx512; running " +
+          KernelLevelName(processor);
+  return processor;
+}
+
+KernelLevel ActiveKernelLevel() {
+  static const KernelLevel level = [] {
+    std::string note;
+    const KernelLevel chosen = ChooseKernelLevel([](const char* name) -> const char* { return std::getenv(name); },
+                                                 ProcessorKernelLevel(), &note);
+    if (!note.empty()) DiagnosticLine("%s", note.c_str());
+    return chosen;
+  }();
+  return level;
+}

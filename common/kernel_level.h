@@ -1,0 +1,27 @@
+// The processor forms of the hot kernels. Each kernel family has a portable
+// form, which defines its results, and some have SSE2, AVX2 or AVX-512 forms
+// that give the same bits; one level, decided once per process, says which
+// forms run.
+#pragma once
+
+#include <string>
+
+enum class KernelLevel { Portable, Sse2, Avx2, Avx512 };
+
+// The highest level this build and processor run. The 512-bit forms use
+// 16-bit lanes, so AVX-512 needs the byte-and-word set beside the foundation.
+KernelLevel ProcessorKernelLevel();
+
+// The level NOVEL_KERNEL_LEVEL (portable, sse2, avx2 or avx512), as read by
+// `lookup`, asks for, capped at `processor`; unset or empty: `processor`. An
+// unknown or capped value puts a line for whoever runs the program in *note
+// (else it is left empty).
+KernelLevel ChooseKernelLevel(const char* (*lookup)(const char* name), KernelLevel processor, std::string* note);
+
+// The level the kernels run at: the processor's, lowered by the environment's
+// NOVEL_KERNEL_LEVEL. Decided at the first call, which says any note on
+// standard error.
+KernelLevel ActiveKernelLevel();
+
+// The name NOVEL_KERNEL_LEVEL gives the level.
+const char* KernelLevelName(KernelLevel level);
