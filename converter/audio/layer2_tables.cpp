@@ -12,6 +12,7 @@ const std::int32_t kBitRates[16] = {-1,     32000,  48000,  56000,  64000,  8000
 
 const std::int32_t kSampleRates[4] = {44100, 48000, 32000, 0};
 
+// clang-format off
 const std::int32_t kScaleFactors[64] = {
     65536, 52015, 41285, 32768, 26007, 20642, 16384, 13003,
     10321, 8192, 6501, 5160, 4096, 3250, 2580, 2048,
@@ -22,6 +23,7 @@ const std::int32_t kScaleFactors[64] = {
     1, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 const QuantClass kQuantClasses[18] = {
     {0, 0, false, 0, 0, 1},
@@ -117,6 +119,7 @@ const TransposedSynthesisMatrix& TransposedMatrix() {
   return g_transposed;
 }
 
+// clang-format off
 const std::int32_t kWindow[512] = {
     0, 0, 0, 0, 0, 0, 0, -1,
     -1, -1, -1, -1, -1, -2, -2, -2,
@@ -183,6 +186,7 @@ const std::int32_t kWindow[512] = {
     2, 2, 2, 2, 1, 1, 1, 1,
     1, 1, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 }  // namespace layer2
 

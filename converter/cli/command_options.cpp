@@ -222,6 +222,7 @@ class Parser {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Parser(args).Parse(); }
 
 std::string CommandHelpText() {
+  // clang-format off
   return "Usage: reelpack [OPTIONS] INPUT\n"
          "Converts an MPEG-1 system stream (.mpg, .mpeg, .mp2, .dat, .dah) into a movie INPUT.rzm2\n"
          "and its sound track INPUT.mp3 or INPUT.ogg, replacing files of those names.\n"
@@ -249,6 +250,7 @@ std::string CommandHelpText() {
          "Exit status: 0 the movie is written (with its sound track, or the source has no sound);\n"
          "1 the conversion failed and nothing was written; 2 a usage error; 3 the movie is written\n"
          "but its sound track failed; 130 or 143 stopped by SIGINT or SIGTERM (nothing written).\n";
+  // clang-format on
 }
 
 std::string CommandVersionText() { return "reelpack ver1.03 (Linux)\n"; }

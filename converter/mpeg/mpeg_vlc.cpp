@@ -38,6 +38,7 @@ MpegVlcTable::MpegVlcTable(const MpegVlcCode* codes, int count) {
 
 namespace {
 
+// clang-format off
 constexpr MpegVlcCode kAddressIncrement[] = {
     {"1", 1},             {"011", 2},           {"010", 3},           {"0011", 4},          {"0010", 5},
     {"0001 1", 6},        {"0001 0", 7},        {"0000 111", 8},      {"0000 110", 9},      {"0000 1011", 10},
@@ -133,6 +134,7 @@ constexpr int V(int run, int level) { return CoefficientValue(run, level); }
 constexpr MpegVlcCode kCoefficientsNext[] = {{"10", kCoefficientEndOfBlock}, {"11", V(0, 1)},
                                              REELPACK_COEFFICIENT_CODES};
 constexpr MpegVlcCode kCoefficientsFirst[] = {{"1", V(0, 1)}, REELPACK_COEFFICIENT_CODES};
+// clang-format on
 #undef REELPACK_COEFFICIENT_CODES
 
 template <std::size_t N>

@@ -72,6 +72,7 @@ struct StripWay {
   Piece piece;
 };
 
+// clang-format off
 constexpr StripWay kStripWays[] = {
     {5, false, Piece::kGrowFromStart},    {9, true, Piece::kGrowFromEnd},
     {133, false, Piece::kShrinkFromStart}, {137, true, Piece::kShrinkFromEnd},
@@ -86,6 +87,7 @@ constexpr StripWay kStripWays[] = {
     {26, false, Piece::kGrowFromStart},   {27, false, Piece::kGrowFromEnd},
     {154, false, Piece::kShrinkFromStart}, {155, false, Piece::kShrinkFromEnd},
 };
+// clang-format on
 
 StripWay StripWayOf(int id) {
   for (const StripWay& way : kStripWays)
@@ -175,10 +177,12 @@ struct SlideWay {
   std::int8_t move;  // direction of travel
 };
 
+// clang-format off
 constexpr SlideWay kSlideWays[] = {
     {32, false, -1, 1}, {33, false, 1, -1}, {34, true, -1, 1}, {35, true, 1, -1},
     {160, false, 0, 1}, {161, false, 0, -1}, {162, true, 0, 1}, {163, true, 0, -1},
 };
+// clang-format on
 
 void StepSlide(const EffectFrame& f, LayerNode* tiles, std::uint32_t*) {
   SlideWay way = kSlideWays[0];
@@ -284,6 +288,7 @@ using O = EffectOpacity;
 using M = EffectMark;
 
 // The set-up table. Parameters marked "given" are screen px or plain numbers.
+// clang-format off
 constexpr EffectFamily kFamilies[] = {
     // ids                                 grid                paramA       paramB       paramC
     //                                     steps              start opacity          tile marks      step
@@ -324,6 +329,7 @@ constexpr EffectFamily kFamilies[] = {
     {{178},                                G::kDissolveCells,  P::kGiven,   P::kGiven,   P::kGiven,
                                            S::k64,            O::kPart,              M::kNone,       StepDissolve},
 };
+// clang-format on
 
 std::int16_t StoredParam(EffectParam rule, std::int32_t given) {
   switch (rule) {

@@ -3,6 +3,7 @@
 namespace {
 
 // A heart, drawn for "＠".
+// clang-format off
 constexpr std::uint8_t kHeart[kSpecialGlyphSide * kSpecialGlyphSide] = {
       0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
       0,   0,   0,   0,  28,  84,  84,  28,   0,   0,   0,  28,  84,  84,  28,   0,   0,   0,   0,
@@ -24,8 +25,10 @@ constexpr std::uint8_t kHeart[kSpecialGlyphSide * kSpecialGlyphSide] = {
       0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
       0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
 };
+// clang-format on
 
 // A drop, drawn for "＄".
+// clang-format off
 constexpr std::uint8_t kDrop[kSpecialGlyphSide * kSpecialGlyphSide] = {
       0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
       0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
@@ -47,6 +50,7 @@ constexpr std::uint8_t kDrop[kSpecialGlyphSide * kSpecialGlyphSide] = {
       0,   0,   0,   0,   0,  72, 252, 255, 255, 255, 255, 255, 252,  72,   0,   0,   0,   0,   0,
       0,   0,   0,   0,   0,   0,  52, 204, 255, 255, 255, 204,  52,   0,   0,   0,   0,   0,   0,
 };
+// clang-format on
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 // Tables K.1 and K.2 of ITU-T T.81, in zigzag order.
+// clang-format off
 const std::uint16_t kJpegLuminanceQuant[64] = {
     16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18,  17,  16,  19,  24,  40,
     26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58,  51,  61,  60,  57,  51,
@@ -16,6 +17,7 @@ const std::uint16_t kJpegChrominanceQuant[64] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
 };
+// clang-format on
 
 // Tables K.3 to K.6.
 const std::uint8_t kJpegDcLuminanceCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};

@@ -95,6 +95,7 @@ using T = JPEG_PROCESSOR_TABLE;
 
 }  // namespace
 
+// clang-format off
 void convertRgbBlock(const std::uint8_t* p, std::ptrdiff_t s, std::int16_t* b) { fullKernel<RgbOrder, 1, 1>(p, s, b); }
 void convertRgbBlock422(const std::uint8_t* p, std::ptrdiff_t s, std::int16_t* b) { fullKernel<RgbOrder, 2, 1>(p, s, b); }
 void convertRgbBlock411(const std::uint8_t* p, std::ptrdiff_t s, std::int16_t* b) { fullKernel<RgbOrder, 2, 2>(p, s, b); }
@@ -114,3 +115,4 @@ void convertBgrMcu411(JpegWorkingState& w, int c, int r) { convertMcu<BgrOrder, 
 void convertRgbaMcu(JpegWorkingState& w, int c, int r) { convertMcu<RgbaOrder, 1, 1, &T::convertRgbaBlock>(w, c, r); }
 void convertRgbaMcu422(JpegWorkingState& w, int c, int r) { convertMcu<RgbaOrder, 2, 1, &T::convertRgbaBlock422>(w, c, r); }
 void convertRgbaMcu411(JpegWorkingState& w, int c, int r) { convertMcu<RgbaOrder, 2, 2, &T::convertRgbaBlock411>(w, c, r); }
+// clang-format on

@@ -32,6 +32,7 @@ TEST(SjisString, EqualNoCase) {
     const char* b;
     int equal;
   };
+  // clang-format off
   const Case cases[] = {
       {"BgSet", "BGSET", 1},
       {"bgset", "BgSet", 1},
@@ -46,6 +47,7 @@ TEST(SjisString, EqualNoCase) {
       {"a\x95", "a\x95X", 0},
       {"@[", "`{", 0},               // only a-z fold
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(c.equal, StrEqualNoCase(c.a, c.b)) << c.a << " / " << c.b;
 }
 

@@ -163,12 +163,14 @@ TEST(BlockKernels, HuffmanBlockBitStrings) {
     std::initializer_list<std::pair<int, int>> coefficients;  // zigzag index, value
     std::string bits;  // padded with 1s to the byte
   };
+  // clang-format off
   const Case cases[] = {
       {"all zero", {}, "00" "1010" "11"},
       {"17 zeros then 1", {{18, 1}}, "00" "11111111001" "1100" "1" "1010" "11"},
       {"minus one", {{1, -1}}, "00" "00" "0" "1010" "1111111"},
       {"dc 5 then 0/2", {{0, 5}, {1, -2}}, "100" "101" "01" "01" "1010" "11"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::int16_t block[64] = {};
     for (const auto& [index, value] : c.coefficients) block[kZigzagToNatural[index]] = static_cast<std::int16_t>(value);

@@ -22,6 +22,7 @@ struct ScriptCase {
 };
 
 // "DHT class/id"; "SOS components Ss-Se Ah/Al".
+// clang-format off
 const std::vector<std::string> kThreePlain = {
     "SOF2 0,1,2",        "DHT 0/0",           "DHT 0/1",           "SOS 0,1,2 0-0 0/1", "DHT 1/0",
     "SOS 0 1-5 0/0",     "DHT 1/1",           "SOS 1 1-5 0/0",     "DHT 1/1",           "SOS 2 1-5 0/0",
@@ -56,6 +57,7 @@ const ScriptCase kScripts[] = {
       "DHT 1/0", "SOS 0 1-63 2/1", "SOS 0,1,2,3 0-0 1/0", "DHT 1/1", "SOS 2 1-63 1/0", "DHT 1/1",
       "SOS 1 1-63 1/0", "DHT 1/0", "SOS 0 1-63 1/0", "EOI"}},
 };
+// clang-format on
 
 void PrintTo(const ScriptCase& script, std::ostream* out) { *out << script.name; }
 

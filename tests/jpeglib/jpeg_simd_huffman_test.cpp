@@ -194,6 +194,7 @@ TEST(SimdHuffman, EdgeBlocksCodeAsT81Gives) {
     std::string bits;  // padded with 1s to the byte
   };
   const std::string zrl = "11111111001";
+  // clang-format off
   const Case cases[] = {
       {"all zero", {}, "00" "1010" "11"},
       {"last at 63", {{63, 1}}, "00" + zrl + zrl + zrl + "1111111111101011" "1" "1111"},
@@ -202,6 +203,7 @@ TEST(SimdHuffman, EdgeBlocksCodeAsT81Gives) {
       {"dc 1024", {{0, 1024}}, "111111110" "10000000000" "1010"},
       {"17 zeros then 1", {{18, 1}}, "00" + zrl + "1100" "1" "1010" "11"},
   };
+  // clang-format on
   const Tables tables = DefaultTables();
   for (const Case& c : cases) {
     std::array<std::int16_t, 64> block{};

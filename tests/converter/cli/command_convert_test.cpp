@@ -171,6 +171,7 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
     std::function<void()> before;
   };
   const std::string out = Out("");
+  // clang-format off
   const std::vector<Case> cases = {
       {"missing input", {"-o", out, dir_.HostPath("missing.mpg")}, 1,
        "reelpack: " + dir_.HostPath("missing.mpg") + ": the input is missing, empty or cannot be read\n", {}},
@@ -203,6 +204,7 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
       {"a bad option", {"--size", "1", stream}, 2,
        "reelpack: --size: '1' is not one of 320x240, 640x480\nTry 'reelpack --help' for the options.\n", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : OutNames()) std::filesystem::remove(Out(name));

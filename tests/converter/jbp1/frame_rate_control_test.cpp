@@ -107,6 +107,7 @@ TEST(FrameRateControl, UnreachableLimitLowersByTwoDownToTen) {
     int base;
     std::vector<int> tried;
   };
+  // clang-format off
   const Case cases[] = {
       {60, Range(60, 10, -2)},  // 26 codings
       {61, Range(61, 9, -2)},
@@ -116,6 +117,7 @@ TEST(FrameRateControl, UnreachableLimitLowersByTwoDownToTen) {
       {5, {5}},
       {1, {1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     StubCoder stub{[](int quality) { return std::size_t(1000 + 100 * quality); }, {}};
     FrameRateSettings settings{c.base, 20, 1e6};

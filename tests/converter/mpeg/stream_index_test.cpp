@@ -101,6 +101,7 @@ TEST(MpegStreamIndex, TimeCodeToFrame) {
     int fps;
     int frame;
   };
+  // clang-format off
   const Case cases[] = {
       {{1, 0, 1, 1, 0, 2}, 30, 1800},    // 00:01:00;02 drop frame
       {{1, 0, 10, 1, 0, 0}, 30, 17982},  // 00:10:00;00 drop frame
@@ -109,6 +110,7 @@ TEST(MpegStreamIndex, TimeCodeToFrame) {
       {{0, 1, 2, 1, 3, 4}, 25, 25 * 3723 + 4},
       {{0, 0, 0, 1, 0, 0}, 24, 0},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(timeCodeToFrame(c.timeCode, c.fps), c.frame);
 }
 

@@ -71,6 +71,7 @@ TEST_F(PictureObject, BrightnessScalesChannels) {
 }
 
 TEST_F(PictureObject, GreyAndSepiaTonesOfSinglePixels) {
+  // clang-format off
   const struct {
     std::uint16_t pixel, grey, sepia;
   } kCases[] = {
@@ -82,6 +83,7 @@ TEST_F(PictureObject, GreyAndSepiaTonesOfSinglePixels) {
       {0x8410, 0x8410, 0x7B48},  // mid grey: Y 128 gives 127, 104, 65
       {0x0000, 0x0000, 0x0000},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     CImage image;
     Fill(image, 2, 1, {c.pixel});

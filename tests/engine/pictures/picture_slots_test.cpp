@@ -155,6 +155,7 @@ TEST_F(DesignSpace, RectanglesScaleToEachScreen) {
     std::int32_t screenW, screenH, x, y, w, h;
     RECT expected;
   };
+  // clang-format off
   const Case cases[] = {
       {320, 240, 0, 0, 800, 600, {0, 0, 320, 240}},
       {320, 240, 1, 1, 1, 1, {0, 0, 0, 0}},
@@ -163,6 +164,7 @@ TEST_F(DesignSpace, RectanglesScaleToEachScreen) {
       {640, 480, 100, 50, 201, 99, {80, 40, 240, 119}},
       {320, 240, 799, 599, 3, 3, {319, 239, 320, 240}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetScreenSize(c.screenW, c.screenH);
     const RECT r = DesignRectToScreen(c.x, c.y, c.w, c.h);

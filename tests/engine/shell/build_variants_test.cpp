@@ -30,12 +30,14 @@ struct Build {
   std::vector<std::string> timerEnd;
 };
 
+// clang-format off
 const Build kBuilds[] = {
     {"novel_ce5", Ce5Build, {480, 640, 0}, 640, {"timeGetDevCaps", "timeBeginPeriod(1)"}, "ExtEscape",
      {"timeEndPeriod(1)"}},
     {"novel_ce4", Ce4Build, {480, 640, 0}, 640, {}, "ExtEscape", {}},
     {"novel_ce3", Ce3Build, {240, 320, 0}, 320, {}, "GXGetDisplayProperties", {}},
 };
+// clang-format on
 
 void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 

@@ -49,6 +49,7 @@ TEST_F(InputTest, PollTurnsEventsIntoThisFramesWords) {
 }
 
 TEST_F(InputTest, TapOrActionKeyWipesDirectionsAndStart) {
+  // clang-format off
   struct Case {
     const char* name;
     InputWord set;
@@ -63,6 +64,7 @@ TEST_F(InputTest, TapOrActionKeyWipesDirectionsAndStart) {
       {"C held (counter 2)", INPUT_C, 2, false, false},
       {"nothing", INPUT_D, 1, false, false},
   };
+  // clang-format on
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     in().Clear();

@@ -28,6 +28,7 @@ class EffectSetup : public SpriteTest {
 };
 
 TEST_F(EffectSetup, OneRowPerFamilyAt640x480) {
+  // clang-format off
   const SetupCase cases[] = {
       {1, 0, 0, 0, 1, 1, 256, 0, 0},        {129, 0, 0, 0, 1, 1, 256, 256, 1},
       {5, 0, 0, 0, 1, 30, 30, 200, 0},      {137, 0, 0, 0, 1, 30, 30, 200, 1},
@@ -44,6 +45,7 @@ TEST_F(EffectSetup, OneRowPerFamilyAt640x480) {
       {63, 16, 4, 1, 1, 1, 16, 256, 1},     {191, 16, 4, 0, 1, 1, 16, 256, 1},
       {178, 0, 0, 0, 8, 8, 64, 200, 1},
   };
+  // clang-format on
   for (const SetupCase& c : cases) Check(c);
 }
 

@@ -91,6 +91,7 @@ TEST_F(SceneModelTest, PrioritiesHideWithoutFreeingAndShowAgain) {
 }
 
 TEST_F(SceneModelTest, ChrDelTakesTheSlotModuloFiveOrAll) {
+  // clang-format off
   const struct {
     const char* tag;
     std::vector<int> left;
@@ -103,6 +104,7 @@ TEST_F(SceneModelTest, ChrDelTakesTheSlotModuloFiveOrAll) {
       {"<ChrDel ALL>", {}},
       {"<ChrDel all>", {}},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.tag);
     for (int k = 0; k < kSceneCharacterCount; ++k) game->scene.SetCharacter(k, "chr_a");
