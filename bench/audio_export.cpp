@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/job/conversion_job_record.h"
 #include "common/sjis_string.h"
+#include "converter/job/conversion_job_record.h"
 #include "host/module/module_api.h"
 
 namespace {
@@ -29,7 +29,8 @@ const std::string& Input() {
     if (!std::filesystem::exists(path)) {
       const std::string command =
           "ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"aevalsrc='0.4*sin(2*PI*1000*t)+0.1*sin(2*PI*6100*t)|"
-          "0.4*sin(2*PI*1500*t)+0.1*sin(2*PI*9300*t)':s=44100:d=600\" -c:a mp2 -b:a 192k -f mpeg " + path;
+          "0.4*sin(2*PI*1500*t)+0.1*sin(2*PI*9300*t)':s=44100:d=600\" -c:a mp2 -b:a 192k -f mpeg " +
+          path;
       if (std::system(command.c_str()) != 0) std::abort();
     }
     return path;
@@ -60,7 +61,9 @@ void BM_AudioPassTenMinutes(benchmark::State& state) {
   StrCopy(job.m_inputPath, sizeof(job.m_inputPath), Input().c_str());
   StrCopy(job.m_outputFolder, sizeof(job.m_outputFolder), kFolder.c_str());
   const std::string peerOut = kFolder + "/peer" + (encoder ? ".ogg" : ".mp3");
-  const std::string codec = encoder ? "-c:a libvorbis -q:a 6" : stereo ? "-c:a libmp3lame -b:a 128k" : "-c:a libmp3lame -b:a 64k";
+  const std::string codec = encoder  ? "-c:a libvorbis -q:a 6"
+                            : stereo ? "-c:a libmp3lame -b:a 128k"
+                                     : "-c:a libmp3lame -b:a 64k";
   const std::string mix = stereo ? "" : "pan=mono|c0=0.5*c0+0.5*c1,";
   const std::string peer = "ffmpeg -hide_banner -loglevel error -y -threads 1 -i " + Input() + " -af '" + mix +
                            "aresample=resampler=soxr' -ar " + (stereo ? "44100" : "22050") + " " + codec + " " +

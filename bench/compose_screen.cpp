@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "memcpy_floor.h"
 #include "engine/raster/compositor.h"
 #include "engine/runtime/runtime_globals.h"
+#include "memcpy_floor.h"
 
 namespace {
 
@@ -48,11 +48,9 @@ void BM_ComposeScreen(benchmark::State& state) {
   SetScreenHeight(kHeight);
   std::array<std::unique_ptr<CImage>, 4> pictures{MakeBackground(), MakeSprite(), MakeSprite(), MakeSprite()};
   std::vector<std::uint16_t> screen(kWidth * kHeight);
-  CLayerCompositor compositor(CompositorBindings{RasterTarget{screen.data(), kWidth, kHeight},
-                                                 [&](int slot) -> const CImage* {
-                                                   return slot < 4 ? pictures[slot].get() : nullptr;
-                                                 },
-                                                 nullptr, nullptr});
+  CLayerCompositor compositor(CompositorBindings{
+      RasterTarget{screen.data(), kWidth, kHeight},
+      [&](int slot) -> const CImage* { return slot < 4 ? pictures[slot].get() : nullptr; }, nullptr, nullptr});
   std::array<LayerNode, 1 + kSprites> nodes;
   for (int i = 0; i <= kSprites; ++i) {
     nodes[i].kind = kLayerPicture;

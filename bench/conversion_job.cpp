@@ -31,7 +31,8 @@ const std::string& Input() {
       const std::string command =
           "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=30000/1001 "
           "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 20 -ac 2 -c:v mpeg1video -q:v 4 -bf 2 "
-          "-c:a mp2 -b:a 192k -f mpeg " + path;
+          "-c:a mp2 -b:a 192k -f mpeg " +
+          path;
       if (std::system(command.c_str()) != 0) std::abort();
     }
     return path;

@@ -65,13 +65,12 @@ void JpegAndCoefficientsLibjpeg(benchmark::State& state) {
   std::size_t jpegBytes = 0;
   for (auto _ : state) {
     // The frame's rows need no padding at this width, so they are packed.
-    const std::vector<std::uint8_t> jpeg =
-        EncodeWithLibjpeg(Frame().data() + reelpack::kBmpHeaderBytes, kWidth, kHeight, JCS_EXT_BGR,
-                          [](jpeg_compress_struct& cinfo) {
-                            jpeg_set_quality(&cinfo, kQuality, TRUE);
-                            cinfo.dct_method = JDCT_ISLOW;
-                            cinfo.optimize_coding = FALSE;
-                          });
+    const std::vector<std::uint8_t> jpeg = EncodeWithLibjpeg(Frame().data() + reelpack::kBmpHeaderBytes, kWidth,
+                                                             kHeight, JCS_EXT_BGR, [](jpeg_compress_struct& cinfo) {
+                                                               jpeg_set_quality(&cinfo, kQuality, TRUE);
+                                                               cinfo.dct_method = JDCT_ISLOW;
+                                                               cinfo.optimize_coding = FALSE;
+                                                             });
     jpegBytes = jpeg.size();
     jpeg_decompress_struct dinfo{};
     jpeg_error_mgr errors{};

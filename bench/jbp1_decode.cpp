@@ -211,7 +211,8 @@ void BM_Jbp1StillPath(benchmark::State& state) {
   for (auto _ : state) {
     if (!DecodeStill(inputs, raster)) state.SkipWithError("decode failed");
   }
-  ReportPeerRatio(state, [&] { DecodeStill(inputs, raster); }, [&] { DecodePeer(inputs, raster); });
+  ReportPeerRatio(
+      state, [&] { DecodeStill(inputs, raster); }, [&] { DecodePeer(inputs, raster); });
 }
 BENCHMARK(BM_Jbp1StillPath)->Unit(benchmark::kMillisecond);
 

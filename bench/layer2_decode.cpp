@@ -23,7 +23,8 @@ const std::vector<std::uint8_t>& Input() {
     const std::string path = std::string(NOVEL_BINARY_DIR) + "/bench_layer2_" + std::to_string(kSeconds) + ".mp2";
     const std::string duration = std::to_string(kSeconds);
     const std::string command =
-        "test -s '" + path + "' || ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
+        "test -s '" + path +
+        "' || ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
         duration + "' -f lavfi -i 'anoisesrc=color=pink:sample_rate=44100:duration=" + duration +
         "' -filter_complex amerge=inputs=2 -ac 2 -c:a mp2 -b:a 192k '" + path + "'";
     if (std::system(command.c_str()) != 0) return std::vector<std::uint8_t>();

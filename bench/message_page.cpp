@@ -27,7 +27,8 @@ namespace {
 constexpr int kGlyphs = 160;
 
 std::u16string PageText() {
-  const std::u16string phrase = u"吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で";
+  const std::u16string phrase =
+      u"吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で";
   std::u16string page;
   while (page.size() < kGlyphs) page += phrase;
   return page.substr(0, kGlyphs);
@@ -35,8 +36,8 @@ std::u16string PageText() {
 
 std::string ShiftJis(const std::u16string& text) {
   std::string out(text.size() * 2 + 1, '\0');
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()),
-                                        nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
   out.resize(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0);
   return out;
 }

@@ -76,9 +76,10 @@ std::string WriteMovie(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> file = BuildRzm2IndexBlock(header, sizes);
   for (const auto& record : records) file.insert(file.end(), record.begin(), record.end());
   const std::string path = (std::filesystem::temp_directory_path() /
-                            ("bench_movie_" + std::to_string(width) + "x" + std::to_string(height) + ".rzm2")).string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+                            ("bench_movie_" + std::to_string(width) + "x" + std::to_string(height) + ".rzm2"))
+                               .string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return path;
 }
 
@@ -120,9 +121,8 @@ void BM_MovieFrame(benchmark::State& state) {
     if (state.iterations() % 16 == 0) peakMegabytes = std::max(peakMegabytes, ResidentMegabytes());
   }
   state.counters["frames_decoded"] = player->FramesDecoded();
-  state.counters["x_period"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFramePeriodSeconds,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_period"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramePeriodSeconds,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["rss_mb"] = std::max(peakMegabytes, ResidentMegabytes());
   state.SetLabel(player->IsDirect() ? "decoded into the display" : "doubled and smoothed");
   player.reset();

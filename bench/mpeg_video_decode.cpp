@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,8 +25,8 @@ const std::string& Folder() {
   static const std::string folder = [] {
     const std::string f = std::string(NOVEL_BINARY_DIR) + "/bench_video";
     const std::string make = std::string(NOVEL_SOURCE_DIR) + "/tools/make_video_test_streams.sh '" + f + "' bench";
-    const std::string elementary = "ffmpeg -nostdin -v error -y -i '" + f + "/bench_640x480.mpg' -c copy -f mpeg1video '" +
-                                   f + "/bench_640x480.m1v'";
+    const std::string elementary = "ffmpeg -nostdin -v error -y -i '" + f +
+                                   "/bench_640x480.mpg' -c copy -f mpeg1video '" + f + "/bench_640x480.m1v'";
     if (std::system(make.c_str()) != 0 || std::system(elementary.c_str()) != 0) std::abort();
     return f;
   }();
@@ -95,8 +95,8 @@ int DecodeAllLibavcodec(const std::vector<std::uint8_t>& es) {
   const std::uint8_t* data = es.data();
   int left = static_cast<int>(es.size());
   while (left > 0) {
-    const int used = av_parser_parse2(parser, context, &packet->data, &packet->size, data, left, AV_NOPTS_VALUE,
-                                      AV_NOPTS_VALUE, 0);
+    const int used =
+        av_parser_parse2(parser, context, &packet->data, &packet->size, data, left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     data += used;
     left -= used;
     if (packet->size > 0 && avcodec_send_packet(context, packet) == 0) drain();

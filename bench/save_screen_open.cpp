@@ -35,11 +35,11 @@ class SavedGame {
     SetScreenHeight(width * 3 / 4);
     engine_ = std::make_unique<CGameEngine>();
     game_ = std::make_unique<CGame>(*engine_);
-    const std::vector<std::uint8_t> archive = BuildMlzArchive(
-        {{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
-         {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
-         {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}},
-        '3');
+    const std::vector<std::uint8_t> archive =
+        BuildMlzArchive({{"data_base_save.rbp", FlatRbp(800, 600, 10, 20, 30), true},
+                         {"data_base_load.rbp", FlatRbp(800, 600, 30, 20, 10), true},
+                         {"data_parts.rbp", FlatRbp(560, 417, 200, 200, 200), true}},
+                        '3');
     dir_.WriteFile("pict.mlz", archive);
     engine_->pictureSlots.SetArchivePaths(dir_.EnginePath("pict.mlz").c_str(), dir_.EnginePath("pict.mlz").c_str());
     engine_->saveFolder = dir_.EnginePath("");

@@ -22,9 +22,10 @@ constexpr int kSeconds = 180;
 const std::string& Source(const char* extension) {
   static const std::string base = std::string(NOVEL_BINARY_DIR) + "/bench_sound_" + std::to_string(kSeconds);
   static const bool made = [] {
-    const std::string input = " -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
-                              std::to_string(kSeconds) + "' -f lavfi -i 'anoisesrc=color=pink:sample_rate=44100:duration=" +
-                              std::to_string(kSeconds) + "' -filter_complex amerge=inputs=2 -ac 2";
+    const std::string input =
+        " -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" + std::to_string(kSeconds) +
+        "' -f lavfi -i 'anoisesrc=color=pink:sample_rate=44100:duration=" + std::to_string(kSeconds) +
+        "' -filter_complex amerge=inputs=2 -ac 2";
     const std::string ffmpeg = "ffmpeg -nostdin -loglevel error -y" + input;
     return std::system((ffmpeg + " -c:a libmp3lame -b:a 192k '" + base + ".mp3'").c_str()) == 0 &&
            std::system((ffmpeg + " -c:a libvorbis -q:a 5 '" + base + ".ogg'").c_str()) == 0;
@@ -88,9 +89,7 @@ void WholeProcess(benchmark::State& state, const std::string& command) {
 void BM_Mp3Ours(benchmark::State& state) { DecodeOurs<CMp3Stream>(state, "mp3"); }
 void BM_Mp3Mpg123(benchmark::State& state) { WholeProcess(state, "mpg123 -q -s '" + Source("mp3") + "' > /dev/null"); }
 void BM_OggOurs(benchmark::State& state) { DecodeOurs<COggStream>(state, "ogg"); }
-void BM_OggOggdec(benchmark::State& state) {
-  WholeProcess(state, "oggdec -Q -o /dev/null '" + Source("ogg") + "'");
-}
+void BM_OggOggdec(benchmark::State& state) { WholeProcess(state, "oggdec -Q -o /dev/null '" + Source("ogg") + "'"); }
 
 BENCHMARK(BM_Mp3Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mp3Mpg123)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "memcpy_floor.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
 #include "host/time/time_api.h"
+#include "memcpy_floor.h"
 
 namespace {
 
@@ -67,9 +67,7 @@ void BM_FrameUnderFadingCells(benchmark::State& state) { RunEffectFrames(state, 
 BENCHMARK(BM_FrameUnderFadingCells);
 
 // The floor: memcpy of the screen's bytes.
-void BM_MemcpyScreen(benchmark::State& state) {
-  RunMemcpyFloor(state, std::size_t{kWidth} * kHeight * 2);
-}
+void BM_MemcpyScreen(benchmark::State& state) { RunMemcpyFloor(state, std::size_t{kWidth} * kHeight * 2); }
 BENCHMARK(BM_MemcpyScreen);
 
 }  // namespace

@@ -58,8 +58,7 @@ int StreamFullWidth(Sink& sink, const char* text, std::size_t maxBytes) {
       continue;
     }
     if (std::uint16_t code = FullWidthCode(*p)) {
-      if (written + 2 > maxBytes || !sink.Put2(static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)))
-        break;
+      if (written + 2 > maxBytes || !sink.Put2(static_cast<char>(code >> 8), static_cast<char>(code & 0xFF))) break;
       written += 2;
       ++converted;
     } else {
@@ -92,9 +91,7 @@ double Real(const FormatArg& arg) {
   return static_cast<double>(static_cast<std::int64_t>(arg.integer));
 }
 
-const char* Text(const FormatArg& arg) {
-  return (arg.kind == FormatArg::Kind::Text && arg.text) ? arg.text : "";
-}
+const char* Text(const FormatArg& arg) { return (arg.kind == FormatArg::Kind::Text && arg.text) ? arg.text : ""; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -188,9 +185,7 @@ void EmitConversion(Sink& sink, const Conversion& c, std::span<const FormatArg> 
   // Widths and precisions are at most two digits, so 256 bytes hold any field.
   char field[256] = {};
   switch (c.letter) {
-    case 'c':
-      sink.Put(static_cast<char>(Word(ArgAt(args, next)) & 0xFF));
-      return;
+    case 'c': sink.Put(static_cast<char>(Word(ArgAt(args, next)) & 0xFF)); return;
     case 'd': {
       std::int32_t value = static_cast<std::int32_t>(Word(ArgAt(args, next)));
       bool negative = value < 0;
@@ -205,23 +200,15 @@ void EmitConversion(Sink& sink, const Conversion& c, std::span<const FormatArg> 
       }
       break;
     }
-    case 'u':
-      PlainDecimal(field, Word(ArgAt(args, next)), c.width, 1000000000u);
-      break;
+    case 'u': PlainDecimal(field, Word(ArgAt(args, next)), c.width, 1000000000u); break;
     case 'z': {
       std::uint32_t value = Word(ArgAt(args, next));
       if (c.width) FixedDecimal(field, value, c.width, 1);
       break;
     }
-    case 'x':
-      FixedRadix(field, Word(ArgAt(args, next)), c.width, 4, kHexDigits);
-      break;
-    case 'o':
-      FixedRadix(field, Word(ArgAt(args, next)), c.width, 3, kOctalDigits);
-      break;
-    case 't':
-      PlainDecimal(field, Word64(ArgAt(args, next)), c.width, 10000000000000000000ull);
-      break;
+    case 'x': FixedRadix(field, Word(ArgAt(args, next)), c.width, 4, kHexDigits); break;
+    case 'o': FixedRadix(field, Word(ArgAt(args, next)), c.width, 3, kOctalDigits); break;
+    case 't': PlainDecimal(field, Word64(ArgAt(args, next)), c.width, 10000000000000000000ull); break;
     case 'f': {
       double value = Real(ArgAt(args, next));
       FormatFloat(field, value, c.width, c.precision);
@@ -250,8 +237,7 @@ void EmitConversion(Sink& sink, const Conversion& c, std::span<const FormatArg> 
       for (std::size_t used = sink.Position() - before; used < limit && sink.Room() >= 1; ++used) sink.Put(' ');
       return;
     }
-    default:
-      return;
+    default: return;
   }
   EmitField(sink, field, c.fullWidth);
 }
@@ -267,7 +253,7 @@ void FormatTextArgs(char* out, std::size_t capacity, const char* format, std::sp
       sink.Put(*p++);
       continue;
     }
-    ++p;  // past '%'
+    ++p;             // past '%'
     if (!*p) break;  // a trailing '%' ends the text
     char letter = *p++;
     if (letter == '%') {
@@ -311,7 +297,8 @@ void FormatTextArgs(char* out, std::size_t capacity, const char* format, std::sp
 
 int ReadWidthDigits(const char*& position) {
   int value = 0;
-  for (int i = 0; i < 2 && *position >= '0' && *position <= '9'; ++i, ++position) value = value * 10 + (*position - '0');
+  for (int i = 0; i < 2 && *position >= '0' && *position <= '9'; ++i, ++position)
+    value = value * 10 + (*position - '0');
   return value;
 }
 
@@ -332,15 +319,11 @@ void FormatFixedDecimal64(char* buffer, std::uint64_t value, int width, int zero
 
 void FormatDecimal(char* buffer, std::uint32_t value) { VariableDecimal(buffer, value, 1000000000u); }
 
-void FormatDecimal64(char* buffer, std::uint64_t value) {
-  VariableDecimal(buffer, value, 10000000000000000000ull);
-}
+void FormatDecimal64(char* buffer, std::uint64_t value) { VariableDecimal(buffer, value, 10000000000000000000ull); }
 
 void FormatHex(char* buffer, std::uint32_t value, int width) { FixedRadix(buffer, value, width, 4, kHexDigits); }
 
-void FormatOctal(char* buffer, std::uint32_t value, int width) {
-  FixedRadix(buffer, value, width, 3, kOctalDigits);
-}
+void FormatOctal(char* buffer, std::uint32_t value, int width) { FixedRadix(buffer, value, width, 3, kOctalDigits); }
 
 void FormatFloat(char* buffer, double value, int width, int precision) {
   if (value < 0) value = -value;

@@ -28,8 +28,7 @@ struct FormatArg {
 
   FormatArg() = default;
   template <typename T>
-    requires std::is_integral_v<T> || std::is_enum_v<T>
-  FormatArg(T value)
+  requires std::is_integral_v<T> || std::is_enum_v<T> FormatArg(T value)
       : integer(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))) {
     if constexpr (std::is_unsigned_v<T>) integer = static_cast<std::uint64_t>(value);
   }

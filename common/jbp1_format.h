@@ -57,7 +57,6 @@ void WriteJbpPictureHeader(const JbpPictureHeader& header, std::uint8_t* out);
 // shorter than the header or does not start with "JBP1".
 bool ReadJbpPictureHeader(const std::uint8_t* record, std::size_t length, JbpPictureHeader& header);
 
-
 // Packs the 256 AC counts (as 1,024 little-endian bytes): a non-zero byte
 // stands for itself, a zero byte is followed by n and stands for n + 1 zero
 // bytes. out holds kJbpMaxPackedAcCountBytes; returns the packed length

@@ -31,7 +31,7 @@ struct Rzm2Header {
   bool version2 = false;
   std::uint32_t frameCount = 0;
   std::uint32_t rateNumerator = 0;
-  std::uint32_t timeBase = 0;  // frames per second = rateNumerator / timeBase
+  std::uint32_t timeBase = 0;      // frames per second = rateNumerator / timeBase
   std::uint32_t storedWidth = 0;   // the 240/480 side: rows of the turned frame
   std::uint32_t storedHeight = 0;  // the 320/640 side
 };

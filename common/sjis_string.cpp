@@ -63,8 +63,7 @@ const char* StrFindLast(const char* s, char c) {
 
 char* StrFindLast(char* s, char c) { return const_cast<char*>(StrFindLast(static_cast<const char*>(s), c)); }
 
-const char* StrCopyToken(const char* src, char* dst, std::size_t dstCapacity, const char* delimiters,
-                         int skipBlanks) {
+const char* StrCopyToken(const char* src, char* dst, std::size_t dstCapacity, const char* delimiters, int skipBlanks) {
   std::size_t used = 0;
   auto put = [&](char c) {
     if (used + 1 < dstCapacity) dst[used++] = c;
@@ -115,8 +114,8 @@ int ParseInt(const char* text, int* value) {
     std::uint32_t weight = 1;
     for (std::size_t i = length; i > 2; --i, weight *= 16) {
       char c = text[i - 1];
-      std::uint32_t digit = (c >= '0' && c <= '9') ? static_cast<std::uint32_t>(c - '0')
-                                                   : static_cast<std::uint32_t>((c | 0x20) - 0x57);
+      std::uint32_t digit =
+          (c >= '0' && c <= '9') ? static_cast<std::uint32_t>(c - '0') : static_cast<std::uint32_t>((c | 0x20) - 0x57);
       result += digit * weight;
     }
     *value = static_cast<int>(result);

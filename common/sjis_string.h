@@ -28,8 +28,7 @@ char* StrFindLast(char* s, char c);
 // double-quoted run is copied as it stands (delimiters and blanks included)
 // without its quotes; with skipBlanks, spaces, tabs and CR LF pairs outside
 // quotes are dropped. Returns the position in src where the copy stopped.
-const char* StrCopyToken(const char* src, char* dst, std::size_t dstCapacity, const char* delimiters,
-                         int skipBlanks);
+const char* StrCopyToken(const char* src, char* dst, std::size_t dstCapacity, const char* delimiters, int skipBlanks);
 // 1 when equal, ASCII letters compared without case; double-byte characters
 // (full-width letters too) must match exactly.
 int StrEqualNoCase(const char* a, const char* b);

@@ -77,6 +77,4 @@ DWORD CWinThreadMaster::WaitThread(DWORD milliseconds) const {
   return m_thread ? WaitForSingleObject(m_thread, milliseconds) : WAIT_FAILED;
 }
 
-std::int32_t CWinThreadMaster::IsThreadRunning() const {
-  return m_thread && WaitThread(0) == WAIT_TIMEOUT ? 1 : 0;
-}
+std::int32_t CWinThreadMaster::IsThreadRunning() const { return m_thread && WaitThread(0) == WAIT_TIMEOUT ? 1 : 0; }

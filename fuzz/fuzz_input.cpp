@@ -47,8 +47,8 @@ std::string WriteFuzzFile(const std::uint8_t* data, std::size_t size, const char
       std::filesystem::temp_directory_path() / ("fuzz_input_" + std::to_string(getpid()) + extension);
   static ScratchFiles scratch;
   scratch.paths.insert(path);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return path.string();
 }
 

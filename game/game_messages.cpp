@@ -13,13 +13,10 @@ int CGame::WaitForReader(std::uint32_t tagPosition, std::uint32_t stepFrames) {
 
 void CGame::ClearMessagePage() { messages.ClearMessagePage(); }
 
-void CGame::TagWinFontSize(const ParsedCommand& command) {
-  messages.SetFontSizeOffset(ParseArgValue(command.args[0]));
-}
+void CGame::TagWinFontSize(const ParsedCommand& command) { messages.SetFontSizeOffset(ParseArgValue(command.args[0])); }
 
 void CGame::TagWinFontColor(const ParsedCommand& command) {
-  messages.SetFontColor(ParseArgValue(command.args[0]), ParseArgValue(command.args[1]),
-                        ParseArgValue(command.args[2]));
+  messages.SetFontColor(ParseArgValue(command.args[0]), ParseArgValue(command.args[1]), ParseArgValue(command.args[2]));
 }
 
 void CGame::TagWinRubi(const ParsedCommand& command) {

@@ -117,8 +117,8 @@ int CGame::SaveGame(int slot) {
   }
   SYSTEMTIME now;
   GetLocalTime(&now);
-  FormatText(save.header.timeStamp, "%z4-%z2-%z2 %z2:%z2:%z2", now.wYear, now.wMonth, now.wDay, now.wHour,
-             now.wMinute, now.wSecond);
+  FormatText(save.header.timeStamp, "%z4-%z2-%z2 %z2:%z2:%z2", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
   const char* text = messages.state.text;
   StrCopy(save.header.messageText, StrLength(text) > kLongestSavedMessage ? "" : text);
   save.thumbnail = saves.keptThumbnail.empty() ? ScreenThumbnail() : saves.keptThumbnail;

@@ -14,8 +14,7 @@ void CGame::ClearSceneRecords() { scene.ClearRecords(); }
 void CGame::TagReversal(const ParsedCommand& command) { scene.SetReversal(ArgWord(command.args[0])); }
 
 void CGame::TagBgSetColor(const ParsedCommand& command) {
-  scene.SetBackgroundColor(ArgWord(command.args[0]) << 16 | ArgWord(command.args[1]) << 8 |
-                           ArgWord(command.args[2]));
+  scene.SetBackgroundColor(ArgWord(command.args[0]) << 16 | ArgWord(command.args[1]) << 8 | ArgWord(command.args[2]));
 }
 
 void CGame::TagBgSet(const ParsedCommand& command) {

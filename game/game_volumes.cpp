@@ -24,9 +24,7 @@ void CGame::ApplyVolumes(std::uint32_t category, std::uint32_t volume) {
     case 1:
       if (bgm.playing && !moviePlaying) set(kMusicChannel, bgm.level * std::uint64_t{options[MASTER_VOL]} * v / 10000);
       break;
-    case 2:
-      set(kVoiceChannel, options[MASTER_VOL] * v / 100);
-      break;
+    case 2: set(kVoiceChannel, options[MASTER_VOL] * v / 100); break;
     case 3:
       for (int i = 0; i < kEffectCount; ++i) {
         if (soundEffects[i].playing) {
@@ -37,7 +35,6 @@ void CGame::ApplyVolumes(std::uint32_t category, std::uint32_t volume) {
     case 4:
       if (moviePlaying) set(kMusicChannel, options[MASTER_VOL] * v / 100);
       break;
-    default:
-      break;
+    default: break;
   }
 }

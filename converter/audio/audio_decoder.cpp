@@ -141,8 +141,7 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
   std::vector<std::uint8_t> body;
   for (std::uint32_t decoded = 0; decoded < frames;) {
     switch (TakeFrame(&header, &body)) {
-      case Fetch::Finished:
-        return 1;
+      case Fetch::Finished: return 1;
       case Fetch::NeedData:
         if (StreamingActive()) {
           Sleep(kDataWaitMs);

@@ -16,8 +16,8 @@
 #include "common/win_thread_master.h"
 #include "converter/audio/audio_stream.h"
 #include "converter/audio/layer2_decoder.h"
-#include "host/threads/thread_api.h"
 #include "host/audio/wave_format.h"
+#include "host/threads/thread_api.h"
 
 namespace reelpack {
 

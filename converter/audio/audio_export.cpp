@@ -52,16 +52,11 @@ class TargetPcm {
 
 AudioExportStatus StatusOf(Mp3Outcome outcome) {
   switch (outcome) {
-    case Mp3Outcome::Encoded:
-      return AudioExportStatus::Written;
-    case Mp3Outcome::NotLoaded:
-      return AudioExportStatus::LibraryMissing;
-    case Mp3Outcome::Refused:
-      return AudioExportStatus::ConfigurationRefused;
-    case Mp3Outcome::Stopped:
-      return AudioExportStatus::Stopped;
-    case Mp3Outcome::Failed:
-      break;
+    case Mp3Outcome::Encoded: return AudioExportStatus::Written;
+    case Mp3Outcome::NotLoaded: return AudioExportStatus::LibraryMissing;
+    case Mp3Outcome::Refused: return AudioExportStatus::ConfigurationRefused;
+    case Mp3Outcome::Stopped: return AudioExportStatus::Stopped;
+    case Mp3Outcome::Failed: break;
   }
   return AudioExportStatus::EncoderFailed;
 }

@@ -46,9 +46,7 @@ void CMpegAudioStream::NextPacket() {
   for (;;) {
     std::uint32_t code = 0;
     switch (readSystemItem(*m_reader, &code, packet)) {
-      case SystemItem::End:
-        m_ended = 1;
-        return;
+      case SystemItem::End: m_ended = 1; return;
       case SystemItem::StartCode:
         // A sequence header outside any packet ends this read with nothing.
         if (code == kSequenceHeaderCode) return;

@@ -32,22 +32,17 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
 
 std::string Describe(const AudioExportResult& result, const char* encoderName) {
   switch (result.status) {
-    case AudioExportStatus::Written:
-      return "sound track written: " + result.trackPath;
-    case AudioExportStatus::NoSound:
-      return "the source has no sound: no sound track";
+    case AudioExportStatus::Written: return "sound track written: " + result.trackPath;
+    case AudioExportStatus::NoSound: return "the source has no sound: no sound track";
     case AudioExportStatus::LibraryMissing:
       return "the MP3 encoder \"gogo.dll\" is missing or incomplete: no sound track";
     case AudioExportStatus::ConfigurationRefused:
       return std::string("the ") + encoderName + " encoder refused the sound settings: no sound track";
     case AudioExportStatus::ConversionRefused:
       return "the sound could not be converted to the chosen rate and channels: no sound track";
-    case AudioExportStatus::EncoderFailed:
-      return std::string("the ") + encoderName + " encoder failed: no sound track";
-    case AudioExportStatus::WriteFailed:
-      return "the sound track could not be written: " + result.trackPath;
-    case AudioExportStatus::Stopped:
-      break;
+    case AudioExportStatus::EncoderFailed: return std::string("the ") + encoderName + " encoder failed: no sound track";
+    case AudioExportStatus::WriteFailed: return "the sound track could not be written: " + result.trackPath;
+    case AudioExportStatus::Stopped: break;
   }
   return "stopped: no sound track";
 }

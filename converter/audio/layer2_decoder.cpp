@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kGranules = 12;
 
-void ReadAllocation(AudioBitCursor* frameCursor, const MpegAudioHeader& header, int channels,
-                    FrameAllocation* alloc) {
+void ReadAllocation(AudioBitCursor* frameCursor, const MpegAudioHeader& header, int channels, FrameAllocation* alloc) {
   // A copy the compiler keeps in registers.
   AudioBitCursor local = *frameCursor;
   AudioBitCursor* cursor = &local;
@@ -95,8 +94,8 @@ inline void ReadTriple(AudioBitCursor* cursor, const TripleReader& r, std::int32
 
 // The frame's values, not yet requantised, into `frame` (zeroed before):
 // per granule, the subbands with bits in the order the bit stream has them.
-void ReadValues(AudioBitCursor* frameCursor, const MpegAudioHeader& header, int channels,
-                const FrameAllocation& alloc, FrameSamples* frame) {
+void ReadValues(AudioBitCursor* frameCursor, const MpegAudioHeader& header, int channels, const FrameAllocation& alloc,
+                FrameSamples* frame) {
   struct Item {
     TripleReader reader;
     std::int32_t* values;  // the channel's subband in the first slot
@@ -169,8 +168,8 @@ std::size_t FindLayer2Header(const std::uint8_t* data, std::size_t size, std::si
                              MpegAudioHeader* header) {
   for (std::size_t p = position; p + 4 <= size; ++p) {
     if (data[p] != 0xFF || (data[p + 1] & 0xF0) != 0xF0) continue;
-    const std::uint32_t word = (static_cast<std::uint32_t>(data[p]) << 24) | (data[p + 1] << 16) |
-                               (data[p + 2] << 8) | data[p + 3];
+    const std::uint32_t word =
+        (static_cast<std::uint32_t>(data[p]) << 24) | (data[p + 1] << 16) | (data[p + 2] << 8) | data[p + 3];
     if (ParseAudioHeader(header, word) && header->layer == 2) return p;
   }
   return size;

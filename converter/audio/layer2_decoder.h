@@ -49,7 +49,9 @@ inline std::uint64_t AudioPeekWord(const AudioBitCursor* cursor) {
   return window << (cursor->bitPosition & 7);
 }
 // The top n bits of a word (n from 0 to 32).
-inline std::uint32_t AudioTopBits(std::uint64_t word, int n) { return static_cast<std::uint32_t>((word >> 1) >> (63 - n)); }
+inline std::uint32_t AudioTopBits(std::uint64_t word, int n) {
+  return static_cast<std::uint32_t>((word >> 1) >> (63 - n));
+}
 // The next n bits (n from 0 to 32), most significant first.
 inline std::uint32_t AudioGetBits(AudioBitCursor* cursor, int n) {
   const std::uint32_t bits = AudioTopBits(AudioPeekWord(cursor), n);
@@ -61,8 +63,7 @@ inline std::uint32_t AudioGetBits(AudioBitCursor* cursor, int n) {
 int ParseAudioHeader(MpegAudioHeader* header, std::uint32_t word);
 // The position of the first header at or after `position` that parses and is
 // Layer II, with its record; `size` when no 4 bytes before `size` hold one.
-std::size_t FindLayer2Header(const std::uint8_t* data, std::size_t size, std::size_t position,
-                             MpegAudioHeader* header);
+std::size_t FindLayer2Header(const std::uint8_t* data, std::size_t size, std::size_t position, MpegAudioHeader* header);
 // The forms of the requantisation and the filter bank a decode runs.
 struct Layer2Forms {
   RequantizeFrameForm requantize;
@@ -74,8 +75,7 @@ inline constexpr Layer2Forms kPortableLayer2Forms{RequantizeFramePortable, Synth
 // left then right). Returns the PCM bytes written: kLayer2FramePcmBytes, or 0
 // for a frame that is not Layer II.
 std::uint32_t DecodeFrame(const MpegAudioHeader& header, const std::uint8_t* body, std::size_t bodyBytes,
-                          std::uint8_t* output, SynthesisState* state,
-                          const Layer2Forms& forms = kFastestLayer2Forms);
+                          std::uint8_t* output, SynthesisState* state, const Layer2Forms& forms = kFastestLayer2Forms);
 std::uint32_t DecodeLayer2Frame(std::uint8_t* output, const MpegAudioHeader& header, const std::uint8_t* body,
                                 std::size_t bodyBytes, SynthesisState* state,
                                 const Layer2Forms& forms = kFastestLayer2Forms);

@@ -13,8 +13,8 @@ std::int32_t Requantize(std::uint32_t v, int quantClass, int scaleIndex) {
   const QuantClass& q = kQuantClasses[quantClass];
   // 64-bit products: near full scale they reach 2^31. h is a power of two,
   // so (v - h) * 32768 / h is exact as a multiplication.
-  const std::int64_t x = (static_cast<std::int64_t>(v) - q.h) *
-                         (std::int64_t{32768} >> std::countr_zero(static_cast<std::uint32_t>(q.h)));
+  const std::int64_t x =
+      (static_cast<std::int64_t>(v) - q.h) * (std::int64_t{32768} >> std::countr_zero(static_cast<std::uint32_t>(q.h)));
   const std::int64_t y = ((x + q.d) * q.c) >> 15;
   const std::int64_t sample = (y * kScaleFactors[scaleIndex]) >> 15;
   // Valid codes give -65534 to 65536. Only a code the standard forbids (all

@@ -50,7 +50,7 @@ void FillConstants(const FrameAllocation& alloc, int ch, ChannelConstants* k) {
 }  // namespace
 
 [[gnu::target("avx2")]] void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels,
-                                                  int sblimit) {
+                                                 int sblimit) {
   const int groups = (sblimit + 7) / 8;
   for (int ch = 0; ch < channels; ++ch) {
     ChannelConstants k;

@@ -20,9 +20,7 @@ void StoreSample(std::uint8_t* out, std::int32_t value) {
 
 // (u * d) >> 15 without a 64-bit product: u = 32768 * high + low splits it
 // into two products that fit 32 bits (|u| <= 2^21 + 32, |d| <= 37519).
-inline std::int32_t WindowProduct(std::int32_t u, std::int32_t d) {
-  return (u >> 15) * d + (((u & 0x7FFF) * d) >> 15);
-}
+inline std::int32_t WindowProduct(std::int32_t u, std::int32_t d) { return (u >> 15) * d + (((u & 0x7FFF) * d) >> 15); }
 
 // One time slot through the filter bank: 32 subband samples per channel in,
 // 32 PCM sample pairs out. A single channel is written to both outputs.
@@ -37,9 +35,9 @@ void SynthesizeSlot(SynthesisState* state, const std::int32_t* const samples[2],
     // Row 32 - i is row i negated, so its products are the negated ones
     // (shifted on their own: floor does not commute with negation); row
     // 96 - i equals row i and row 16 is zero.
-    std::int32_t low[16] = {};       // rows 0 to 15
-    std::int32_t negated[16] = {};   // rows 32 down to 17
-    std::int32_t high[16] = {};      // rows 33 to 48
+    std::int32_t low[16] = {};      // rows 0 to 15
+    std::int32_t negated[16] = {};  // rows 32 down to 17
+    std::int32_t high[16] = {};     // rows 33 to 48
     for (int k = 0; k < sblimit; ++k) {
       const std::int32_t s = samples[ch][k];
       if (s == 0) continue;

@@ -47,7 +47,6 @@ void SynthesizeFrameSse2(SynthesisState* state, const FrameSamples& frame, int c
 void SynthesizeFrameAvx2(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                          std::uint8_t* output);
 // The form of the above that ActiveKernelLevel() names.
-void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
-                     std::uint8_t* output);
+void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit, std::uint8_t* output);
 
 }  // namespace reelpack

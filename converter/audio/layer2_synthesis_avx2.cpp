@@ -27,7 +27,9 @@ AVX2_FUNCTION inline void StoreUnaligned(std::int32_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 // Each ring value u as the 16-bit pair (u & 0x7FFF, u >> 15).
-AVX2_FUNCTION inline __m256i Split(__m256i u) { return _mm256_add_epi32(u, _mm256_and_si256(u, _mm256_set1_epi32(-32768))); }
+AVX2_FUNCTION inline __m256i Split(__m256i u) {
+  return _mm256_add_epi32(u, _mm256_and_si256(u, _mm256_set1_epi32(-32768)));
+}
 AVX2_FUNCTION inline __m256i Reversed(__m256i v) {
   return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
@@ -44,13 +46,14 @@ AVX2_FUNCTION void PlanColumnsAvx2(const std::int32_t* samples, int sblimit, Col
   for (int g = 0; g < 4; ++g) {
     // Subbands at and above sblimit count as zero.
     const __m256i below =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(sblimit), _mm256_add_epi32(_mm256_set1_epi32(8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(sblimit),
+                           _mm256_add_epi32(_mm256_set1_epi32(8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256i s = _mm256_and_si256(below, LoadUnaligned(samples + 8 * g));
     const __m256i isZero = _mm256_cmpeq_epi32(s, zero);
     // Both halves fit 16 bits, and the pmaddwd sum 32 bits (-32768 only
     // meets -32768 below -65535).
-    const __m256i outside =
-        _mm256_or_si256(_mm256_cmpgt_epi32(s, _mm256_set1_epi32(65534)), _mm256_cmpgt_epi32(_mm256_set1_epi32(-65535), s));
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(s, _mm256_set1_epi32(65534)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(-65535), s));
     const __m256i mayBeExact =
         _mm256_andnot_si256(isZero, _mm256_cmpeq_epi32(_mm256_and_si256(s, Load(t.exactMasks + 8 * g)), zero));
     rare = _mm256_or_si256(rare, _mm256_or_si256(outside, mayBeExact));

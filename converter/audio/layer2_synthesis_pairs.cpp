@@ -69,7 +69,8 @@ void PlanColumns(const std::int32_t* samples, int sblimit, ColumnPlan* plan) {
   std::uint32_t paired = 0;
   for (int g = 0; g < 8; ++g) {
     // Subbands at and above sblimit count as zero.
-    const __m128i below = _mm_cmpgt_epi32(_mm_set1_epi32(sblimit), _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3));
+    const __m128i below =
+        _mm_cmpgt_epi32(_mm_set1_epi32(sblimit), _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3));
     const __m128i s = _mm_and_si128(below, _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 4 * g)));
     const __m128i isZero = _mm_cmpeq_epi32(s, zero);
     zeros = _mm_add_epi32(zeros, isZero);
@@ -78,7 +79,8 @@ void PlanColumns(const std::int32_t* samples, int sblimit, ColumnPlan* plan) {
     const __m128i outside =
         _mm_or_si128(_mm_cmpgt_epi32(s, _mm_set1_epi32(65534)), _mm_cmpgt_epi32(_mm_set1_epi32(-65535), s));
     const __m128i mayBeExact = _mm_andnot_si128(
-        isZero, _mm_cmpeq_epi32(_mm_and_si128(s, _mm_load_si128(reinterpret_cast<const __m128i*>(t.exactMasks + 4 * g))), zero));
+        isZero, _mm_cmpeq_epi32(
+                    _mm_and_si128(s, _mm_load_si128(reinterpret_cast<const __m128i*>(t.exactMasks + 4 * g))), zero));
     rare = _mm_or_si128(rare, _mm_or_si128(outside, mayBeExact));
     const __m128i first = _mm_srai_epi32(s, 1);
     const __m128i second = _mm_sub_epi32(s, first);

@@ -38,8 +38,8 @@ HMODULE LoadFromRegistryPath() {
   char path[kPathBytes] = {};
   DWORD type = 0;
   DWORD bytes = kPathBytes - 1;
-  const LONG read = RegQueryValueExA(key, kMp3EncoderRegistryValue, nullptr, &type, reinterpret_cast<BYTE*>(path),
-                                     &bytes);
+  const LONG read =
+      RegQueryValueExA(key, kMp3EncoderRegistryValue, nullptr, &type, reinterpret_cast<BYTE*>(path), &bytes);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS || type != REG_SZ) return nullptr;
   return LoadLibraryA(path);

@@ -16,12 +16,9 @@ void CThreadCtrl::Kill() {
 
 std::int32_t CThreadCtrl::Wait(DWORD milliseconds) {
   switch (m_object->WaitThread(milliseconds)) {
-    case WAIT_OBJECT_0:
-      return 1;
-    case WAIT_TIMEOUT:
-      return 0;
-    default:
-      throw CCtrlFailed();
+    case WAIT_OBJECT_0: return 1;
+    case WAIT_TIMEOUT: return 0;
+    default: throw CCtrlFailed();
   }
 }
 

@@ -16,7 +16,7 @@ struct CommandLine {
   std::string input;      // as typed
   std::string outputDir;  // as typed; empty for the current folder
   bool quiet = false;
-  std::string error;      // why the line is a usage error
+  std::string error;  // why the line is a usage error
 };
 
 // args holds the arguments after the program's name.

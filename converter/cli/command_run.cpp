@@ -178,7 +178,9 @@ class CommandRun {
     return folder + (folder.back() == '/' ? "" : "/") + BaseName(line_.input) + extension;
   }
 
-  void Warn(const std::string& why) { std::fprintf(err_, "reelpack: %s: warning: %s\n", line_.input.c_str(), why.c_str()); }
+  void Warn(const std::string& why) {
+    std::fprintf(err_, "reelpack: %s: warning: %s\n", line_.input.c_str(), why.c_str());
+  }
 
   int Report(const CMpegFileConv& job) {
     if (stopStatus != 0 && job.m_video.status != VideoPassStatus::Written) {
@@ -229,17 +231,12 @@ class CommandRun {
 int RunReelpackCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, bool terminal) {
   const CommandLine line = ParseCommandLine(args);
   switch (line.action) {
-    case CommandLine::Action::Help:
-      std::fputs(CommandHelpText().c_str(), out);
-      return kExitConverted;
-    case CommandLine::Action::Version:
-      std::fputs(CommandVersionText().c_str(), out);
-      return kExitConverted;
+    case CommandLine::Action::Help: std::fputs(CommandHelpText().c_str(), out); return kExitConverted;
+    case CommandLine::Action::Version: std::fputs(CommandVersionText().c_str(), out); return kExitConverted;
     case CommandLine::Action::Usage:
       std::fprintf(err, "reelpack: %s\nTry 'reelpack --help' for the options.\n", line.error.c_str());
       return kExitUsage;
-    case CommandLine::Action::Convert:
-      break;
+    case CommandLine::Action::Convert: break;
   }
   return CommandRun(line, out, err, terminal).Run();
 }

@@ -22,16 +22,11 @@ std::string Clock(double seconds) {
 
 std::string PhaseText(JobPhase phase) {
   switch (phase) {
-    case JobPhase::Waiting:
-      return "opening the source";
-    case JobPhase::Video:
-      return "writing the movie";
-    case JobPhase::Sound:
-      return "writing the sound track";
-    case JobPhase::Committing:
-      return "putting the files in place";
-    case JobPhase::Finished:
-      break;
+    case JobPhase::Waiting: return "opening the source";
+    case JobPhase::Video: return "writing the movie";
+    case JobPhase::Sound: return "writing the sound track";
+    case JobPhase::Committing: return "putting the files in place";
+    case JobPhase::Finished: break;
   }
   return "finished";
 }

@@ -51,8 +51,7 @@ bool IsFrameJpeg(const CJpegCoefDecoder& decoder, const BmpInfo& info) {
 }
 
 // The fields of a write of the image as baseline 4:2:0 JPEG at quality.
-void SetFrameJpegFields(std::span<const std::uint8_t> image, const BmpInfo& info, int quality,
-                        JPEG_PROPERTIES& props) {
+void SetFrameJpegFields(std::span<const std::uint8_t> image, const BmpInfo& info, int quality, JPEG_PROPERTIES& props) {
   // The library only reads the pixels.
   props.imagePixels = const_cast<std::uint8_t*>(image.data() + kBmpHeaderBytes);
   props.imageWidth = info.width;
@@ -145,10 +144,9 @@ FrameCodeStatus CFrameCoder::TakePicture(std::span<const std::uint8_t> image) {
   props.jpegBuffer = jpegHeader_.data();
   props.jpegBufferSize = static_cast<std::uint32_t>(jpegHeader_.size());
   std::uint32_t blockCount = 0;
-  pictureTransformed_ =
-      jpegTransformImage(&props, transformed_.data(), static_cast<std::uint32_t>(blocks), &blockCount) ==
-          JPEG_SUCCESS &&
-      blockCount == blocks;
+  pictureTransformed_ = jpegTransformImage(&props, transformed_.data(), static_cast<std::uint32_t>(blocks),
+                                           &blockCount) == JPEG_SUCCESS &&
+                        blockCount == blocks;
   transformedBlocks_ = blocks;
   props.jpegBuffer = nullptr;
   jpegHeaderBytes_ = props.jpegBufferSize;
@@ -161,15 +159,14 @@ FrameCodeStatus CFrameCoder::CodeTakenPicture(int quality, std::vector<std::uint
   if (!pictureTaken_ || quality < 1 || quality > 100) return FrameCodeStatus::kFailed;
   if (!pictureTransformed_) return BuildPictureRecordFromJpeg(picture_, quality, record);
   std::uint16_t tables[2][64];
-  if (jpegQuantizeImage(jpegLibrary_.get(), quality, transformed_.data(), quantised_.data(), tables) !=
-      JPEG_SUCCESS) {
+  if (jpegQuantizeImage(jpegLibrary_.get(), quality, transformed_.data(), quantised_.data(), tables) != JPEG_SUCCESS) {
     return BuildPictureRecordFromJpeg(picture_, quality, record);
   }
   std::uint8_t luma[64];
   std::uint8_t chroma[64];
-  const bool written = NaturalTable(tables[0], luma) && NaturalTable(tables[1], chroma) &&
-                       WriteRecord(*ReadBmpInfo(picture_), quality, quantised_.data(), luma, chroma, record) ==
-                           FrameCodeStatus::kCoded;
+  const bool written =
+      NaturalTable(tables[0], luma) && NaturalTable(tables[1], chroma) &&
+      WriteRecord(*ReadBmpInfo(picture_), quality, quantised_.data(), luma, chroma, record) == FrameCodeStatus::kCoded;
 
   // The JPEG the library would write: headers, the scan data (one to two
   // bytes for each eight bits, as 0xFF bytes are stuffed) and EOI; it must

@@ -64,9 +64,8 @@ class CFrameCoder {
     void operator()(JPEG_PROPERTIES* props) const;
   };
 
-  FrameCodeStatus WriteRecord(const BmpInfo& info, int quality, const std::int16_t* blocks,
-                              const std::uint8_t luma[64], const std::uint8_t chroma[64],
-                              std::vector<std::uint8_t>& record);
+  FrameCodeStatus WriteRecord(const BmpInfo& info, int quality, const std::int16_t* blocks, const std::uint8_t luma[64],
+                              const std::uint8_t chroma[64], std::vector<std::uint8_t>& record);
 
   std::unique_ptr<JPEG_PROPERTIES, JpegRelease> jpegLibrary_;
   std::span<const std::uint8_t> picture_;

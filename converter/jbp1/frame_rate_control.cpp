@@ -143,8 +143,8 @@ std::optional<FittedRecord> FitFrameToBitrate(CFrameCoder& coder, std::span<cons
       settings.recordCapBytes != 0 ? settings.recordCapBytes : MovieReadBufferBytes(info->width, info->height);
   if (coder.TakePicture(image) != FrameCodeStatus::kCoded) return std::nullopt;
   return FitRecordToBitrate(
-      [&](int quality, std::vector<std::uint8_t>& record) { return coder.CodeTakenPicture(quality, record); },
-      settings, cap);
+      [&](int quality, std::vector<std::uint8_t>& record) { return coder.CodeTakenPicture(quality, record); }, settings,
+      cap);
 }
 
 }  // namespace reelpack

@@ -19,9 +19,9 @@
 namespace reelpack {
 
 struct FrameRateSettings {
-  int baseQuality = 75;                // 1 to 100
-  std::uint32_t maxRateSetting = 45;   // maximum bit rate in tenths of Mbit/s
-  double outputFps = 15.0;             // frame rate of the written movie
+  int baseQuality = 75;               // 1 to 100
+  std::uint32_t maxRateSetting = 45;  // maximum bit rate in tenths of Mbit/s
+  double outputFps = 15.0;            // frame rate of the written movie
   // Largest record; 0 takes the read-ahead buffer of the movie whose stored
   // frames have the image's size.
   std::size_t recordCapBytes = 0;

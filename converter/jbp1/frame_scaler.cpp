@@ -107,7 +107,8 @@ bool ScaleFrameInto(std::span<const std::uint8_t> source, int outWidth, int outH
       const Footprint& footprint = columns[static_cast<std::size_t>(x)];
       const std::uint8_t* first = in + 3 * static_cast<std::size_t>(footprint.first);
       for (int c = 0; c < 3; ++c) {
-        out[3 * x + c] = static_cast<std::uint32_t>(WeightedSum(first + c, 3, tapsX.data() + x * tapsPerColumn, footprint));
+        out[3 * x + c] =
+            static_cast<std::uint32_t>(WeightedSum(first + c, 3, tapsX.data() + x * tapsPerColumn, footprint));
       }
     }
   }

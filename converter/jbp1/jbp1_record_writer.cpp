@@ -159,8 +159,7 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
 bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& lists) {
   record.clear();
   if (source.blocks == nullptr || source.lumaQuantiser == nullptr || source.chromaQuantiser == nullptr ||
-      source.width < 1 || source.height < 1 || source.width > kJbpMaxDimension ||
-      source.height > kJbpMaxDimension) {
+      source.width < 1 || source.height < 1 || source.width > kJbpMaxDimension || source.height > kJbpMaxDimension) {
     return false;
   }
   const std::size_t macroblocks =

@@ -36,7 +36,8 @@ bool CJpegHuffmanTable::Load(CJpegBitReader& reader, int& bytesRead) {
   for (int length = 1; length <= kLookaheadBits; ++length) {
     for (std::int32_t c = firstCode_[length]; c <= lastCode_[length]; ++c) {
       const int shift = kLookaheadBits - length;
-      const auto entry = static_cast<std::uint16_t>(length << 8 | symbols_[firstSymbol_[length] + c - firstCode_[length]]);
+      const auto entry =
+          static_cast<std::uint16_t>(length << 8 | symbols_[firstSymbol_[length] + c - firstCode_[length]]);
       std::fill(lookahead_ + (c << shift), lookahead_ + ((c + 1) << shift), entry);
     }
   }

@@ -57,14 +57,10 @@ bool CJpegHeaderParser::ReadSegment(CJpegBitReader& reader) {
   switch (marker) {
     case kJpegMarkerSof0:
     case kJpegMarkerSof1:
-    case kJpegMarkerSof2:
-      return ReadFrame(reader, marker);
-    case kJpegMarkerDht:
-      return ReadHuffmanTables(reader, length);
-    case kJpegMarkerDqt:
-      return ReadQuantTables(reader, length);
-    case kJpegMarkerSos:
-      return ReadScan(reader);
+    case kJpegMarkerSof2: return ReadFrame(reader, marker);
+    case kJpegMarkerDht: return ReadHuffmanTables(reader, length);
+    case kJpegMarkerDqt: return ReadQuantTables(reader, length);
+    case kJpegMarkerSos: return ReadScan(reader);
     case kJpegMarkerDnl: {
       const int lines = ReadWord(reader);
       if (lines < 0) return false;
@@ -77,8 +73,7 @@ bool CJpegHeaderParser::ReadSegment(CJpegBitReader& reader) {
       restartInterval = static_cast<std::uint32_t>(interval);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   if (jpegIsAppMarker(marker) || marker == kJpegMarkerCom) return length >= 2 && Skip(reader, length - 2);
   // Any other segment: the next marker search runs through its body.

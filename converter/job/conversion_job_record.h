@@ -49,24 +49,24 @@ class CMpegFileConv : public CWinThreadMaster {
   std::atomic<std::int32_t> m_repeatedRecords{0};  // frames stored as the previous record
   std::atomic<std::int32_t> m_threadCount{0};      // coding threads of the run
 
-  char m_inputPath[1024] = {};     // the MPEG-1 input file
-  char m_outputFolder[1024] = {};  // where the outputs go
-  std::int32_t m_frameRateMode = 0;  // 0 standard (~15 fps at most), 1 full rate, 2 minimum (~10 fps)
-  std::int32_t m_sizeIndex = 0;      // 0 for 320 x 240, 1 for 640 x 480
-  std::int32_t m_audioBitRateIndex;  // into the export's bit-rate list
-  std::int32_t m_sampleRateIndex;    // 0 for 22,050 Hz, 1 for 44,100 Hz
-  std::int32_t m_stereo;             // 1 stereo, 0 mono
-  std::int32_t m_quality = 0;        // the dialog's quality index, 0 to 20
-  std::int32_t m_baseQuality = 0;    // the JPEG quality the job derives from m_quality
-  std::int32_t m_encoder = 0;        // 0 MP3, 1 Ogg Vorbis
-  std::int32_t m_threads = 0;        // coding threads: 0 the machine's hardware threads, 1 all on the job thread
+  char m_inputPath[1024] = {};           // the MPEG-1 input file
+  char m_outputFolder[1024] = {};        // where the outputs go
+  std::int32_t m_frameRateMode = 0;      // 0 standard (~15 fps at most), 1 full rate, 2 minimum (~10 fps)
+  std::int32_t m_sizeIndex = 0;          // 0 for 320 x 240, 1 for 640 x 480
+  std::int32_t m_audioBitRateIndex;      // into the export's bit-rate list
+  std::int32_t m_sampleRateIndex;        // 0 for 22,050 Hz, 1 for 44,100 Hz
+  std::int32_t m_stereo;                 // 1 stereo, 0 mono
+  std::int32_t m_quality = 0;            // the dialog's quality index, 0 to 20
+  std::int32_t m_baseQuality = 0;        // the JPEG quality the job derives from m_quality
+  std::int32_t m_encoder = 0;            // 0 MP3, 1 Ogg Vorbis
+  std::int32_t m_threads = 0;            // coding threads: 0 the machine's hardware threads, 1 all on the job thread
   std::atomic<double> m_sourceFps{0.0};  // numerator / denominator of the video
-  std::uint32_t m_maxRateSetting = 0;  // maximum video bit rate in tenths of Mbit/s, 20 to 70
-  std::uint32_t m_frameCap = 0;        // 0 every frame; else the movie ends after this many (quick tries)
-  std::atomic<double> m_outputFps{0.0};         // frame rate of the written movie
-  std::atomic<std::uint64_t> m_totalBits{0};    // bits of all frame records so far
-  std::atomic<std::int32_t>* m_avgKbpsOut = nullptr;  // the dialog's average bit-rate figure
-  std::atomic<std::int32_t>* m_maxKbpsOut = nullptr;  // the dialog's maximum bit-rate figure
+  std::uint32_t m_maxRateSetting = 0;    // maximum video bit rate in tenths of Mbit/s, 20 to 70
+  std::uint32_t m_frameCap = 0;          // 0 every frame; else the movie ends after this many (quick tries)
+  std::atomic<double> m_outputFps{0.0};  // frame rate of the written movie
+  std::atomic<std::uint64_t> m_totalBits{0};           // bits of all frame records so far
+  std::atomic<std::int32_t>* m_avgKbpsOut = nullptr;   // the dialog's average bit-rate figure
+  std::atomic<std::int32_t>* m_maxKbpsOut = nullptr;   // the dialog's maximum bit-rate figure
   VideoSourceCalls m_videoSource = MpegVideoSource();  // where the frames come from
 
   // Results, complete once m_done is 1.

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 

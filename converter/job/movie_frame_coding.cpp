@@ -30,8 +30,7 @@ void BmpFromDecodedRows(const std::uint8_t* rows, std::uint32_t stride, int widt
   }
 }
 
-std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work,
-                                                        std::span<const std::uint8_t> source,
+std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, std::span<const std::uint8_t> source,
                                                         const MovieFrameGeometry& frame,
                                                         const FrameRateSettings& settings) {
   if (!ScaleFrameInto(source, frame.pictureWidth, frame.pictureHeight, work.scaled, work.scale)) return std::nullopt;

@@ -30,8 +30,7 @@ struct MovieFrameWorkspace {
 void BmpFromDecodedRows(const std::uint8_t* rows, std::uint32_t stride, int width, int height, BmpImage& image);
 
 // The record of a source image; nothing when the road cannot code it.
-std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work,
-                                                        std::span<const std::uint8_t> source,
+std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, std::span<const std::uint8_t> source,
                                                         const MovieFrameGeometry& frame,
                                                         const FrameRateSettings& settings);
 

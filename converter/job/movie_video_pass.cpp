@@ -19,21 +19,15 @@ namespace {
 
 std::string RefusalText(MpegOpenResult why) {
   switch (why) {
-    case kMpegUnknownExtension:
-      return "not an MPEG file name (.mpg, .mpeg, .mp2, .dat or .dah)";
-    case kMpegUnreadable:
-      return "the input is missing, empty or cannot be read";
-    case kMpegVideoIsMpeg2:
-      return "the video is MPEG-2; only MPEG-1 video can be converted";
+    case kMpegUnknownExtension: return "not an MPEG file name (.mpg, .mpeg, .mp2, .dat or .dah)";
+    case kMpegUnreadable: return "the input is missing, empty or cannot be read";
+    case kMpegVideoIsMpeg2: return "the video is MPEG-2; only MPEG-1 video can be converted";
     case kMpegProgramStreamIsMpeg2:
       return "the input is an MPEG-2 program stream; only MPEG-1 system streams can be converted";
-    case kMpegDPictures:
-      return "the video holds D pictures, which cannot be converted";
-    case kMpegOutOfMemory:
-      return "not enough memory to open the video";
+    case kMpegDPictures: return "the video holds D pictures, which cannot be converted";
+    case kMpegOutOfMemory: return "not enough memory to open the video";
     case kMpegNoVideo:
-    case kMpegOpened:
-      break;
+    case kMpegOpened: break;
   }
   return "no MPEG-1 system stream with video in the input";
 }

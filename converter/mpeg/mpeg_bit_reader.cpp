@@ -6,8 +6,7 @@ namespace reelpack {
 
 MPEG_BIT_STREAM::~MPEG_BIT_STREAM() { bitsCloseStream(*this); }
 
-std::int64_t MPEG_BIT_STREAM::readRun(std::uint8_t* destination, std::int64_t capacity,
-                                      std::int64_t* position) {
+std::int64_t MPEG_BIT_STREAM::readRun(std::uint8_t* destination, std::int64_t capacity, std::int64_t* position) {
   const int want = static_cast<int>(std::min<std::int64_t>(capacity, 1 << 30));
   const int got = streamRead(source, destination, want);
   // A read never spans two packets, so the bytes end where the stream now stands.

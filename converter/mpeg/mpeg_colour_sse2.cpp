@@ -64,13 +64,13 @@ void upsampleChromaFrameSse2(std::uint8_t* plane, int codedWidth, int codedHeigh
   std::memcpy(output(codedHeight - 1), source(sourceRows - 1), half);
 }
 
-void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
-                        std::uint8_t* buffer, const MPEG_COLOUR_PARAMS& params) {
+void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, std::uint8_t* buffer,
+                        const MPEG_COLOUR_PARAMS& params) {
   const int scale = To13(params.lumaScale);
   // Each 32-bit lane holds the Cb and the Cr coefficient of a channel.
   auto pair = [](int forCb, int forCr) {
-    return _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(forCb) & 0xFFFF) |
-                                           (static_cast<std::uint32_t>(forCr) << 16)));
+    return _mm_set1_epi32(
+        static_cast<int>((static_cast<std::uint32_t>(forCb) & 0xFFFF) | (static_cast<std::uint32_t>(forCr) << 16)));
   };
   const __m128i blue = pair(To13(params.cbu), 0);
   const __m128i green = pair(To13(params.cgu), To13(params.cgv));
@@ -89,8 +89,8 @@ void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const 
     for (int x = 0; x < params.width; x += 8) {
       // Luma is read 8 at a time inside the coded row; chroma 4 samples, each
       // for a pixel pair.
-      const __m128i yy = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), zero),
-                                       lumaOffset);
+      const __m128i yy =
+          _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), zero), lumaOffset);
       std::int32_t u4, v4;
       std::memcpy(&u4, u + x / 2, 4);
       std::memcpy(&v4, v + x / 2, 4);

@@ -120,7 +120,7 @@ struct MPEG_PICTURE_HEADER {
   int sub_carrier_phase;
 
   int hasQuantMatrixExtension;
-  int loadQuantMatrix[4];  // intra, non-intra, chroma intra, chroma non-intra
+  int loadQuantMatrix[4];            // intra, non-intra, chroma intra, chroma non-intra
   std::uint16_t quantMatrix[4][64];  // transmitted (zigzag) order
 
   int hasDisplayExtension;

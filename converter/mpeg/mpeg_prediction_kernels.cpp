@@ -18,8 +18,7 @@ void StoreBlock(const std::int16_t* block, std::uint8_t* destination, int stride
 }
 
 template <int Width, int Hx, int Hy, int Put>
-void Predict(const std::uint8_t* source, std::uint8_t* destination, int sourceStride, int destinationStride,
-             int rows) {
+void Predict(const std::uint8_t* source, std::uint8_t* destination, int sourceStride, int destinationStride, int rows) {
   for (int r = 0; r < rows; ++r, source += sourceStride, destination += destinationStride) {
     const std::uint8_t* below = source + sourceStride;
     for (int x = 0; x < Width; ++x) {

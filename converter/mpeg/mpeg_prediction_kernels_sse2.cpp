@@ -29,8 +29,8 @@ inline void StorePixels(std::uint8_t* p, __m128i v) {
 inline __m128i AverageFour(__m128i a, __m128i b, __m128i c, __m128i d) {
   const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
   auto half = [&](auto unpack) {
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(unpack(a, zero), unpack(b, zero)),
-                                      _mm_add_epi16(unpack(c, zero), unpack(d, zero)));
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(unpack(a, zero), unpack(b, zero)), _mm_add_epi16(unpack(c, zero), unpack(d, zero)));
     return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
   };
   return _mm_packus_epi16(half([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
@@ -38,8 +38,7 @@ inline __m128i AverageFour(__m128i a, __m128i b, __m128i c, __m128i d) {
 }
 
 template <int Width, int Hx, int Hy, int Put>
-void Predict(const std::uint8_t* source, std::uint8_t* destination, int sourceStride, int destinationStride,
-             int rows) {
+void Predict(const std::uint8_t* source, std::uint8_t* destination, int sourceStride, int destinationStride, int rows) {
   for (int r = 0; r < rows; ++r, source += sourceStride, destination += destinationStride) {
     const __m128i a = LoadPixels<Width>(source);
     __m128i v;

@@ -20,8 +20,8 @@ void clampVectors(MPEG_PREDICTION& prediction, int x, int y, int width, int heig
   }
 }
 
-void predictBlock(const MPEG_PICTURE& reference, MPEG_PICTURE& current, int vectorX, int vectorY, int x, int y,
-                  int put, const MPEG_PREDICTION_KERNELS& kernels) {
+void predictBlock(const MPEG_PICTURE& reference, MPEG_PICTURE& current, int vectorX, int vectorY, int x, int y, int put,
+                  const MPEG_PREDICTION_KERNELS& kernels) {
   const int w = current.width;
   // Vectors may be negative: >> floors, which is what the half-pel split needs.
   const std::uint8_t* source = At(reference.planeY, w, x + (vectorX >> 1), y + (vectorY >> 1));
@@ -43,8 +43,8 @@ void formPredictions(const MPEG_REFERENCES& pictures, const MPEG_PREDICTION& pre
     put = 0;
   }
   if (prediction.backward && pictures.backward != nullptr)
-    predictBlock(*pictures.backward, *pictures.current, prediction.vectors[1][0], prediction.vectors[1][1], x, y,
-                 put, kernels);
+    predictBlock(*pictures.backward, *pictures.current, prediction.vectors[1][0], prediction.vectors[1][1], x, y, put,
+                 kernels);
 }
 
 void placeBlock(const std::int16_t* block, MPEG_PICTURE& current, int intra, int x, int y, int blockIndex,

@@ -18,7 +18,7 @@ struct MPEG_PREDICTION {
 };
 
 struct MPEG_REFERENCES {
-  const MPEG_PICTURE* forward;   // null when none is held
+  const MPEG_PICTURE* forward;  // null when none is held
   const MPEG_PICTURE* backward;
   MPEG_PICTURE* current;
 };
@@ -30,8 +30,8 @@ void clampVectors(MPEG_PREDICTION& prediction, int x, int y, int width, int heig
 // One prediction of the macroblock at luma (x, y) from the reference: luma
 // with a 16-wide kernel, each chroma plane with an 8-wide one on the vector
 // halved toward zero. put 1 writes, 0 averages into what is there.
-void predictBlock(const MPEG_PICTURE& reference, MPEG_PICTURE& current, int vectorX, int vectorY, int x, int y,
-                  int put, const MPEG_PREDICTION_KERNELS& kernels);
+void predictBlock(const MPEG_PICTURE& reference, MPEG_PICTURE& current, int vectorX, int vectorY, int x, int y, int put,
+                  const MPEG_PREDICTION_KERNELS& kernels);
 
 // The whole prediction: forward put, then backward put or averaged. The
 // vectors must have been clamped.

@@ -26,9 +26,7 @@ class SliceDecoder {
   int run();
 
  private:
-  void resetDcPredictors() {
-    state_.dcPredictor[0] = state_.dcPredictor[1] = state_.dcPredictor[2] = 128;
-  }
+  void resetDcPredictors() { state_.dcPredictor[0] = state_.dcPredictor[1] = state_.dcPredictor[2] = 128; }
   int x(int address) const { return address % mbWidth_ * 16; }
   int y(int address) const { return address / mbWidth_ * 16; }
 
@@ -133,10 +131,9 @@ bool SliceDecoder::macroblock(int address) {
     if (!(pattern & (32 >> i))) continue;
     std::memset(state_.block, 0, sizeof state_.block);
     const int component = i < 4 ? 0 : i - 3;
-    const int coded =
-        intra ? decodeIntraBlock(stream_, component ? dcSizeChromaTable() : dcSizeLumaTable(),
-                                 &state_.dcPredictor[component], intraMatrix, state_.block)
-              : decodeNonIntraBlock(stream_, nonIntraMatrix, state_.block);
+    const int coded = intra ? decodeIntraBlock(stream_, component ? dcSizeChromaTable() : dcSizeLumaTable(),
+                                               &state_.dcPredictor[component], intraMatrix, state_.block)
+                            : decodeNonIntraBlock(stream_, nonIntraMatrix, state_.block);
     if (!coded) continue;
     state_.inverseDct(state_.block);
     placeBlock(state_.block, *pictures_.current, intra, x(address), y(address), i, *state_.kernels);

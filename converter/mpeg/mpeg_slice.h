@@ -26,7 +26,7 @@ struct MPEG_MACROBLOCK_STATE {
   MpegInverseDct inverseDct;
 
   int pictureType;
-  int fCode[2];   // forward, backward: 1..7
+  int fCode[2];  // forward, backward: 1..7
   int fullPel[2];
 
   int dcPredictor[3];  // Y, Cb, Cr

@@ -12,9 +12,9 @@ struct FrameRate {
 };
 
 // frame_rate_code 1 to 8; the others give 0/1.
-constexpr FrameRate kFrameRates[16] = {{0, 1},     {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
-                                       {50, 1},    {60000, 1001}, {60, 1}, {0, 1},  {0, 1},        {0, 1},
-                                       {0, 1},     {0, 1},        {0, 1},  {0, 1}};
+constexpr FrameRate kFrameRates[16] = {{0, 1},  {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                       {50, 1}, {60000, 1001}, {60, 1}, {0, 1},  {0, 1},        {0, 1},
+                                       {0, 1},  {0, 1},        {0, 1},  {0, 1}};
 
 constexpr std::int64_t kFirstWindow = 131072;
 constexpr int kValidationProbes = 8;

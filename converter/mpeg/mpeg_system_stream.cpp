@@ -57,14 +57,9 @@ bool parsePacketHeader(const PES_PACKET& packet, int* headerLength) {
   if (at < size && (data[at] & 0xC0) == 0x40) at += 2;
   if (at >= size) return false;
   switch (data[at] >> 4) {
-    case 0x2:
-      at += 5;
-      break;
-    case 0x3:
-      at += 10;
-      break;
-    default:
-      at += 1;
+    case 0x2: at += 5; break;
+    case 0x3: at += 10; break;
+    default: at += 1;
   }
   if (at > size) return false;
   *headerLength = at;

@@ -75,12 +75,12 @@ int classifyPacket(const PES_PACKET& packet, int* kind, int* number);
 
 struct STREAM_HANDLE {
   std::unique_ptr<SYS_READER> reader;
-  int kind = 0;    // stream class (kStreamKind...)
-  int number = 0;  // the stream's number within its class
+  int kind = 0;                       // stream class (kStreamKind...)
+  int number = 0;                     // the stream's number within its class
   std::vector<std::uint8_t> payload;  // the current packet's payload
-  int next = 0;                  // next byte of the payload to deliver
-  int remaining = 0;             // payload bytes not yet delivered
-  std::uint32_t packetCode = 0;  // 0x100 plus the selected stream id
+  int next = 0;                       // next byte of the payload to deliver
+  int remaining = 0;                  // payload bytes not yet delivered
+  std::uint32_t packetCode = 0;       // 0x100 plus the selected stream id
 };
 
 // Opens a system stream and selects the first stream of the given kind met

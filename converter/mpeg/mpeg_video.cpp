@@ -128,9 +128,7 @@ void decodePicture(MPEG_DECODER_CONTEXT& c) {
   // A P picture with nothing to predict from is passed over before it can
   // become a reference.
   if (type == kPictureTypeP && c.backward == nullptr) return;
-  if (type == kPictureTypeB &&
-      (c.backward == nullptr || (c.forward == nullptr && c.closedGopState == 0)))
-    return;
+  if (type == kPictureTypeB && (c.backward == nullptr || (c.forward == nullptr && c.closedGopState == 0))) return;
   MPEG_PICTURE* current = pictureCreate(c.sequence.codedWidth, c.sequence.codedHeight, &c.pool);
   if (current == nullptr) return;
   MPEG_FRAME_INFO info{c.nextFrame(), type, 0};
@@ -139,9 +137,9 @@ void decodePicture(MPEG_DECODER_CONTEXT& c) {
   macroblockSetPicture(c.macroblocks, c.picture);
   // A B picture of a closed GOP without a forward reference predicts from
   // the backward one alone.
-  const MPEG_REFERENCES references =
-      type == kPictureTypeB ? MPEG_REFERENCES{c.forward ? c.forward : c.backward, c.backward, current}
-                            : MPEG_REFERENCES{c.forward, nullptr, current};
+  const MPEG_REFERENCES references = type == kPictureTypeB
+                                         ? MPEG_REFERENCES{c.forward ? c.forward : c.backward, c.backward, current}
+                                         : MPEG_REFERENCES{c.forward, nullptr, current};
   decodeSlices(c.stream, c.macroblocks, references);
   ++c.decodedPictures;
   if (type == kPictureTypeB) {
@@ -162,8 +160,7 @@ void rereadSequence(MPEG_DECODER_CONTEXT& c) {
     return;
   }
   if (sequence.codedWidth != c.sequence.codedWidth || sequence.codedHeight != c.sequence.codedHeight ||
-      sequence.horizontal_size != c.sequence.horizontal_size ||
-      sequence.vertical_size != c.sequence.vertical_size)
+      sequence.horizontal_size != c.sequence.horizontal_size || sequence.vertical_size != c.sequence.vertical_size)
     flushReferences(c);
   c.sequence = sequence;
   setUpSequence(c);

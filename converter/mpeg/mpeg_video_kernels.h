@@ -28,8 +28,8 @@ const MPEG_VIDEO_KERNELS& videoKernels();
 // The SSE2 forms (defined only where SSE2 is built).
 void inverseDctSse2(std::int16_t* block);
 void upsampleChromaFrameSse2(std::uint8_t* plane, int codedWidth, int codedHeight);
-void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
-                        std::uint8_t* buffer, const MPEG_COLOUR_PARAMS& params);
+void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, std::uint8_t* buffer,
+                        const MPEG_COLOUR_PARAMS& params);
 const MPEG_PREDICTION_KERNELS& sse2PredictionKernels();
 
 }  // namespace reelpack

@@ -14,8 +14,7 @@
 namespace {
 
 bool HasArchiveMagic(const std::uint8_t* header) {
-  return header[0] == 'R' && header[1] == 'L' && header[2] == 'Z' &&
-         (header[3] == '2' || header[3] == '3');
+  return header[0] == 'R' && header[1] == 'L' && header[2] == 'Z' && (header[3] == '2' || header[3] == '3');
 }
 
 RlzIndexEntry ParseIndexEntry(const std::uint8_t* bytes) {
@@ -44,8 +43,7 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   const std::int32_t fileSize = QueryFileSize(archivePath);
   std::uint8_t header[kRlzHeaderSize];
   if (fileSize < static_cast<std::int32_t>(kRlzHeaderSize) ||
-      ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize ||
-      !HasArchiveMagic(header)) {
+      ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize || !HasArchiveMagic(header)) {
     return nullptr;
   }
   const std::uint32_t count = ReadLe32(header + 4);
@@ -92,15 +90,13 @@ int CArchiveReader::HasEntry(const char* archivePath, const char* entryName) {
   return FindEntry(archivePath, entryName) != nullptr;
 }
 
-void* CArchiveReader::ReadEntry(const char* archivePath, const char* entryName,
-                                std::uint32_t* unpackedSize) {
+void* CArchiveReader::ReadEntry(const char* archivePath, const char* entryName, std::uint32_t* unpackedSize) {
   int usedBuffer = 0;
   return ReadEntryInto(archivePath, entryName, unpackedSize, nullptr, 0, &usedBuffer);
 }
 
-void* CArchiveReader::ReadEntryInto(const char* archivePath, const char* entryName,
-                                    std::uint32_t* unpackedSize, void* buffer,
-                                    std::uint32_t bufferSize, int* usedBuffer) {
+void* CArchiveReader::ReadEntryInto(const char* archivePath, const char* entryName, std::uint32_t* unpackedSize,
+                                    void* buffer, std::uint32_t bufferSize, int* usedBuffer) {
   if (usedBuffer != nullptr) *usedBuffer = 0;
   if (unpackedSize != nullptr) *unpackedSize = 0;
   const RlzIndexEntry* entry = FindEntry(archivePath, entryName);

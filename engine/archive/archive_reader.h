@@ -49,8 +49,8 @@ class CArchiveReader {
   // As ReadEntry, but a stored entry that fits the caller's buffer is read
   // into it (*usedBuffer = 1, the buffer is returned); otherwise a new block
   // comes back with *usedBuffer = 0.
-  void* ReadEntryInto(const char* archivePath, const char* entryName, std::uint32_t* unpackedSize,
-                      void* buffer, std::uint32_t bufferSize, int* usedBuffer);
+  void* ReadEntryInto(const char* archivePath, const char* entryName, std::uint32_t* unpackedSize, void* buffer,
+                      std::uint32_t bufferSize, int* usedBuffer);
   // The directory of the archive, read again only for another path (compared
   // without case) or when reload is non-zero. Null when the file cannot be
   // read, has no archive header or holds no entries; a failed header read
@@ -63,8 +63,8 @@ class CArchiveReader {
   // unpackedSize for well-formed data, fewer when the stream ends early (the
   // rest of out may then have been written over). *overrun, when given, is
   // set when the packed stream holds more than unpackedSize bytes.
-  static std::uint32_t UnpackLzss(void* out, const void* in, std::uint32_t unpackedSize,
-                                  std::uint32_t packedSize, bool* overrun = nullptr);
+  static std::uint32_t UnpackLzss(void* out, const void* in, std::uint32_t unpackedSize, std::uint32_t packedSize,
+                                  bool* overrun = nullptr);
 
  private:
   const RlzIndexEntry* FindEntry(const char* archivePath, const char* entryName);
@@ -75,7 +75,7 @@ class CArchiveReader {
   int ReadPackedBytes(const RlzIndexEntry& entry, void* destination);
 
   std::vector<RlzIndexEntry> directory_;
-  std::string path_;        // empty when nothing is cached
+  std::string path_;             // empty when nothing is cached
   std::uint64_t dataStart_ = 0;  // file position of the end of the directory
   std::uint64_t fileSize_ = 0;
 };

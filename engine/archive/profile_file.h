@@ -16,13 +16,12 @@
 void ClearProfileCache();
 // The key's value parsed by ParseInt, or defaultValue when the key is missing
 // or its value is empty.
-std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
-                            const char* path);
+std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue, const char* path);
 // out (maxLength + 1 bytes) receives the default, or the key's value (quoted
 // runs unquoted) when it is non-empty and at most maxLength bytes long.
 // Returns the length of the text left in out.
-int ReadProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                      int maxLength, const char* path);
+int ReadProfileString(const char* section, const char* key, const char* defaultValue, char* out, int maxLength,
+                      const char* path);
 // Sets key = value in the cached list, adding the section at the end and the
 // key right after its section line when missing. Returns 1.
 int WriteProfileValue(const char* section, const char* key, const char* value, const char* path);

@@ -67,8 +67,7 @@ std::uint32_t CDirtyRectList::GetAt(std::uint32_t index, RECT* out) const {
   return nodes_[index].kind;
 }
 
-int CDirtyRectList::Intersects(std::int32_t left, std::int32_t top, std::int32_t right,
-                               std::int32_t bottom) const {
+int CDirtyRectList::Intersects(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const {
   for (const Node& node : nodes_) {
     if (node.kind == 1 && node.rect.left <= right && node.rect.top <= bottom && node.rect.right >= left &&
         node.rect.bottom >= top) {

@@ -13,8 +13,7 @@ namespace {
 void DetectRawScreenMode(CScreenMode* mode) {
   const RawFrameBuffer raw = RawReadFrameBuffer();
   mode->landscape = raw.width > raw.height ? 1 : 0;
-  mode->highResolution =
-      GetSystemMetrics(SM_CXSCREEN) < 480 && GetSystemMetrics(SM_CYSCREEN) < 480 ? 0 : 1;
+  mode->highResolution = GetSystemMetrics(SM_CXSCREEN) < 480 && GetSystemMetrics(SM_CYSCREEN) < 480 ? 0 : 1;
   mode->vga = GetScreenWidth() >= 640 ? 1 : 0;
 }
 

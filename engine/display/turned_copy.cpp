@@ -38,14 +38,10 @@ TurnedBlock PartOfTurnedBlock(const TurnedBlock& block, std::int32_t i, std::int
 
 void CopyTurned(const TurnedBlock& block) {
   switch (ActiveKernelLevel()) {
-    case KernelLevel::Avx512:
-      return CopyTurnedAvx512(block);
-    case KernelLevel::Avx2:
-      return CopyTurnedAvx2(block);
-    case KernelLevel::Sse2:
-      return CopyTurnedSse2(block);
-    case KernelLevel::Portable:
-      break;
+    case KernelLevel::Avx512: return CopyTurnedAvx512(block);
+    case KernelLevel::Avx2: return CopyTurnedAvx2(block);
+    case KernelLevel::Sse2: return CopyTurnedSse2(block);
+    case KernelLevel::Portable: break;
   }
   CopyTurnedPortable(block);
 }

@@ -17,9 +17,8 @@ constexpr std::int32_t kBandRows = 32;
 
 // Source rows k and k + 8 of eight pixels in one register, a half each.
 AVX2_FUNCTION [[gnu::always_inline]] inline __m256i TwoRows(const std::uint16_t* in, std::ptrdiff_t inPitch) {
-  return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * inPitch)), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * inPitch)), 1);
 }
 
 // Sixteen source rows of eight pixels in, eight target runs of sixteen out:

@@ -92,8 +92,7 @@ AVX512_FUNCTION void CopyTurnedAvx512(const TurnedBlock& block) {
     // Target rows a multiple of 1 KiB apart fill only a few cache sets per
     // band of tiles; going down the whole block in groups of columns spreads
     // their lines over the sets instead.
-    const std::int32_t groupColumns =
-        block.stepAlongI % kSetAliasingPitch == 0 ? kAliasedGroupColumns : tiledColumns;
+    const std::int32_t groupColumns = block.stepAlongI % kSetAliasingPitch == 0 ? kAliasedGroupColumns : tiledColumns;
     for (std::int32_t group = 0; group < tiledColumns; group += groupColumns) {
       const std::int32_t groupEnd = std::min(group + groupColumns, tiledColumns);
       for (std::int32_t j = leading; j < tiledEnd; j += kTileRows) {

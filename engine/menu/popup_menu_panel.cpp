@@ -100,8 +100,8 @@ void CPopupMenu::ComposeHeader(char (&breadcrumb)[512], char (&status)[128]) con
   STORE_INFORMATION store{};
   GetStoreInformation(&store);
   FormatText(status, sizeof status, "[%z4-%z2-%z2 %z2:%z2][%d%c][%dMB(%d%c)][%dMB]", now.wYear, now.wMonth, now.wDay,
-             now.wHour, now.wMinute, power.BatteryLifePercent, '%', memory.dwAvailPhys >> 20, memory.dwMemoryLoad,
-             '%', store.dwFreeSize >> 20);
+             now.wHour, now.wMinute, power.BatteryLifePercent, '%', memory.dwAvailPhys >> 20, memory.dwMemoryLoad, '%',
+             store.dwFreeSize >> 20);
 }
 
 void CPopupMenu::RenderPanel() {

@@ -75,7 +75,8 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   GetDisplayAccess().readProperties(&display_);
 
   // Frames that match the display row for row go straight into it.
-  direct_ = header.version2 && IsDefinedSize(header) && GetScreenWidth() == static_cast<std::int32_t>(header.storedHeight) &&
+  direct_ = header.version2 && IsDefinedSize(header) &&
+            GetScreenWidth() == static_cast<std::int32_t>(header.storedHeight) &&
             GetScreenHeight() == static_cast<std::int32_t>(header.storedWidth) && display_.cbxPitch == 2 &&
             display_.cbyPitch == static_cast<std::int32_t>(header.storedWidth * 2) &&
             display_.cyHeight >= header.storedHeight && display_.cxWidth >= header.storedWidth;
@@ -145,7 +146,8 @@ int CMoviePlayer::SetFrameData(const std::uint8_t* record, std::uint32_t size) {
   if (!reader_) return 0;
   const Rzm2Header& header = reader_->Header();
   decoder_.SetInput(record, size);
-  if (decoder_.ParseHeader() != 1 || decoder_.Width() != header.storedWidth || decoder_.Height() != header.storedHeight) {
+  if (decoder_.ParseHeader() != 1 || decoder_.Width() != header.storedWidth ||
+      decoder_.Height() != header.storedHeight) {
     return 0;
   }
   if (!decoder_.IsReady()) decoder_.Reset();

@@ -52,8 +52,10 @@ void Draw(const MovieFrame& frame, const MovieScreen& screen, std::uint32_t scal
   const std::int64_t outHeight = std::int64_t{frame.height} * scale;
   const std::int64_t rows = std::min(screen.width, screen.shownRows);
   const std::int64_t columns = std::min(screen.height, screen.shownColumns);
-  const Span us = at.uAlongRows ? VisibleSpan(at.rowAt, -1, rows, outWidth) : VisibleSpan(at.colAt, 1, columns, outWidth);
-  const Span vs = at.uAlongRows ? VisibleSpan(at.colAt, 1, columns, outHeight) : VisibleSpan(at.rowAt, 1, rows, outHeight);
+  const Span us =
+      at.uAlongRows ? VisibleSpan(at.rowAt, -1, rows, outWidth) : VisibleSpan(at.colAt, 1, columns, outWidth);
+  const Span vs =
+      at.uAlongRows ? VisibleSpan(at.colAt, 1, columns, outHeight) : VisibleSpan(at.rowAt, 1, rows, outHeight);
   if (us.begin >= us.end || vs.begin >= vs.end) return;
   const std::ptrdiff_t stepU = at.uAlongRows ? -screen.yPitch : screen.xPitch;
   for (std::int64_t v = vs.begin; v < vs.end; ++v) {

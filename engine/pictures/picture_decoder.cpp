@@ -91,8 +91,7 @@ int FinishSymbol(BitReader& reader, const JbpHuffmanTree& tree, int node) {
 int ValueOfBits(std::uint32_t raw, int bits) {
   if (bits == 0) return 0;
   const int value = static_cast<int>(
-      (static_cast<std::uint32_t>(kReversedBytes[raw & 0xFF]) << 8 | kReversedBytes[(raw >> 8) & 0xFF]) >>
-      (16 - bits));
+      (static_cast<std::uint32_t>(kReversedBytes[raw & 0xFF]) << 8 | kReversedBytes[(raw >> 8) & 0xFF]) >> (16 - bits));
   return value < (1 << (bits - 1)) ? value - (1 << bits) + 1 : value;
 }
 
@@ -213,8 +212,7 @@ int CPictureDecoder::ParseHeader() {
       inputLength_ - header.headerSize < kJbpDcCountBytes) {
     return 0;
   }
-  if (header.width == 0 || header.height == 0 || header.width > kJbpMaxDimension ||
-      header.height > kJbpMaxDimension) {
+  if (header.width == 0 || header.height == 0 || header.width > kJbpMaxDimension || header.height > kJbpMaxDimension) {
     return 0;
   }
   quality_ = header.quality;

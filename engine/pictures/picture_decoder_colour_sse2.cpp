@@ -47,7 +47,8 @@ struct ChromaTerms {
 }
 
 // Eight pixels of one luma row whose chroma terms are already doubled.
-[[gnu::always_inline]] inline void StoreEight(const std::int16_t* lumaRow, const ChromaTerms& terms, std::uint16_t* out) {
+[[gnu::always_inline]] inline void StoreEight(const std::int16_t* lumaRow, const ChromaTerms& terms,
+                                              std::uint16_t* out) {
   const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lumaRow));
   const __m128i pixels =
       PackRgb565(Channel(y, terms.red, false), Channel(y, terms.green, true), Channel(y, terms.blue, false));

@@ -75,7 +75,8 @@ inline constexpr int kNarrowInputBound<ShiftProducts<NarrowLanes>> = 1508;
   const __m128i high = _mm_set1_epi16(static_cast<short>(bound));
   const __m128i low = _mm_set1_epi16(static_cast<short>(-bound));
   __m128i outside = _mm_setzero_si128();
-  for (int i = 0; i < 8; ++i) outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi16(v[i], high), _mm_cmplt_epi16(v[i], low)));
+  for (int i = 0; i < 8; ++i)
+    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi16(v[i], high), _mm_cmplt_epi16(v[i], low)));
   return _mm_movemask_epi8(outside) == 0;
 }
 
@@ -119,7 +120,8 @@ template <typename Products>
 }
 
 // Signed coefficients times unsigned quantisers, as full 32-bit products.
-[[gnu::always_inline]] inline void Dequantise(const __m128i coefficients[8], const std::uint16_t* quantiser, Lanes low[8], Lanes high[8]) {
+[[gnu::always_inline]] inline void Dequantise(const __m128i coefficients[8], const std::uint16_t* quantiser,
+                                              Lanes low[8], Lanes high[8]) {
   for (int i = 0; i < 8; ++i) {
     const __m128i factor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quantiser + 8 * i));
     const __m128i productLow = _mm_mullo_epi16(coefficients[i], factor);
@@ -184,7 +186,8 @@ void InverseDctStillSse2(std::int16_t block[64], const std::uint16_t quantiser[6
   InverseDct<ExactProducts<LaneArithmetic>, ExactProducts<NarrowArithmetic>>(block, quantiser);
 }
 
-void InverseDctMovieSse2(std::int16_t block[64]) { InverseDct<ShiftProducts<Lanes>, ShiftProducts<NarrowLanes>>(block, nullptr);
+void InverseDctMovieSse2(std::int16_t block[64]) {
+  InverseDct<ShiftProducts<Lanes>, ShiftProducts<NarrowLanes>>(block, nullptr);
 }
 
 #else

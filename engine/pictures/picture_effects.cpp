@@ -9,8 +9,7 @@
 namespace {
 
 bool HasRgb565Pixels(const CImage& image) {
-  return image.pixels != nullptr &&
-         (image.pixelKind == kPixelKindRgb565 || image.pixelKind == kPixelKindRgb565Alpha);
+  return image.pixels != nullptr && (image.pixelKind == kPixelKindRgb565 || image.pixelKind == kPixelKindRgb565Alpha);
 }
 
 template <typename Transform>

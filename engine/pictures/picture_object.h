@@ -85,11 +85,11 @@ class CImage {
   std::uint32_t flags = 0;
   std::uint32_t pixelKind = kPixelKindEmpty;
   std::uint32_t effectState = kEffectNone;
-  void* pixels = nullptr;                // RGB565 values, or palette indexes for kind 8
+  void* pixels = nullptr;                 // RGB565 values, or palette indexes for kind 8
   const std::uint8_t* palette = nullptr;  // kind 8 only
   std::uint8_t* alphaPlane = nullptr;     // kind 24 only
   void* ownedBlock = nullptr;             // what pixels (and palette) live in
-  std::uint8_t* maskPlane = nullptr;     // optional mask plane of the compositor
+  std::uint8_t* maskPlane = nullptr;      // optional mask plane of the compositor
   std::uint32_t maskStride = 0;
   std::uint32_t maskHeight = 0;  // rows of the mask plane
 

@@ -24,7 +24,9 @@ int CPictureSlots::FindInArchives(const char* name, std::string* outPath, int fi
   return -1;
 }
 
-int CPictureSlots::FindPictureArchive(const char* name, std::string* outPath) { return FindInArchives(name, outPath, 0); }
+int CPictureSlots::FindPictureArchive(const char* name, std::string* outPath) {
+  return FindInArchives(name, outPath, 0);
+}
 
 int CPictureSlots::FindPictureArchiveSecondFirst(const char* name, std::string* outPath) {
   return FindInArchives(name, outPath, 1);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "common/jbp1_format.h"
 #include "common/byte_order.h"
+#include "common/jbp1_format.h"
 #include "common/sjis_string.h"
-#include "engine/runtime/file_helpers.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_rgb565.h"
+#include "engine/runtime/file_helpers.h"
 #include "host/memory/memory_api.h"
 
 namespace {
@@ -20,7 +20,6 @@ constexpr std::size_t kSaveTextOffset = 104;
 constexpr std::size_t kSaveHeaderNeeded = kSaveTextOffset + kSaveTextSize;
 
 constexpr std::uint32_t kThumbnailMaxSide = 4096;
-
 
 // Average of the box of boxW x boxH source pixels at (left, top), clipped to
 // the source; black when nothing of it lies inside.
@@ -48,7 +47,8 @@ std::uint32_t TwoDigits(const char* text) { return static_cast<std::uint32_t>((t
 std::uint8_t* BuildThumbnailBitmap(const std::uint16_t* pixels, std::uint32_t srcW, std::uint32_t srcH,
                                    std::uint32_t dstW, std::uint32_t dstH, std::uint32_t* outSize) {
   if (outSize != nullptr) *outSize = 0;
-  if (pixels == nullptr || dstW == 0 || dstH == 0 || dstW > kThumbnailMaxSide || dstH > kThumbnailMaxSide) return nullptr;
+  if (pixels == nullptr || dstW == 0 || dstH == 0 || dstW > kThumbnailMaxSide || dstH > kThumbnailMaxSide)
+    return nullptr;
   const std::uint32_t imageSize = dstW * dstH * 2;
   const std::uint32_t total = imageSize + kBitmapHeadersSize;
   auto* bitmap = static_cast<std::uint8_t*>(LocalAlloc(LMEM_FIXED, total));
@@ -73,9 +73,9 @@ std::uint8_t* BuildThumbnailBitmap(const std::uint16_t* pixels, std::uint32_t sr
   for (std::uint32_t j = 0; j < dstH; ++j) {
     std::uint8_t* row = bitmap + kBitmapHeadersSize + std::size_t{dstH - 1 - j} * dstW * 2;
     for (std::uint32_t i = 0; i < dstW; ++i) {
-      const std::uint16_t value = stepY < 1024 ? 0
-                                               : AverageBox(pixels, srcW, srcH, (i * stepX) >> 10, (j * stepY) >> 10,
-                                                            stepX >> 10, stepY >> 10);
+      const std::uint16_t value =
+          stepY < 1024 ? 0
+                       : AverageBox(pixels, srcW, srcH, (i * stepX) >> 10, (j * stepY) >> 10, stepX >> 10, stepY >> 10);
       WriteLe16(row + std::size_t{i} * 2, value);
     }
   }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/jbp1_format.h"
 #include "common/byte_order.h"
+#include "common/jbp1_format.h"
 
 bool ReadRbpHeader(const std::uint8_t* data, std::size_t size, RbpHeader& header) {
   if (data == nullptr || size < kRbpHeaderSize) return false;

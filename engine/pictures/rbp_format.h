@@ -16,12 +16,12 @@
 #include <cstdint>
 
 enum RbpKind : std::uint32_t {
-  kRbpKindRgb565Alpha = 1,   // w x h records: RGB565 low byte, high byte, alpha
-  kRbpKindRgb565 = 13,       // w x h RGB565 values
-  kRbpKindJbp = 30,          // one JBP1 record
-  kRbpKindJbpAlpha = 32,     // JBP1 record, then the LZSS-packed w x h alpha bytes
-  kRbpKindPalette = 80,      // palette and indexes at fixed offsets
-  kRbpKindGrey = 90,         // w x h grey bytes
+  kRbpKindRgb565Alpha = 1,  // w x h records: RGB565 low byte, high byte, alpha
+  kRbpKindRgb565 = 13,      // w x h RGB565 values
+  kRbpKindJbp = 30,         // one JBP1 record
+  kRbpKindJbpAlpha = 32,    // JBP1 record, then the LZSS-packed w x h alpha bytes
+  kRbpKindPalette = 80,     // palette and indexes at fixed offsets
+  kRbpKindGrey = 90,        // w x h grey bytes
 };
 
 inline constexpr std::size_t kRbpHeaderSize = 36;

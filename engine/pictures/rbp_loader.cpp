@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/byte_order.h"
 #include "common/sjis_string.h"
 #include "engine/archive/archive_reader.h"
-#include "engine/runtime/file_helpers.h"
-#include "common/byte_order.h"
 #include "engine/pictures/rbp_format.h"
 #include "engine/pictures/rbp_jbp.h"
+#include "engine/runtime/file_helpers.h"
 #include "host/memory/memory_api.h"
 
 alignas(4) std::uint8_t gPictureReadBuffer[kPictureReadBufferSize];
@@ -104,8 +104,7 @@ int CImage::LoadRbp(const char* pictureName, const char* folder, int parts, CArc
   return 1;
 }
 
-int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, int* outA, int* outB,
-                           bool& keepFile) {
+int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, int* outA, int* outB, bool& keepFile) {
   RbpHeader header;
   if (!ReadRbpHeader(file, size, header)) return 0;
   width = header.width;
@@ -183,8 +182,8 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
         return 1;
       }
       const std::uint8_t* packed = data + header.recordLength;
-      if (CArchiveReader::UnpackLzss(alphaPlane, packed, static_cast<std::uint32_t>(count),
-                                     header.packedAlphaLength) != count) {
+      if (CArchiveReader::UnpackLzss(alphaPlane, packed, static_cast<std::uint32_t>(count), header.packedAlphaLength) !=
+          count) {
         Free();
         return 0;
       }

@@ -79,16 +79,11 @@ void CLayerCompositor::DrawLayerNode(const LayerNode& node, const RECT* clip) {
   }
   if (area.Width() <= 0 || area.Height() <= 0) return;
   switch (node.kind) {
-    case kLayerFill:
-      DrawFillNode(node, area);
-      break;
+    case kLayerFill: DrawFillNode(node, area); break;
     case kLayerPicture:
     case kLayerPictureAlt:
-    case kLayerPictureAlt2:
-      DrawPictureNode(node, area);
-      break;
-    default:
-      break;
+    case kLayerPictureAlt2: DrawPictureNode(node, area); break;
+    default: break;
   }
 }
 

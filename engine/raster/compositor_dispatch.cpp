@@ -72,8 +72,7 @@ void DrawImageNormal(const CImage& picture, const RasterTarget& target, int x, i
         BlitAlphaOpacity(d.dst, d.dstStride, d.pixels, d.srcStride, d.alpha, d.srcStride, d.width, d.height, opacity);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -85,8 +84,7 @@ void DrawImageAdditive(const CImage& picture, const RasterTarget& target, int x,
       if (IsOpaque(opacity))
         BlitPaletteAdd(d.dst, d.dstStride, d.indexes, d.srcStride, picture.palette, d.width, d.height);
       else
-        BlitPaletteAddWeighted(d.dst, d.dstStride, d.indexes, d.srcStride, picture.palette, d.width, d.height,
-                               opacity);
+        BlitPaletteAddWeighted(d.dst, d.dstStride, d.indexes, d.srcStride, picture.palette, d.width, d.height, opacity);
       break;
     case kPixelKindRgb565:
       if (IsOpaque(opacity))
@@ -101,8 +99,7 @@ void DrawImageAdditive(const CImage& picture, const RasterTarget& target, int x,
         BlitAddAlphaWeighted(d.dst, d.dstStride, d.pixels, d.srcStride, d.alpha, d.srcStride, d.width, d.height,
                              opacity);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -122,16 +119,16 @@ void DrawFillAdditive(std::uint32_t color, const RasterTarget& target, const Pix
     FillColorAddWeighted(dst, target.width, rect.Width(), rect.Height(), color, opacity);
 }
 
-void DrawImageTransformed(const CImage& picture, const RasterTarget& target, const TransformSpan& span,
-                          int opacity, bool filter) {
+void DrawImageTransformed(const CImage& picture, const RasterTarget& target, const TransformSpan& span, int opacity,
+                          bool filter) {
   const auto stride = static_cast<int>(picture.width);
   const auto height = static_cast<int>(picture.height);
   if (picture.pixelKind == kPixelKindRgb565) {
     if (IsOpaque(opacity)) {
       (filter ? SpanBilinear : SpanNearest)(target.pixels, target.width, picture.GetPixels(), stride, height, span);
     } else {
-      (filter ? SpanBilinearBlend : SpanNearestBlend)(target.pixels, target.width, picture.GetPixels(), stride,
-                                                      height, span, opacity);
+      (filter ? SpanBilinearBlend : SpanNearestBlend)(target.pixels, target.width, picture.GetPixels(), stride, height,
+                                                      span, opacity);
     }
   } else if (picture.pixelKind == kPixelKindRgb565Alpha && picture.alphaPlane != nullptr && IsOpaque(opacity)) {
     (filter ? SpanBilinearAlpha : SpanNearestAlpha)(target.pixels, target.width, picture.GetPixels(),

@@ -39,5 +39,5 @@ void DrawFillAdditive(std::uint32_t color, const RasterTarget& target, const Pix
 // A scaled or rotated draw prepared in span; bilinear when filter is set.
 // Opaque RGB565 and RGB565 pictures at any opacity and opaque alpha pictures
 // are drawn; anything else is not.
-void DrawImageTransformed(const CImage& picture, const RasterTarget& target, const TransformSpan& span,
-                          int opacity, bool filter);
+void DrawImageTransformed(const CImage& picture, const RasterTarget& target, const TransformSpan& span, int opacity,
+                          bool filter);

@@ -90,8 +90,8 @@ void BlitAdd(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int sr
   BlitAddWeighted(dst, dstStride, src, srcStride, width, height, 256);
 }
 
-void BlitAddWeighted(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width,
-                     int height, int weight) {
+void BlitAddWeighted(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width, int height,
+                     int weight) {
   const auto k = static_cast<std::uint32_t>(weight);
   ForEachPixel(dst, dstStride, src, srcStride, width, height,
                [k](std::uint16_t& d, std::uint16_t s) { d = AddSaturate(d, s, k); });
@@ -131,8 +131,8 @@ void BlitAlphaOpacity(std::uint16_t* dst, int dstStride, const std::uint16_t* sr
                     });
 }
 
-void BlitAddAlpha(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride,
-                  const std::uint8_t* alpha, int alphaStride, int width, int height) {
+void BlitAddAlpha(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, const std::uint8_t* alpha,
+                  int alphaStride, int width, int height) {
   ForEachAlphaPixel(dst, dstStride, src, srcStride, alpha, alphaStride, width, height,
                     [](std::uint16_t& d, std::uint16_t s, std::uint8_t a) {
                       if (a == 0) return;
@@ -184,15 +184,13 @@ void FillColorAdd(std::uint16_t* dst, int dstStride, int width, int height, std:
   FillColorAddWeighted(dst, dstStride, width, height, color, 256);
 }
 
-void FillColorAddWeighted(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color,
-                          int weight) {
+void FillColorAddWeighted(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color, int weight) {
   // The colour's full 8-bit channels are added, not its RGB565 form.
   const std::uint32_t r = (color >> 16) & 0xFF;
   const std::uint32_t g = (color >> 8) & 0xFF;
   const std::uint32_t b = color & 0xFF;
   const auto k = static_cast<std::uint32_t>(weight);
-  ForEachFillPixel(dst, dstStride, width, height,
-                   [r, g, b, k](std::uint16_t& d) { d = AddChannels(d, r, g, b, k); });
+  ForEachFillPixel(dst, dstStride, width, height, [r, g, b, k](std::uint16_t& d) { d = AddChannels(d, r, g, b, k); });
 }
 
 void FillRectColor(std::uint16_t* pixels, int stride, int left, int top, int right, int bottom, std::uint16_t pixel) {

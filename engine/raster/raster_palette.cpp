@@ -20,12 +20,11 @@ void ForEachPalettePixel(std::uint16_t* dst, int dstStride, const std::uint8_t* 
 
 }  // namespace
 
-void BlitPalette(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
-                 const std::uint8_t* palette, int width, int height) {
-  ForEachPalettePixel(dst, dstStride, src, srcStride, palette, width, height,
-                      [](std::uint16_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-                        d = PackRgb565(r, g, b);
-                      });
+void BlitPalette(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride, const std::uint8_t* palette,
+                 int width, int height) {
+  ForEachPalettePixel(
+      dst, dstStride, src, srcStride, palette, width, height,
+      [](std::uint16_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b) { d = PackRgb565(r, g, b); });
 }
 
 void BlitPaletteBlend(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
@@ -45,8 +44,7 @@ void BlitPaletteAdd(std::uint16_t* dst, int dstStride, const std::uint8_t* src, 
 void BlitPaletteAddWeighted(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
                             const std::uint8_t* palette, int width, int height, int weight) {
   const auto k = static_cast<std::uint32_t>(weight);
-  ForEachPalettePixel(dst, dstStride, src, srcStride, palette, width, height,
-                      [k](std::uint16_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-                        d = AddChannels(d, r, g, b, k);
-                      });
+  ForEachPalettePixel(
+      dst, dstStride, src, srcStride, palette, width, height,
+      [k](std::uint16_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b) { d = AddChannels(d, r, g, b, k); });
 }

@@ -45,13 +45,11 @@ inline std::uint32_t AddChannel(std::uint32_t d8, std::uint32_t s8, std::uint32_
 // The pixel of 8-bit channels r, g, b blended over d with a of 256.
 inline std::uint16_t BlendChannels256(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint16_t d,
                                       std::uint32_t a) {
-  return PackRgb565(BlendChannel256(r, Red8(d), a), BlendChannel256(g, Green8(d), a),
-                    BlendChannel256(b, Blue8(d), a));
+  return PackRgb565(BlendChannel256(r, Red8(d), a), BlendChannel256(g, Green8(d), a), BlendChannel256(b, Blue8(d), a));
 }
 
 // d plus the 8-bit channels r, g, b scaled by k / 256, each saturating at 255.
-inline std::uint16_t AddChannels(std::uint16_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                                 std::uint32_t k) {
+inline std::uint16_t AddChannels(std::uint16_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t k) {
   return PackRgb565(AddChannel(Red8(d), r, k), AddChannel(Green8(d), g, k), AddChannel(Blue8(d), b, k));
 }
 

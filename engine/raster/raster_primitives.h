@@ -16,8 +16,8 @@ void BlitCopy(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int s
 void BlitBlend(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width, int height,
                int opacity);
 void BlitAdd(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width, int height);
-void BlitAddWeighted(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width,
-                     int height, int weight);
+void BlitAddWeighted(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, int width, int height,
+                     int weight);
 
 // Rectangle members over RGB565 sources with a 64-level alpha plane (0
 // transparent, 63 opaque).
@@ -27,8 +27,8 @@ void BlitAlphaOpacity(std::uint16_t* dst, int dstStride, const std::uint16_t* sr
                       const std::uint8_t* alpha, int alphaStride, int width, int height, int opacity);
 // The additive alpha members take 255, not 63, as full strength: an alpha of
 // 63 adds only 63/256 of the source.
-void BlitAddAlpha(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride,
-                  const std::uint8_t* alpha, int alphaStride, int width, int height);
+void BlitAddAlpha(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride, const std::uint8_t* alpha,
+                  int alphaStride, int width, int height);
 void BlitAddAlphaWeighted(std::uint16_t* dst, int dstStride, const std::uint16_t* src, int srcStride,
                           const std::uint8_t* alpha, int alphaStride, int width, int height, int weight);
 
@@ -43,8 +43,8 @@ void BlitMaskAlphaOpacity(std::uint16_t* dst, int dstStride, const std::uint16_t
 
 // Palettised sources: one index byte per pixel into 256 four-byte entries
 // whose bytes 2, 1, 0 are red, green and blue. Opacity blends over 256 levels.
-void BlitPalette(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
-                 const std::uint8_t* palette, int width, int height);
+void BlitPalette(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride, const std::uint8_t* palette,
+                 int width, int height);
 void BlitPaletteBlend(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
                       const std::uint8_t* palette, int width, int height, int opacity);
 void BlitPaletteAdd(std::uint16_t* dst, int dstStride, const std::uint8_t* src, int srcStride,
@@ -56,8 +56,7 @@ void BlitPaletteAddWeighted(std::uint16_t* dst, int dstStride, const std::uint8_
 void FillColor(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color);
 void FillColorBlend(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color, int opacity);
 void FillColorAdd(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color);
-void FillColorAddWeighted(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color,
-                          int weight);
+void FillColorAddWeighted(std::uint16_t* dst, int dstStride, int width, int height, std::uint32_t color, int weight);
 // Fills left..right-1, top..bottom-1 of the buffer with an RGB565 pixel.
 void FillRectColor(std::uint16_t* pixels, int stride, int left, int top, int right, int bottom, std::uint16_t pixel);
 

@@ -28,14 +28,10 @@ void StepRuleRowPortable(RuleStepKind kind, const std::uint8_t* levels, const st
 void StepRuleRow(RuleStepKind kind, const std::uint8_t* levels, const std::uint16_t* oldRow, std::uint16_t* newRow,
                  std::int32_t count, std::int32_t threshold) {
   switch (ActiveKernelLevel()) {
-    case KernelLevel::Avx512:
-      return StepRuleRowAvx512(kind, levels, oldRow, newRow, count, threshold);
-    case KernelLevel::Avx2:
-      return StepRuleRowAvx2(kind, levels, oldRow, newRow, count, threshold);
-    case KernelLevel::Sse2:
-      return StepRuleRowSse2(kind, levels, oldRow, newRow, count, threshold);
-    case KernelLevel::Portable:
-      break;
+    case KernelLevel::Avx512: return StepRuleRowAvx512(kind, levels, oldRow, newRow, count, threshold);
+    case KernelLevel::Avx2: return StepRuleRowAvx2(kind, levels, oldRow, newRow, count, threshold);
+    case KernelLevel::Sse2: return StepRuleRowSse2(kind, levels, oldRow, newRow, count, threshold);
+    case KernelLevel::Portable: break;
   }
   StepRuleRowPortable(kind, levels, oldRow, newRow, count, threshold);
 }

@@ -14,10 +14,9 @@ namespace {
 // no carry or borrow crosses into the next field.
 AVX2_FUNCTION inline __m256i BlendSoft(__m256i oldPixels, __m256i newPixels, __m256i weight) {
   const __m256i weightBy32 = _mm256_slli_epi16(weight, 5);
-  const __m256i redDifference =
-      _mm256_sub_epi16(_mm256_srli_epi16(oldPixels, 11), _mm256_srli_epi16(newPixels, 11));
-  const __m256i red = _mm256_and_si256(_mm256_mullo_epi16(redDifference, weightBy32),
-                                       _mm256_set1_epi16(static_cast<short>(0xF800)));
+  const __m256i redDifference = _mm256_sub_epi16(_mm256_srli_epi16(oldPixels, 11), _mm256_srli_epi16(newPixels, 11));
+  const __m256i red =
+      _mm256_and_si256(_mm256_mullo_epi16(redDifference, weightBy32), _mm256_set1_epi16(static_cast<short>(0xF800)));
   const __m256i sixBits = _mm256_set1_epi16(0x07E0);
   const __m256i greenDifference =
       _mm256_sub_epi16(_mm256_and_si256(oldPixels, sixBits), _mm256_and_si256(newPixels, sixBits));

@@ -17,8 +17,7 @@ namespace {
 AVX512_FUNCTION inline __m512i BlendSoft(__m512i oldPixels, __m512i newPixels, __m512i weight) {
   // Red: the difference times w * 32 leaves the floored 64ths in bits
   // 11-15 and the dropped remainder below them.
-  const __m512i redDifference =
-      _mm512_sub_epi16(_mm512_srli_epi16(oldPixels, 11), _mm512_srli_epi16(newPixels, 11));
+  const __m512i redDifference = _mm512_sub_epi16(_mm512_srli_epi16(oldPixels, 11), _mm512_srli_epi16(newPixels, 11));
   const __m512i weightBy32 = _mm512_slli_epi16(weight, 5);
   const __m512i red =
       _mm512_and_si512(_mm512_mullo_epi16(redDifference, weightBy32), _mm512_set1_epi16(static_cast<short>(0xF800)));

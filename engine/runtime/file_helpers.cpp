@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "host/text/code_page.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
+#include "host/text/code_page.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, co
   const std::u16string temporary = AnsiToWideStatic((std::string(path) + ".tmp").c_str());
   const std::u16string target = AnsiToWideStatic(path);
   const char* failedStep = nullptr;
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     failedStep = "creating the temporary file";
   } else {

@@ -21,12 +21,12 @@ enum InputWord : int {
   INPUT_START_LATCH,  // double-click latch of the start key
   INPUT_STYLUS_X,
   INPUT_STYLUS_Y,
-  INPUT_TAP,             // stylus pressed this frame (from INPUT_STYLUS_DOWN_EVENT)
-  INPUT_SECOND_EVENT,    // copy of INPUT_SECOND_EVENT_RAW
+  INPUT_TAP,           // stylus pressed this frame (from INPUT_STYLUS_DOWN_EVENT)
+  INPUT_SECOND_EVENT,  // copy of INPUT_SECOND_EVENT_RAW
   INPUT_STYLUS_DOWN_EVENT,
   INPUT_SECOND_EVENT_RAW,
   INPUT_STYLUS_HELD,
-  INPUT_RELEASED,        // stylus released this frame (from INPUT_STYLUS_UP_EVENT)
+  INPUT_RELEASED,  // stylus released this frame (from INPUT_STYLUS_UP_EVENT)
   INPUT_STYLUS_UP_EVENT,
   INPUT_WORD_COUNT = 280
 };

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/runtime/file_helpers.h"
-#include "host/text/code_page.h"
 #include "host/memory/memory_api.h"
+#include "host/text/code_page.h"
 
 // What the window's GWL_USERDATA holds: the object that gets its messages
 // and the window the record was made for.
@@ -68,13 +68,13 @@ ATOM CAppWindow::RegisterWindowClass(HINSTANCE instance, WORD word, UINT style, 
   return atom_;
 }
 
-HWND CAppWindow::Create(HINSTANCE instance, int x, int y, int width, int height, DWORD style,
-                        const char* className, int showCommand, DWORD exStyle) {
+HWND CAppWindow::Create(HINSTANCE instance, int x, int y, int width, int height, DWORD style, const char* className,
+                        int showCommand, DWORD exStyle) {
   const std::u16string wideClass = WideFromSystemText(className);
   const std::u16string wideTitle = WideFromSystemText(title_.c_str());
   gObjectBeingCreated = self_;
-  window_ = CreateWindowExW(exStyle, wideClass.c_str(), wideTitle.c_str(), style, x, y, width, height, nullptr,
-                            nullptr, instance, nullptr);
+  window_ = CreateWindowExW(exStyle, wideClass.c_str(), wideTitle.c_str(), style, x, y, width, height, nullptr, nullptr,
+                            instance, nullptr);
   instance_ = instance;
   showCommand_ = showCommand;
   return window_;
@@ -106,9 +106,7 @@ LRESULT CAppWindow::WindowProcTrampoline(HWND window, UINT message, WPARAM wPara
 
 LRESULT CAppWindow::DefaultHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
+    case WM_SIZE: InvalidateRect(window, nullptr, TRUE); return 0;
     case WM_MOVE:
     case WM_ACTIVATE:
     case WM_TIMER:
@@ -120,29 +118,15 @@ LRESULT CAppWindow::DefaultHandler(HWND window, UINT message, WPARAM wParam, LPA
     case WM_MOUSEMOVE:
     case WM_COMMAND:
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_PAINT:
-      OnPaint(window);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
-    case WM_SYSCOMMAND:
-      DefWindowProcW(window, WM_SYSCOMMAND, wParam, lParam);
-      return 0;
+    case WM_VSCROLL: return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SYSCOMMAND: DefWindowProcW(window, WM_SYSCOMMAND, wParam, lParam); return 0;
     case WM_MEASUREITEM:
-    case WM_DRAWITEM:
-      DefWindowProcW(window, message, 0, lParam);
-      return 0;
-    case WM_ERASEBKGND:
-      OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DRAWITEM: DefWindowProcW(window, message, 0, lParam); return 0;
+    case WM_ERASEBKGND: OnEraseBackground(window, reinterpret_cast<HDC>(wParam)); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

@@ -76,5 +76,4 @@ class CAppWindow {
 };
 
 // The banner the window carries until start-up gives it its title.
-inline constexpr const char* kEngineBanner =
-    "\x83\x6c\x83\x8d\x83\x58\x94\xc4\x97\x70\x83\x56\x83\x58\x83\x65\x83\x80";
+inline constexpr const char* kEngineBanner = "\x83\x6c\x83\x8d\x83\x58\x94\xc4\x97\x70\x83\x56\x83\x58\x83\x65\x83\x80";

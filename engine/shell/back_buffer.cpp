@@ -14,8 +14,8 @@ CBackBuffer::CBackBuffer()
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
 }
 
-int CBackBuffer::PlayMovie(const std::string& folder, const char* name, CSoundMixer* mixer, int volume,
-                           int readWhole, std::uint32_t vgaQuality) {
+int CBackBuffer::PlayMovie(const std::string& folder, const char* name, CSoundMixer* mixer, int volume, int readWhole,
+                           std::uint32_t vgaQuality) {
   const std::string path = WithExtension(folder + AfterLastSlash(name), ".rzm");
   movie_.reset();
   movie_ = std::make_unique<CMoviePlayer>();

@@ -112,27 +112,19 @@ const ConfigRule* FindConfigRuleForWord(ConfigWord word) {
 
 std::uint32_t ApplyReadRule(ReadRule rule, std::uint32_t value) {
   switch (rule) {
-    case ReadRule::Switch:
-      return value != 0 ? 1 : 0;
-    case ReadRule::Volume:
-      return value < 10 || value > 100 ? 100 : value;
-    case ReadRule::Modulo11:
-      return value % 11;
-    default:
-      return value;
+    case ReadRule::Switch: return value != 0 ? 1 : 0;
+    case ReadRule::Volume: return value < 10 || value > 100 ? 100 : value;
+    case ReadRule::Modulo11: return value % 11;
+    default: return value;
   }
 }
 
 std::uint32_t ApplySetterRule(ConfigWord word, std::uint32_t value) {
   const ConfigRule* rule = FindConfigRuleForWord(word);
   switch (rule != nullptr ? rule->setter : SetterRule::AsGiven) {
-    case SetterRule::ZeroFrom2:
-      return value >= 2 ? 0 : value;
-    case SetterRule::ZeroAbove2:
-      return value > 2 ? 0 : value;
-    case SetterRule::ZeroAbove1:
-      return value > 1 ? 0 : value;
-    default:
-      return value;
+    case SetterRule::ZeroFrom2: return value >= 2 ? 0 : value;
+    case SetterRule::ZeroAbove2: return value > 2 ? 0 : value;
+    case SetterRule::ZeroAbove1: return value > 1 ? 0 : value;
+    default: return value;
   }
 }

@@ -36,8 +36,8 @@ struct ConfigRule {
   std::int32_t defaultValue;  // numbers; text keys default to ""
   ReadRule read;
   SetterRule setter;
-  int target;        // the ConfigWord, the KeySlot of a key binding, or -1
-  bool written;      // SaveConfig writes it, in table order
+  int target;             // the ConfigWord, the KeySlot of a key binding, or -1
+  bool written;           // SaveConfig writes it, in table order
   std::uint32_t textMax;  // text keys: the longest value taken; 0 for numbers
 };
 

@@ -2,9 +2,9 @@
 
 #include "common/format_text.h"
 #include "common/sjis_string.h"
-#include "engine/shell/engine_base.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/shell/engine_base.h"
 #include "host/files/file_api.h"
 
 namespace {

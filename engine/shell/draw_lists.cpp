@@ -1,5 +1,5 @@
-#include "engine/shell/engine_base.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/shell/engine_base.h"
 
 void CEngineBase::ClearDrawLists() {
   // The empty layer list runs from priority 127 down to 0.

@@ -13,8 +13,7 @@ LRESULT CEngineBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
   std::int32_t x = 0;
   std::int32_t y = 0;
   switch (message) {
-    case WM_ACTIVATE:
-      return 0;
+    case WM_ACTIVATE: return 0;
     case WM_LBUTTONDOWN:
       input[INPUT_STYLUS_DOWN_EVENT] = 1;
       input[INPUT_STYLUS_HELD] = 1;
@@ -33,11 +32,8 @@ LRESULT CEngineBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
       OnStylusMove(window, x, y, wParam);
       return 0;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-      OnKey(window, static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN);
-      return 0;
-    default:
-      return CAppWindow::WindowProc(window, message, wParam, lParam);
+    case WM_KEYUP: OnKey(window, static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN); return 0;
+    default: return CAppWindow::WindowProc(window, message, wParam, lParam);
   }
 }
 

@@ -85,8 +85,8 @@ bool BringUp(Startup& startup, HINSTANCE instance, int showCommand) {
   startup.services.LoadOggPlugin();
   startup.pluginsLoaded = true;
   if (!engine.RegisterWindowClass(instance, 0, CS_HREDRAW | CS_VREDRAW, kWindowClass)) return false;
-  HWND window = engine.Create(instance, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                              WS_VISIBLE, kWindowClass, showCommand, WS_EX_TOPMOST);
+  HWND window = engine.Create(instance, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), WS_VISIBLE,
+                              kWindowClass, showCommand, WS_EX_TOPMOST);
   engine.SetTitle(kWindowTitle);
   if (!SHFullScreen(window, kFullScreenFlags)) {
     ShowStartupError(u"ウィンドウのフルスクリーン化に失敗しました");

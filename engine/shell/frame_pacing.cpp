@@ -1,13 +1,11 @@
-#include "engine/shell/app_window.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/shell/app_window.h"
 
 namespace {
 
 // Clock values are compared by their signed distance, so the wrap of the
 // 32-bit millisecond counter (every 49.7 days) does not stop the frames.
-bool AtOrAfter(std::uint32_t now, std::uint32_t mark) {
-  return static_cast<std::int32_t>(now - mark) >= 0;
-}
+bool AtOrAfter(std::uint32_t now, std::uint32_t mark) { return static_cast<std::int32_t>(now - mark) >= 0; }
 
 }  // namespace
 

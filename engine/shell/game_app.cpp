@@ -2,8 +2,8 @@
 
 #include "engine/display/display_access.h"
 #include "engine/pictures/picture_design_space.h"
-#include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/runtime_globals.h"
 #include "host/device/power_api.h"
 #include "host/time/time_api.h"
 
@@ -22,9 +22,7 @@ LRESULT CGameApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       game->DispatchMenuCommand(*this, window, static_cast<std::uint32_t>(wParam & 0xFFFF), lParam);
       return 0;
-    case WM_PAINT:
-      OnPaint(window);
-      return 0;
+    case WM_PAINT: OnPaint(window); return 0;
     case WM_CLOSE:
       mixer->Close();
       DestroyWindow(window);
@@ -34,8 +32,7 @@ LRESULT CGameApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
       SaveConfig();
       PostQuitMessage(0);
       return 0;
-    default:
-      return HandleWindowMessage(window, message, wParam, lParam);
+    default: return HandleWindowMessage(window, message, wParam, lParam);
   }
 }
 
@@ -99,8 +96,7 @@ int CGameApp::OnIdle() {
   BuildDrawLists();
   RemoveFinishedSprites();
   InvalidateMovedSprites();
-  backgroundClear =
-      sceneState != SCENE_GAME || !pictureSlots.IsPictureSlotUsed(kPictureSlotForBackgroundRule) ? 1 : 0;
+  backgroundClear = sceneState != SCENE_GAME || !pictureSlots.IsPictureSlotUsed(kPictureSlotForBackgroundRule) ? 1 : 0;
   RenderFrame(LayerListHead());
   if (shakeX == 0 && shakeY == 0) {
     PresentDirtyRects(0, nullptr);

@@ -17,14 +17,19 @@ constexpr std::uint32_t kLowRate = 22050;
 constexpr std::int32_t kFontListEntries = 15;
 
 // The option keys read after the sound device is open, in reading order.
-constexpr const char* kOptionKeys[] = {
-    "VOICE_PLAY",    "SE_PLAY",       "PCM",           "MASTER_VOL",     "MUSIC_VOL",         "VOICE_VOL",
-    "SE_VOL",        "MOV_VOL",       "CHAR_VOICE_01", "CHAR_VOICE_02",  "CHAR_VOICE_03",     "CHAR_VOICE_04",
-    "CHAR_VOICE_05", "CHAR_VOICE_06", "CHAR_VOICE_07", "CHAR_VOICE_08",  "CHAR_VOICE_09",     "NAME_CHANGE",
-    "EFFECT_USE",    "TRANS_MODE",    "MESSAGE_SPEED", "READ_SKIP",      "LOCK_SKIP",         "MESSAGE_SADOW",
-    "MESSAGE_AUTO",  "MESSAGE_AUTO_BASE", "MESSAGE_AUTO_ONE", "KEY_CEN_CTRL", "KET_CUR_MODE", "KET_DOUBLE_CLICK",
-    "LINER_MODE",    "VOICE_AUTOLOCK", "DISP_FREE_MODE", "MANA_VOICE_CUT", "VOICE_CUT_MODE",  "MES_LOG_START",
-    "VGA_QUALITY"};
+constexpr const char* kOptionKeys[] = {"VOICE_PLAY",     "SE_PLAY",           "PCM",
+                                       "MASTER_VOL",     "MUSIC_VOL",         "VOICE_VOL",
+                                       "SE_VOL",         "MOV_VOL",           "CHAR_VOICE_01",
+                                       "CHAR_VOICE_02",  "CHAR_VOICE_03",     "CHAR_VOICE_04",
+                                       "CHAR_VOICE_05",  "CHAR_VOICE_06",     "CHAR_VOICE_07",
+                                       "CHAR_VOICE_08",  "CHAR_VOICE_09",     "NAME_CHANGE",
+                                       "EFFECT_USE",     "TRANS_MODE",        "MESSAGE_SPEED",
+                                       "READ_SKIP",      "LOCK_SKIP",         "MESSAGE_SADOW",
+                                       "MESSAGE_AUTO",   "MESSAGE_AUTO_BASE", "MESSAGE_AUTO_ONE",
+                                       "KEY_CEN_CTRL",   "KET_CUR_MODE",      "KET_DOUBLE_CLICK",
+                                       "LINER_MODE",     "VOICE_AUTOLOCK",    "DISP_FREE_MODE",
+                                       "MANA_VOICE_CUT", "VOICE_CUT_MODE",    "MES_LOG_START",
+                                       "VGA_QUALITY"};
 
 class SettingsReader {
  public:

@@ -6,9 +6,8 @@
 namespace {
 
 // The counter each slot presses, in slot order.
-constexpr std::array<InputWord, KEY_SLOT_COUNT> kSlotCounters = {INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT,
-                                                                 INPUT_A,  INPUT_B,    INPUT_C,    INPUT_D,
-                                                                 INPUT_E,  INPUT_START};
+constexpr std::array<InputWord, KEY_SLOT_COUNT> kSlotCounters = {
+    INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT, INPUT_A, INPUT_B, INPUT_C, INPUT_D, INPUT_E, INPUT_START};
 
 struct KeyName {
   const char* name;
@@ -65,9 +64,7 @@ void CKeyMap::CountDirection(std::uint32_t* counters, int direction, std::uint32
   std::uint32_t* latches = counters + INPUT_LATCH_FIRST;
   const bool horizontal = direction >= KEY_SLOT_LEFT;
   switch (cursorMode) {
-    case 0:
-      ++counters[direction];
-      break;
+    case 0: ++counters[direction]; break;
     case 1: {
       bool othersIdle = true;
       for (int other = KEY_SLOT_UP; other <= KEY_SLOT_RIGHT; ++other) {
@@ -97,8 +94,7 @@ void CKeyMap::CountDirection(std::uint32_t* counters, int direction, std::uint32
       if (latches[direction] != 0) ++counters[direction];
       for (int other = KEY_SLOT_UP; other <= KEY_SLOT_RIGHT; ++other) latches[other] = other == direction ? 1 : 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

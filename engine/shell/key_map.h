@@ -8,8 +8,19 @@
 #include <array>
 #include <cstdint>
 
-enum KeySlot : int { KEY_SLOT_UP, KEY_SLOT_DOWN, KEY_SLOT_LEFT, KEY_SLOT_RIGHT, KEY_SLOT_A, KEY_SLOT_B,
-                     KEY_SLOT_C, KEY_SLOT_D, KEY_SLOT_E, KEY_SLOT_START, KEY_SLOT_COUNT };
+enum KeySlot : int {
+  KEY_SLOT_UP,
+  KEY_SLOT_DOWN,
+  KEY_SLOT_LEFT,
+  KEY_SLOT_RIGHT,
+  KEY_SLOT_A,
+  KEY_SLOT_B,
+  KEY_SLOT_C,
+  KEY_SLOT_D,
+  KEY_SLOT_E,
+  KEY_SLOT_START,
+  KEY_SLOT_COUNT
+};
 
 class CKeyMap {
  public:

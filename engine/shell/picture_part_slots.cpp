@@ -1,7 +1,7 @@
 #include "engine/shell/picture_part_slots.h"
 
-#include "engine/shell/engine_base.h"
 #include "engine/pictures/picture_design_space.h"
+#include "engine/shell/engine_base.h"
 
 void FreePartSlot(CEngineBase& engine, int part, int invalidate) {
   if (part < 0 || part >= kPartSlotCount) return;

@@ -35,8 +35,7 @@ std::int32_t ProcessServicesPort::ReadProfileInt(const char* section, const char
   return ::ReadProfileInt(section, key, def, path);
 }
 
-void ProcessServicesPort::WriteProfileValue(const char* section, const char* key, const char* value,
-                                            const char* path) {
+void ProcessServicesPort::WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
   ::WriteProfileValue(section, key, value, path);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/sound/decoder_plugins.h"
 
-
 #include "engine/runtime/plugin_version.h"
 #include "host/module/module_api.h"
 
@@ -91,6 +90,5 @@ bool Mp3PluginReady() {
 
 bool OggPluginReady() {
   const OggPluginTable& t = gOggPlugin;
-  return t.pcmFormat && t.create && t.processFrame && t.eof && t.inputFileOpen && t.replay && t.inputMemory &&
-         t.free;
+  return t.pcmFormat && t.create && t.processFrame && t.eof && t.inputFileOpen && t.replay && t.inputMemory && t.free;
 }

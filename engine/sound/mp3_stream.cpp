@@ -24,8 +24,8 @@ bool CMp3Stream::SkipTags(std::uint32_t offset, std::uint32_t size) {
   startOffset_ = offset;
   endOffset_ = offset + size;
   if (size >= kId3v2HeaderBytes && std::memcmp(data, "ID3", 3) == 0) {
-    const std::uint32_t tagBytes = (data[6] & 0x7Fu) << 21 | (data[7] & 0x7Fu) << 14 | (data[8] & 0x7Fu) << 7 |
-                                   (data[9] & 0x7Fu);
+    const std::uint32_t tagBytes =
+        (data[6] & 0x7Fu) << 21 | (data[7] & 0x7Fu) << 14 | (data[8] & 0x7Fu) << 7 | (data[9] & 0x7Fu);
     if (tagBytes + kId3v2HeaderBytes > size) return false;
     startOffset_ = offset + kId3v2HeaderBytes + tagBytes;
   }
@@ -130,8 +130,7 @@ std::uint32_t CMp3Stream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int lo
     std::uint32_t frames = 0;
     const std::uint32_t remaining = readOffset_ < endOffset_ ? endOffset_ - readOffset_ : 0;
     if (remaining >= 4 && gMp3Plugin.predecode(decoder_, data_ + readOffset_) == 0) {
-      const std::uint32_t n =
-          std::min({HandleWord(decoder_, kMp3WordFrameBytes), remaining, kMp3MaxFrameBytes});
+      const std::uint32_t n = std::min({HandleWord(decoder_, kMp3WordFrameBytes), remaining, kMp3MaxFrameBytes});
       std::memcpy(inputFrame_, data_ + readOffset_, n);
       frames = static_cast<std::uint32_t>(std::max(gMp3Plugin.decode(decoder_, decodedFrame_, inputFrame_, n), 0));
       readOffset_ += n;

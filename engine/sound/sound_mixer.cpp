@@ -15,9 +15,7 @@ constexpr DWORD kSuspendRetryMs = 100;
 constexpr int kCloseTries = 8;
 constexpr DWORD kCloseRetryMs = 50;
 
-WAVEFORMATEX OutputFormat(std::uint32_t rate) {
-  return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
-}
+WAVEFORMATEX OutputFormat(std::uint32_t rate) { return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0}; }
 
 }  // namespace
 

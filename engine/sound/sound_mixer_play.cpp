@@ -82,11 +82,15 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   channel->sourceData = image;
   const auto* bytes = static_cast<const std::uint8_t*>(image);
   if (image != nullptr) {
-    if (ogg) channel->ogg->OpenMemory(bytes, imageBytes);
-    else channel->mp3->OpenMemory(bytes, imageBytes);
+    if (ogg)
+      channel->ogg->OpenMemory(bytes, imageBytes);
+    else
+      channel->mp3->OpenMemory(bytes, imageBytes);
   } else {
-    if (ogg) channel->ogg->OpenFile(path, 0, 0);
-    else channel->mp3->OpenFile(path, 0, 0);
+    if (ogg)
+      channel->ogg->OpenFile(path, 0, 0);
+    else
+      channel->mp3->OpenFile(path, 0, 0);
   }
   const WAVEFORMATEX format = ogg ? channel->ogg->GetFormat() : channel->mp3->GetFormat();
   // Only 16-bit mono and stereo are mixed; anything else (a stream that could

@@ -16,13 +16,13 @@ namespace {
 constexpr std::int16_t kDrawLevelMode = 99;
 
 std::int16_t ToInt16(std::int64_t v) {
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
-                                                            std::numeric_limits<std::int16_t>::max()));
+  return static_cast<std::int16_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::int32_t ToInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
@@ -46,8 +46,8 @@ void PlaceWhole(const EffectFrame& f, LayerNode& tile) {
 }
 
 // A piece of the source drawn where it lies in the part.
-void PlaceInOwnPlace(const EffectFrame& f, LayerNode& tile, std::int64_t left, std::int64_t top,
-                     std::int64_t right, std::int64_t bottom) {
+void PlaceInOwnPlace(const EffectFrame& f, LayerNode& tile, std::int64_t left, std::int64_t top, std::int64_t right,
+                     std::int64_t bottom) {
   SetSource(tile, left, top, right, bottom);
   SetDraw(tile, f.originX + (left - f.left), f.originY + (top - f.top));
 }
@@ -397,8 +397,8 @@ const EffectFamily* FindEffectFamily(int id) {
   return nullptr;
 }
 
-void SetUpEffect(const EffectFamily& family, int id, std::int32_t a, std::int32_t b, std::int32_t c,
-                 std::int32_t width, std::int32_t height, PartEffectState* state) {
+void SetUpEffect(const EffectFamily& family, int id, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t width,
+                 std::int32_t height, PartEffectState* state) {
   state->id = static_cast<std::uint32_t>(id);
   state->paramA = StoredParam(family.a, a);
   state->paramB = StoredParam(family.b, b);

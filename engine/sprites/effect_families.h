@@ -45,9 +45,9 @@ struct EffectFrame {
   std::int32_t a = 0, b = 0, c = 0;
   std::int32_t stepCount = 0;
   std::int64_t t = 0, d = 1;
-  bool stripsAreRows = false;     // the strips of a strip family run across
-  bool cutColumns = false;        // pieces are paramA wide ...
-  bool cutRows = false;           // ... or paramA high
+  bool stripsAreRows = false;  // the strips of a strip family run across
+  bool cutColumns = false;     // pieces are paramA wide ...
+  bool cutRows = false;        // ... or paramA high
   // Progress in steps, stepCount t / d.
   std::int64_t Progress() const { return std::int64_t{stepCount} * t / d; }
   // whole x t / d.
@@ -126,8 +126,8 @@ const EffectFamily* FindEffectFamily(int id);
 // Parameters, grid and step count of a new effect on a part of the given
 // size into state; the grid is 0 x 0 when it cannot be drawn (no tiles, or
 // more than kMaxEffectTiles).
-void SetUpEffect(const EffectFamily& family, int id, std::int32_t a, std::int32_t b, std::int32_t c,
-                 std::int32_t width, std::int32_t height, PartEffectState* state);
+void SetUpEffect(const EffectFamily& family, int id, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t width,
+                 std::int32_t height, PartEffectState* state);
 
 // A tile as it starts: node defaults, then the part's kind, colour,
 // reserved word, brightness and picture slot, the family's opacity and marks.

@@ -2,9 +2,9 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/sprites/sprite_part.h"
 
-void CSpritePart::SetAnimationFrame(int frame, std::uint16_t next, std::uint16_t durationMs, int slot,
-                                    std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                                    std::int32_t dx, std::int32_t dy, int animation) {
+void CSpritePart::SetAnimationFrame(int frame, std::uint16_t next, std::uint16_t durationMs, int slot, std::int32_t x,
+                                    std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t dx, std::int32_t dy,
+                                    int animation) {
   if (frame < 0 || frame >= kAnimFrameCount || animation < -1 || animation >= kAnimationCount) return;
   AnimFrame& f = frames[frame];
   f.imageSlot = static_cast<std::int16_t>(slot);

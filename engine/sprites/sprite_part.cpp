@@ -63,8 +63,7 @@ void CSpritePart::SetImageRect(int slot, std::int32_t x, std::int32_t y, std::in
   Refresh();
 }
 
-void CSpritePart::InitColorFill(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                                std::uint32_t color) {
+void CSpritePart::InitColorFill(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t color) {
   ResetPlacement();
   node.kind = kLayerFill;
   node.color = color;

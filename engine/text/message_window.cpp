@@ -173,8 +173,7 @@ void CMessageWindow::MarkDirtyGlyphs(const CDirtyRectList& dirtyList) {
   if (!shown || !page) return;
   for (std::uint32_t i = 0; i < count; ++i) {
     GlyphCell& cell = page[i];
-    if ((cell.state == 0 || cell.state == 1) &&
-        dirtyList.Intersects(cell.left, cell.top, cell.right, cell.bottom)) {
+    if ((cell.state == 0 || cell.state == 1) && dirtyList.Intersects(cell.left, cell.top, cell.right, cell.bottom)) {
       cell.state = 1;
     }
   }

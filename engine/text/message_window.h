@@ -86,12 +86,12 @@ class CMessageWindow {
   // One line of text into a picture with an alpha plane, using the message
   // font (colour 0xRRGGBB, position in design units). 1, or 0 when the
   // picture has no alpha plane.
-  int RenderTextToImage(CImage& target, const char* text, std::int32_t size, std::int32_t spacing,
-                        std::uint32_t rgb, std::int32_t x, std::int32_t y, std::int32_t factor, std::int32_t shadow);
+  int RenderTextToImage(CImage& target, const char* text, std::int32_t size, std::int32_t spacing, std::uint32_t rgb,
+                        std::int32_t x, std::int32_t y, std::int32_t factor, std::int32_t shadow);
   // The same with a label font of the system face made for the call.
-  int RenderLabelToImage(CImage& target, const char* text, std::int32_t size, std::int32_t spacing,
-                         std::uint32_t rgb, std::int32_t x, std::int32_t y, std::int32_t antiAliasLevel,
-                         std::int32_t shadow, std::int32_t weightIndex);
+  int RenderLabelToImage(CImage& target, const char* text, std::int32_t size, std::int32_t spacing, std::uint32_t rgb,
+                         std::int32_t x, std::int32_t y, std::int32_t antiAliasLevel, std::int32_t shadow,
+                         std::int32_t weightIndex);
   static HFONT CreateLabelFont(std::int32_t height, std::int32_t weightIndex);
 
   GlyphCell cells[kPageCells];

@@ -48,8 +48,8 @@ int CMessageWindow::RenderTextToImage(CImage& target, const char* line, std::int
 }
 
 int CMessageWindow::RenderLabelToImage(CImage& target, const char* line, std::int32_t size, std::int32_t spacing,
-                                       std::uint32_t rgb, std::int32_t x, std::int32_t y,
-                                       std::int32_t antiAliasLevel, std::int32_t shadow, std::int32_t weightIndex) {
+                                       std::uint32_t rgb, std::int32_t x, std::int32_t y, std::int32_t antiAliasLevel,
+                                       std::int32_t shadow, std::int32_t weightIndex) {
   const std::int32_t g = DesignXToScreen(static_cast<std::int32_t>(glyphScale) * size / 100);
   const int s = FitSupersampling(g, antiAliasLevel + 1, kTextBitmapSide);
   HFONT label = CreateLabelFont(g * s, weightIndex);

@@ -61,7 +61,6 @@ const std::uint8_t* FindSpecialGlyph(std::uint16_t code, std::int32_t cellSize) 
       return kHeart;
     case 0x90:  // "＄"
       return kDrop;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }

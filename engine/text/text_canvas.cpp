@@ -97,7 +97,7 @@ void CTextCanvas::CopyGlyph(std::uint16_t* target, std::uint8_t* frame, int x, i
         target[static_cast<std::ptrdiff_t>(turned) * screenHeight + py] = pixel;
       } else {
         std::uint8_t* at = frame + static_cast<std::ptrdiff_t>(turned) * display_.cbyPitch +
-                   static_cast<std::ptrdiff_t>(py) * display_.cbxPitch;
+                           static_cast<std::ptrdiff_t>(py) * display_.cbxPitch;
         std::memcpy(at, &pixel, sizeof pixel);
       }
     }

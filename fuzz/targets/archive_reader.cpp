@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::uint8_t> out(std::min<std::size_t>(size * 8, 1 << 20));
   bool overrun = false;
-  CArchiveReader::UnpackLzss(out.data(), data, static_cast<std::uint32_t>(out.size()),
-                             static_cast<std::uint32_t>(size), &overrun);
+  CArchiveReader::UnpackLzss(out.data(), data, static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(size),
+                             &overrun);
   return 0;
 }

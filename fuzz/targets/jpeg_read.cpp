@@ -1,10 +1,9 @@
 // A JPEG stream read by jpegRead. The first ten bytes choose the read: mode
 // (parameters, or an image at one of the four scales), picture colour and
 // channels, picture size (up to 512 x 512, often smaller than the image;
-// cut to the scaled frame and a margin, as no read writes past it), a region, interruption after every MCU, processor class 0 or 6, smooth
-// chroma up-sampling, and a second read of the region moved down (which
-// starts from the rows the first read remembered). The picture sits
-// between guard bytes that must stay untouched. Frames over 4 megapixels are
+// cut to the scaled frame and a margin, as no read writes past it), a region, interruption after every MCU, processor
+// class 0 or 6, smooth chroma up-sampling, and a second read of the region moved down (which starts from the rows the
+// first read remembered). The picture sits between guard bytes that must stay untouched. Frames over 4 megapixels are
 // read for their parameters only: an image read of one zeroes and walks a
 // coefficient store as large as the header claims (up to the library's
 // 256 MiB), seconds under the sanitizers for a few input bytes.
@@ -48,7 +47,10 @@ bool IsImageRead(int mode) {
 }
 
 int ScaleOf(int mode) {
-  return mode == JPEG_READ_HALF_BUFFER ? 2 : mode == JPEG_READ_QUARTER_BUFFER ? 4 : mode == JPEG_READ_EIGHTH_BUFFER ? 8 : 1;
+  return mode == JPEG_READ_HALF_BUFFER      ? 2
+         : mode == JPEG_READ_QUARTER_BUFFER ? 4
+         : mode == JPEG_READ_EIGHTH_BUFFER  ? 8
+                                            : 1;
 }
 
 // The frame's size as a parameter read finds it; 0 x 0 when none is found.

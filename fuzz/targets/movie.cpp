@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kRows = 640;
 constexpr std::uint32_t kColumns = 480;
-std::vector<std::uint16_t> gDisplay(kRows * kColumns);
+std::vector<std::uint16_t> gDisplay(kRows* kColumns);
 
 void ReadProperties(GXDisplayProperties* out) {
   *out = GXDisplayProperties{kColumns, kRows, 2, static_cast<std::int32_t>(kColumns * 2), 16, kfDirect565};

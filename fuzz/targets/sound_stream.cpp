@@ -67,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (ogg) {
     COggStream stream;
-    OpenAndRead(stream, image, path, loop, suspend, [](COggStream& s) { s.Suspend(); },
-                [](COggStream& s) { s.Resume(); });
+    OpenAndRead(
+        stream, image, path, loop, suspend, [](COggStream& s) { s.Suspend(); }, [](COggStream& s) { s.Resume(); });
   } else {
     CMp3Stream stream;
-    OpenAndRead(stream, image, path, loop, suspend, [](CMp3Stream& s) { s.Unmap(); }, [](CMp3Stream& s) { s.Remap(); });
+    OpenAndRead(
+        stream, image, path, loop, suspend, [](CMp3Stream& s) { s.Unmap(); }, [](CMp3Stream& s) { s.Remap(); });
   }
   return 0;
 }

@@ -25,18 +25,12 @@ constexpr std::int32_t kBasePriority = 22;
 // The top row by entry count (one entry sits in the middle of two).
 std::int32_t LayoutTop(std::int32_t count) {
   switch (count) {
-    case 1:
-      return 271;
-    case 2:
-      return 254;
-    case 3:
-      return 236;
-    case 4:
-      return 220;
-    case 5:
-      return 196;
-    default:
-      return -1;
+    case 1: return 271;
+    case 2: return 254;
+    case 3: return 236;
+    case 4: return 220;
+    case 5: return 196;
+    default: return -1;
   }
 }
 
@@ -133,8 +127,7 @@ void CChoiceScreen::BuildScreen() {
   for (std::int32_t i = 0; i < state.count; ++i) {
     if (state.texts[i][0] == '\0') continue;
     if (textPicture != nullptr && engine_.messageWindow) {
-      engine_.messageWindow->RenderTextToImage(*textPicture, state.texts[i], kTextSize, 0, kWhite, 0,
-                                               kTextRowPitch * i,
+      engine_.messageWindow->RenderTextToImage(*textPicture, state.texts[i], kTextSize, 0, kWhite, 0, kTextRowPitch * i,
                                                static_cast<std::int32_t>(TextAntiAliasLevel(engine_.options)) + 1,
                                                static_cast<std::int32_t>(engine_.options[MESSAGE_SADOW]));
     }

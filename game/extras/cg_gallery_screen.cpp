@@ -57,7 +57,8 @@ void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
   BuildCharacterScreen(engine, "base_pic", portrait, thumbnails, tab);
   ShowPageControls(engine, pageCount, page);
   FillExtrasGrid(engine, words.gallery, CgGalleryTable(), static_cast<std::int32_t>(32 * tab), page,
-                 kCgGalleryPositions[tab][page], [this](const char* picture) { return WasPictureShown(game_.seen, picture); });
+                 kCgGalleryPositions[tab][page],
+                 [this](const char* picture) { return WasPictureShown(game_.seen, picture); });
 }
 
 void CCgGalleryScreen::RunFrame() {

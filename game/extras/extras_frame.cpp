@@ -16,7 +16,7 @@ constexpr int kSnapshot = 0;  // picture and part
 constexpr int kViewer = 6;    // picture and part
 constexpr int kPageBar = 15;
 constexpr int kPageMark = 16;
-constexpr int kPortrait = 11;       // part; picture slot 12
+constexpr int kPortrait = 11;  // part; picture slot 12
 constexpr int kPortraitSheet = 12;
 constexpr int kTabPart = 20;
 constexpr std::int32_t kTabW = 72;
@@ -108,8 +108,8 @@ void PlaceGridCell(CGameEngine& engine, std::uint32_t k, bool filled) {
                     kThumbH, ThumbX(k), ThumbY(k), 0, 0, 28);
 }
 
-void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait,
-                          const char* thumbnails, std::uint32_t tab) {
+void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait, const char* thumbnails,
+                          std::uint32_t tab) {
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   engine.pictureSlots.LoadPictureSlot(kExtrasBackground, background, 0, nullptr, nullptr);
@@ -221,16 +221,9 @@ void RunGridScreenFrame(CGameEngine& engine, ExtrasWords& words, const std::func
                         const std::function<void()>& runCursor) {
   if (RunExtrasOpening(engine, build, words.cursor, words.newCursor)) return;
   switch (engine.subState) {
-    case EXTRAS_CURSOR:
-      runCursor();
-      break;
-    case EXTRAS_VIEWER_LOAD:
-      engine.subState = LoadNextViewedPicture(engine, words);
-      break;
-    case EXTRAS_VIEWER_SHOW:
-      engine.subState = RunPictureViewer(engine, words);
-      break;
-    default:
-      break;
+    case EXTRAS_CURSOR: runCursor(); break;
+    case EXTRAS_VIEWER_LOAD: engine.subState = LoadNextViewedPicture(engine, words); break;
+    case EXTRAS_VIEWER_SHOW: engine.subState = RunPictureViewer(engine, words); break;
+    default: break;
   }
 }

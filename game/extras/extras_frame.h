@@ -55,8 +55,8 @@ void ShowPageControls(CGameEngine& engine, std::uint32_t pageCount, std::uint32_
 // the background, "OMAKE_PARTS", the tab's portrait and thumbnail sheet, with
 // the background and portrait parts and the six tabs, the current one
 // selected.
-void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait,
-                          const char* thumbnails, std::uint32_t tab);
+void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait, const char* thumbnails,
+                          std::uint32_t tab);
 // The ring position of character tab i.
 RingPosition TabRingPosition(std::uint32_t i);
 

@@ -97,17 +97,10 @@ void CRecollectionScreen::RunFrame() {
           engine, [&] { SetUp(words.recollectionTab); }, words.recollectionCursor, words.recollectionNewCursor))
     return;
   switch (engine.subState) {
-    case EXTRAS_CURSOR:
-      RunCursor();
-      break;
-    case RECOLLECTION_FADE:
-      RunFade();
-      break;
-    case RECOLLECTION_START:
-      StartScene();
-      break;
-    default:
-      break;
+    case EXTRAS_CURSOR: RunCursor(); break;
+    case RECOLLECTION_FADE: RunFade(); break;
+    case RECOLLECTION_START: StartScene(); break;
+    default: break;
   }
 }
 
@@ -118,8 +111,8 @@ void CRecollectionScreen::RunCursor() {
   for (std::uint32_t i = 0; i < kCharacterTabs; ++i) available[kTabPositions + i] = i != words.recollectionTab;
   available[kGallery] = available[kMusicRoom] = available[kReturnPosition] = true;
   available[kOwnButton] = false;
-  const std::uint32_t chosen = StepScreenCursor(game_.Engine(), words.recollectionCursor,
-                                                words.recollectionNewCursor, kRing.data(), available.data(), kRingSize);
+  const std::uint32_t chosen = StepScreenCursor(game_.Engine(), words.recollectionCursor, words.recollectionNewCursor,
+                                                kRing.data(), available.data(), kRingSize);
   if (chosen != kNoCursor) Activate(chosen);
 }
 

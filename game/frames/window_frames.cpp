@@ -139,8 +139,8 @@ void CWindowFrames::RemoveSpeakerName() {
 
 void CWindowFrames::PageEndIcon(int show) {
   if (show && !iconShown) {
-    if (CSpritePart* icon = CreateImageSprite(engine_, kPageEndIconSprite, kWindowPartsSlot, 0, 52, 48, 42, 694, 526,
-                                              0, 0, kPartPriority)) {
+    if (CSpritePart* icon = CreateImageSprite(engine_, kPageEndIconSprite, kWindowPartsSlot, 0, 52, 48, 42, 694, 526, 0,
+                                              0, kPartPriority)) {
       icon->node.reserved |= kPageEndIconLayerFlag;
       for (int k = 0; k < kPageEndIconFrames; ++k) {
         icon->SetAnimationFrame(k, static_cast<std::uint16_t>((k + 1) % kPageEndIconFrames), kPageEndIconFrameMs,
@@ -170,9 +170,7 @@ void CWindowFrames::SelectWindowButton(int n) {
   redrawRequest = 0;
 }
 
-void CWindowFrames::SetWindowType(const char* mode) {
-  BuildWindowFrame(std::strcmp(mode, "NOVEL") == 0);
-}
+void CWindowFrames::SetWindowType(const char* mode) { BuildWindowFrame(std::strcmp(mode, "NOVEL") == 0); }
 
 void CWindowFrames::SetFrameType(std::int32_t type) {
   frameType = type;

@@ -19,7 +19,7 @@ enum class MenuAction {
   RadioIfChanged,  // set only when the word differs from k
   Radio,           // k through the setter
   MessageFont,
-  OggFirst,        // the mixer's search order, then the setter
+  OggFirst,  // the mixer's search order, then the setter
   Suspend,
   PreviousChoice,
 };
@@ -28,8 +28,8 @@ struct MenuCommandGroup {
   std::uint32_t first;
   std::uint32_t count;
   MenuAction action;
-  ConfigWord word;          // CONFIG_WORD_COUNT when the command sets none
-  std::uint32_t argument;   // first slot, or volume category
+  ConfigWord word;         // CONFIG_WORD_COUNT when the command sets none
+  std::uint32_t argument;  // first slot, or volume category
 };
 
 // The group that holds id, or null for an id no item carries.

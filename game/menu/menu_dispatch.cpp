@@ -28,15 +28,9 @@ void CGame::DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t comman
       StopAllSounds();
       PostMessageW(window, WM_CLOSE, 0, 0);
       break;
-    case MenuAction::ReturnToTitle:
-      ReturnToTitle();
-      break;
-    case MenuAction::LoadSlot:
-      LoadGame(static_cast<int>(group->argument + k));
-      break;
-    case MenuAction::SaveSlot:
-      SaveGame(static_cast<int>(group->argument + k));
-      break;
+    case MenuAction::ReturnToTitle: ReturnToTitle(); break;
+    case MenuAction::LoadSlot: LoadGame(static_cast<int>(group->argument + k)); break;
+    case MenuAction::SaveSlot: SaveGame(static_cast<int>(group->argument + k)); break;
     case MenuAction::Toggle:
     case MenuAction::ToggleRedraw:
       set(options[group->word] == 0 ? 1 : 0);
@@ -52,14 +46,13 @@ void CGame::DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t comman
       break;
     case MenuAction::CursorMode:
       if (options[group->word] != k) set(k);
-      for (int latch = INPUT_LATCH_FIRST; latch <= INPUT_LATCH_LAST; ++latch) app.input[static_cast<InputWord>(latch)] = 0;
+      for (int latch = INPUT_LATCH_FIRST; latch <= INPUT_LATCH_LAST; ++latch)
+        app.input[static_cast<InputWord>(latch)] = 0;
       break;
     case MenuAction::RadioIfChanged:
       if (options[group->word] != k) set(k);
       break;
-    case MenuAction::Radio:
-      set(k);
-      break;
+    case MenuAction::Radio: set(k); break;
     case MenuAction::MessageFont: {
       // Only listed fonts have items.
       if (!app.fontList || k >= app.fontList->Count()) break;
@@ -72,11 +65,7 @@ void CGame::DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t comman
       app.mixer->SetOggFirst(k);
       set(k);
       break;
-    case MenuAction::Suspend:
-      app.Deactivate();
-      break;
-    case MenuAction::PreviousChoice:
-      ReturnToPreviousChoice();
-      break;
+    case MenuAction::Suspend: app.Deactivate(); break;
+    case MenuAction::PreviousChoice: ReturnToPreviousChoice(); break;
   }
 }

@@ -12,7 +12,8 @@ void MenuSaveSlotItems::SetItem(int id, const char* text, int enabled, const CIm
   menu_.SetEnabled(nullptr, item, enabled ? kMenuEnabled : 0);
   menu_.SetChecked(nullptr, item, 0);
   const bool pixels = icon != nullptr && icon->pixelKind == kPixelKindRgb565 && icon->GetPixels() != nullptr;
-  menu_.SetItemIconImage(nullptr, item, pixels ? icon->GetPixels() : nullptr, pixels ? static_cast<std::int32_t>(icon->width) : 0,
+  menu_.SetItemIconImage(nullptr, item, pixels ? icon->GetPixels() : nullptr,
+                         pixels ? static_cast<std::int32_t>(icon->width) : 0,
                          pixels ? static_cast<std::int32_t>(icon->height) : 0);
 }
 

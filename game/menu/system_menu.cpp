@@ -15,21 +15,36 @@ struct OptionItems {
 
 // Which items show each setting's word.
 constexpr OptionItems kOptionItems[] = {
-    {SAOUND_HALF, 40330, Group::ToggleEnabling, 1},  {VGA_QUALITY, 40196, Group::ToggleEnabling, 1},
-    {EFFECT_USE, 40049, Group::Toggle, 1},           {PCM, 40068, Group::ToggleEnabling, 1},
-    {VOICE_PLAY, 40067, Group::ToggleEnabling, 1},   {SE_PLAY, 40108, Group::ToggleEnabling, 1},
-    {MESSAGE_SADOW, 40125, Group::ToggleEnabling, 1}, {MANA_VOICE_CUT, 40177, Group::ToggleEnabling, 1},
-    {VOICE_AUTOLOCK, 40098, Group::ToggleEnabling, 1}, {MESSAGE_AUTO, 40205, Group::Toggle, 1},
-    {LOCK_SKIP, 40146, Group::ToggleEnabling, 1},    {KET_DOUBLE_CLICK, 40158, Group::ToggleEnabling, 1},
-    {READ_SKIP, 40059, Group::ToggleEnabling, 1},    {NAME_CHANGE, 40331, Group::Radio, 2},
-    {SAOUND_QUALITY, 40258, Group::Radio, 2},        {OGG_USE_LEVEL, 40260, Group::Radio, 2},
-    {VOICE_CUT_MODE, 40193, Group::Radio, 3},        {DISP_FREE_MODE, 40160, Group::Radio, 3},
-    {TRANS_MODE, 40051, Group::Radio, 4},            {MESSAGE_SPEED, 40225, Group::Radio, 10},
-    {MESSAGE_AUTO_BASE, 40235, Group::Radio, 10},    {MESSAGE_AUTO_ONE, 40245, Group::Radio, 10},
-    {KEY_CEN_CTRL, 40163, Group::Radio, 6},          {KET_CUR_MODE, 40120, Group::Radio, 5},
-    {MES_LOG_START, 40220, Group::Radio, 2},         {MASTER_VOL, 40126, Group::Volume, 10},
-    {MUSIC_VOL, 40069, Group::Volume, 10},           {VOICE_VOL, 40079, Group::Volume, 10},
-    {SE_VOL, 40109, Group::Volume, 10},              {MOV_VOL, 40136, Group::Volume, 10},
+    {SAOUND_HALF, 40330, Group::ToggleEnabling, 1},
+    {VGA_QUALITY, 40196, Group::ToggleEnabling, 1},
+    {EFFECT_USE, 40049, Group::Toggle, 1},
+    {PCM, 40068, Group::ToggleEnabling, 1},
+    {VOICE_PLAY, 40067, Group::ToggleEnabling, 1},
+    {SE_PLAY, 40108, Group::ToggleEnabling, 1},
+    {MESSAGE_SADOW, 40125, Group::ToggleEnabling, 1},
+    {MANA_VOICE_CUT, 40177, Group::ToggleEnabling, 1},
+    {VOICE_AUTOLOCK, 40098, Group::ToggleEnabling, 1},
+    {MESSAGE_AUTO, 40205, Group::Toggle, 1},
+    {LOCK_SKIP, 40146, Group::ToggleEnabling, 1},
+    {KET_DOUBLE_CLICK, 40158, Group::ToggleEnabling, 1},
+    {READ_SKIP, 40059, Group::ToggleEnabling, 1},
+    {NAME_CHANGE, 40331, Group::Radio, 2},
+    {SAOUND_QUALITY, 40258, Group::Radio, 2},
+    {OGG_USE_LEVEL, 40260, Group::Radio, 2},
+    {VOICE_CUT_MODE, 40193, Group::Radio, 3},
+    {DISP_FREE_MODE, 40160, Group::Radio, 3},
+    {TRANS_MODE, 40051, Group::Radio, 4},
+    {MESSAGE_SPEED, 40225, Group::Radio, 10},
+    {MESSAGE_AUTO_BASE, 40235, Group::Radio, 10},
+    {MESSAGE_AUTO_ONE, 40245, Group::Radio, 10},
+    {KEY_CEN_CTRL, 40163, Group::Radio, 6},
+    {KET_CUR_MODE, 40120, Group::Radio, 5},
+    {MES_LOG_START, 40220, Group::Radio, 2},
+    {MASTER_VOL, 40126, Group::Volume, 10},
+    {MUSIC_VOL, 40069, Group::Volume, 10},
+    {VOICE_VOL, 40079, Group::Volume, 10},
+    {SE_VOL, 40109, Group::Volume, 10},
+    {MOV_VOL, 40136, Group::Volume, 10},
 };
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -115,15 +130,9 @@ void CSystemMenu::SetOption(ConfigOptions& options, ConfigWord word, std::uint32
   for (const OptionItems& items : kOptionItems) {
     if (items.word != word) continue;
     switch (items.group) {
-      case Group::ToggleEnabling:
-        EnableItem(items.first);
-        [[fallthrough]];
-      case Group::Toggle:
-        SetChecked(nullptr, items.first, value != 0 ? 1 : 0);
-        break;
-      case Group::Radio:
-        MarkGroup(items.first, items.count, value);
-        break;
+      case Group::ToggleEnabling: EnableItem(items.first); [[fallthrough]];
+      case Group::Toggle: SetChecked(nullptr, items.first, value != 0 ? 1 : 0); break;
+      case Group::Radio: MarkGroup(items.first, items.count, value); break;
       case Group::Volume:
         MarkGroup(items.first, items.count, value % 10 == 0 && value <= 100 ? (100 - value) / 10 : kNone);
         break;

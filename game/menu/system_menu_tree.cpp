@@ -14,7 +14,9 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(CMenuTree& tree) : tree_(tree) {}
 
-  void Command(MenuNode* node, std::uint32_t id, const char* utf8) { tree_.AddItem(node, id, kMenuCommand, Sjis(utf8).c_str()); }
+  void Command(MenuNode* node, std::uint32_t id, const char* utf8) {
+    tree_.AddItem(node, id, kMenuCommand, Sjis(utf8).c_str());
+  }
   void Separator(MenuNode* node) { tree_.AddItem(node, 0, kMenuSeparator, ""); }
   MenuNode* Submenu(MenuNode* node, const char* utf8) {
     const int index = tree_.AddItem(node, 0, kMenuSubmenu, Sjis(utf8).c_str());
@@ -68,8 +70,8 @@ void CSystemMenu::BuildTree(const FontListPort& fonts) {
     std::uint32_t volumes;
     std::uint32_t play;
   };
-  for (const Channel& channel : {Channel{"ﾐｭｰｼﾞｯｸ", 40069, 40068}, Channel{"音声", 40079, 40067},
-                                 Channel{"効果音", 40109, 40108}}) {
+  for (const Channel& channel :
+       {Channel{"ﾐｭｰｼﾞｯｸ", 40069, 40068}, Channel{"音声", 40079, 40067}, Channel{"効果音", 40109, 40108}}) {
     MenuNode* node = b.Submenu(settings, channel.name);
     b.Volumes(b.Submenu(node, "音量"), channel.volumes);
     b.Separator(node);

@@ -2,8 +2,8 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
-#include "engine/runtime/scene_state.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/runtime/scene_state.h"
 #include "engine/shell/game_engine.h"
 #include "game/frames/window_frames.h"
 #include "game/input_actions.h"
@@ -27,8 +27,8 @@ constexpr std::uint32_t kBacklogAfterFrames = 3;
 constexpr unsigned char kNameOpen[2] = {0x81, 0x79};
 constexpr unsigned char kNameClose[2] = {0x81, 0x7A};
 constexpr std::size_t kNameLimit = kSpeakerNameSize - 1;
-constexpr unsigned char kSilentMark[2] = {0x81, 0x45};  // "・"
-constexpr char kSilentName[] = "\x81\x45\x81\x45\x81\x45";  // "・・・"
+constexpr unsigned char kSilentMark[2] = {0x81, 0x45};       // "・"
+constexpr char kSilentName[] = "\x81\x45\x81\x45\x81\x45";   // "・・・"
 constexpr char kChangedFrom[] = "\x83\x67\x83\x6F\x83\x8B";  // "トバル"
 constexpr char kChangedTo[] = "\x83\x79\x83\x8B\x83\x82";    // "ペルモ"
 
@@ -51,9 +51,7 @@ const char* ReadSpeakerName(const char* token, char (&name)[kSpeakerNameSize]) {
 }
 
 // 0x00RRGGBB as the window's 0x00BBGGRR.
-std::uint32_t SwapRedBlue(std::uint32_t rgb) {
-  return (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
-}
+std::uint32_t SwapRedBlue(std::uint32_t rgb) { return (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu); }
 
 // The glyph cells a text takes: line breaks and escapes take none.
 std::uint32_t GlyphCount(const char* text) {
@@ -80,8 +78,8 @@ bool Present(const InputState& input, InputWord action) { return input.words[act
 }  // namespace
 
 void CMessagePages::SetFontColor(std::int32_t r, std::int32_t g, std::int32_t b) {
-  state.fontColor = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
-                    static_cast<std::uint32_t>(b);
+  state.fontColor =
+      static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
 }
 
 void CMessagePages::SetRubi(const char* text) { StrCopy(state.prefix, text); }
@@ -266,14 +264,9 @@ void CMessagePages::FinishPage(std::uint32_t tagPosition) {
   backlog_.AddBacklogEntry(sound_.voice.name, state.speaker, state.text);
   sound_.voice.name[0] = '\0';
   switch (engine_.options[VOICE_CUT_MODE]) {
-    case 0:
-      sound_.StopVoice(0);
-      break;
-    case 2:
-      sound_.StopVoice(kVoiceFadeMs);
-      break;
-    default:
-      break;
+    case 0: sound_.StopVoice(0); break;
+    case 2: sound_.StopVoice(kVoiceFadeMs); break;
+    default: break;
   }
   state.speaker[0] = '\0';
   state.text[0] = '\0';

@@ -13,10 +13,10 @@ class CGameEngine;
 class CSeenStores;
 
 inline constexpr int kSceneCharacterCount = 5;
-inline constexpr int kSnapshotSlot = 0;     // picture and part: the old screen
-inline constexpr int kZoomFrameSlot = 1;    // picture and part: the zoom frame
+inline constexpr int kSnapshotSlot = 0;        // picture and part: the old screen
+inline constexpr int kZoomFrameSlot = 1;       // picture and part: the zoom frame
 inline constexpr int kCharacterSlotBase = 16;  // picture and part of character k: 16 + k
-inline constexpr int kBackgroundSlot = 24;  // picture and part
+inline constexpr int kBackgroundSlot = 24;     // picture and part
 inline constexpr std::int32_t kBackgroundPriority = 48;
 inline constexpr std::int32_t kCharacterPriorityBase = 30;
 inline constexpr std::int32_t kZoomFramePriority = 16;

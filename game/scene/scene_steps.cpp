@@ -28,7 +28,7 @@ struct TransitionName {
   std::uint32_t kind;
 };
 constexpr TransitionName kTransitionNames[] = {
-    {"Normal", TRANSITION_NORMAL}, {"Cross", TRANSITION_CROSS}, {"ImageCross", TRANSITION_IMAGE_CROSS},
+    {"Normal", TRANSITION_NORMAL}, {"Cross", TRANSITION_CROSS},   {"ImageCross", TRANSITION_IMAGE_CROSS},
     {"Zoom", TRANSITION_ZOOM},     {"Scroll", TRANSITION_SCROLL}, {"ZoomR", TRANSITION_ZOOM},
 };
 
@@ -107,10 +107,8 @@ int CSceneCommands::UpdateStep(const ParsedCommand& command, std::uint32_t stepF
   if (stepFrames == 0) {
     kind_ = TransitionKindOf(command.args[0]);
     switch (kind_) {
-      case TRANSITION_CROSS:
-        return StartCross(command, false);
-      case TRANSITION_IMAGE_CROSS:
-        return StartCross(command, true);
+      case TRANSITION_CROSS: return StartCross(command, false);
+      case TRANSITION_IMAGE_CROSS: return StartCross(command, true);
       case TRANSITION_ZOOM:
         zoomFrom_ = ZoomThousandths(command.args[1]);
         zoomTo_ = ZoomThousandths(command.args[2]);
@@ -135,20 +133,15 @@ int CSceneCommands::UpdateStep(const ParsedCommand& command, std::uint32_t stepF
         }
         start_ = GetClockMs();
         return 0;
-      default:
-        return 1;
+      default: return 1;
     }
   }
   switch (kind_) {
     case TRANSITION_CROSS:
-    case TRANSITION_IMAGE_CROSS:
-      return CrossStep();
-    case TRANSITION_ZOOM:
-      return ZoomStep();
-    case TRANSITION_SCROLL:
-      return ScrollStep();
-    default:
-      return 1;
+    case TRANSITION_IMAGE_CROSS: return CrossStep();
+    case TRANSITION_ZOOM: return ZoomStep();
+    case TRANSITION_SCROLL: return ScrollStep();
+    default: return 1;
   }
 }
 
@@ -180,8 +173,8 @@ int CSceneCommands::StartCross(const ParsedCommand& command, bool rule) {
 
 int CSceneCommands::CrossStep() {
   const CSpritePart* part = engine_.sprites[kSnapshotSlot].get();
-  const bool running = kind_ == TRANSITION_CROSS ? part != nullptr && part->IsEffectRunning()
-                                                 : engine_.ruleTransition != nullptr;
+  const bool running =
+      kind_ == TRANSITION_CROSS ? part != nullptr && part->IsEffectRunning() : engine_.ruleTransition != nullptr;
   if (running && !StepsCutShort()) return 0;
   if (running) {
     ClearAdvanceInputs(engine_.input.words.data());

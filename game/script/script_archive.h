@@ -8,5 +8,4 @@
 
 // The whole entry of that name; false when the archive or the entry cannot
 // be read.
-bool ReadScriptFromArchive(CArchiveReader& reader, const char* archivePath, const char* name,
-                           std::vector<char>& bytes);
+bool ReadScriptFromArchive(CArchiveReader& reader, const char* archivePath, const char* name, std::vector<char>& bytes);

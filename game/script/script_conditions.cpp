@@ -69,8 +69,7 @@ int EvaluateCondition(const char* text, const ScriptVariables& variables) {
   return Compare(op, OperandValue(left, variables), OperandValue(right, variables));
 }
 
-int EvaluateConditionChain(const ParsedCommand& command, std::uint32_t first,
-                           const ScriptVariables& variables) {
+int EvaluateConditionChain(const ParsedCommand& command, std::uint32_t first, const ScriptVariables& variables) {
   bool andMode = false;
   int result = 0;
   for (std::uint32_t i = first; i < command.count; i += 2) {

@@ -16,5 +16,4 @@ int EvaluateCondition(const char* text, const ScriptVariables& variables);
 
 // Conditions in arguments first, first + 2, ... joined by the arguments between
 // them ('|' or, '&' and), combined strictly left to right.
-int EvaluateConditionChain(const ParsedCommand& command, std::uint32_t first,
-                           const ScriptVariables& variables);
+int EvaluateConditionChain(const ParsedCommand& command, std::uint32_t first, const ScriptVariables& variables);

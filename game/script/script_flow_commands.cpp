@@ -16,8 +16,7 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 // A jump to a label the script lacks is reported by SeekLabel and the run
 // goes on after the jumping tag.
 bool CScriptInterpreter::RunIf(std::uint32_t next) {
-  if (command_.count >= 2 && EvaluateConditionChain(command_, 1, variables_) &&
-      SeekLabel(command_.args[0])) {
+  if (command_.count >= 2 && EvaluateConditionChain(command_, 1, variables_) && SeekLabel(command_.args[0])) {
     return true;
   }
   Advance(next);

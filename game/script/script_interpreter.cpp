@@ -58,8 +58,7 @@ constexpr InstantTag kInstantTags[] = {
 int CScriptInterpreter::RunScriptFrame() {
   char token[kTextTokenCapacity];
   bytesReadThisFrame_ = 0;
-  for (int budget = kTokensPerFrame; budget > 0 && hasScript_ && bytesReadThisFrame_ < kScriptBytesPerFrame;
-       --budget) {
+  for (int budget = kTokensPerFrame; budget > 0 && hasScript_ && bytesReadThisFrame_ < kScriptBytesPerFrame; --budget) {
     const std::uint32_t start = position_;
     jumped_ = false;
     bool goOn = false;
@@ -97,16 +96,13 @@ bool CScriptInterpreter::RunText(const char* text, std::uint32_t next) {
 
 bool CScriptInterpreter::RunCommand(ScriptOpcode code, std::uint32_t tagPosition, std::uint32_t next) {
   switch (code) {
-    case OP_KW:
-      return RunTimedTag(services_.WaitForReader(tagPosition, stepFrames_), next);
+    case OP_KW: return RunTimedTag(services_.WaitForReader(tagPosition, stepFrames_), next);
     case OP_WIN_CLEAR:
       services_.ClearMessagePage();
       Advance(next);
       return false;
-    case OP_TW:
-      return RunTimedTag(WaitMs(ParseArgValue(command_.args[0]), 1), next);
-    case OP_TW200:
-      return RunTimedTag(WaitMs(200, 1), next);
+    case OP_TW: return RunTimedTag(WaitMs(ParseArgValue(command_.args[0]), 1), next);
+    case OP_TW200: return RunTimedTag(WaitMs(200, 1), next);
     case OP_RND:
       RunRnd();
       Advance(next);
@@ -125,33 +121,24 @@ bool CScriptInterpreter::RunCommand(ScriptOpcode code, std::uint32_t tagPosition
       Advance(next);
       return true;
     }
-    case OP_TITLE_RETURN:
-      return RunTitleReturn();
-    case OP_IF:
-      return RunIf(next);
-    case OP_IFS:
-      return RunIfs(next);
-    case OP_JUMP:
-      return RunJump(next);
-    case OP_JUMP_R:
-      return RunJumpR(next);
-    case OP_RETURN:
-      return RunReturn();
+    case OP_TITLE_RETURN: return RunTitleReturn();
+    case OP_IF: return RunIf(next);
+    case OP_IFS: return RunIfs(next);
+    case OP_JUMP: return RunJump(next);
+    case OP_JUMP_R: return RunJumpR(next);
+    case OP_RETURN: return RunReturn();
     case OP_WIN_FRAME:
       services_.ShowMessageWindow(ParseArgValue(command_.args[0]) != 0);
       Advance(next);
       return false;
-    case OP_CHR_MOVE:
-      return RunTimedTag(services_.TagChrMove(command_, stepFrames_), next);
-    case OP_EFFECT:
-      return RunTimedTag(services_.TagEffect(command_, stepFrames_), next);
+    case OP_CHR_MOVE: return RunTimedTag(services_.TagChrMove(command_, stepFrames_), next);
+    case OP_EFFECT: return RunTimedTag(services_.TagEffect(command_, stepFrames_), next);
     case OP_UPDATE:
       // A finished zoom leaves its frame on screen and lets the script go on.
       if (!services_.TagUpDate(command_, stepFrames_)) return false;
       Advance(next);
       return services_.TransitionKind() == TRANSITION_ZOOM;
-    case OP_SLT_RUN:
-      return RunChoice(next);
+    case OP_SLT_RUN: return RunChoice(next);
     default:
       for (const InstantTag& tag : kInstantTags) {
         if (tag.code != code) continue;
@@ -187,8 +174,7 @@ int CScriptInterpreter::WaitMs(std::int32_t ms, int skippable) {
 int CScriptInterpreter::JumpToScript(const char* name, const char* label) {
   jumped_ = true;
   if (StrLength(name) >= kScriptNameSize) {
-    DiagnosticLine("script: the name \"%s\" is longer than %zu bytes; the script stops", name,
-                 kScriptNameSize - 1);
+    DiagnosticLine("script: the name \"%s\" is longer than %zu bytes; the script stops", name, kScriptNameSize - 1);
     DropScript();
     return 0;
   }
@@ -198,8 +184,7 @@ int CScriptInterpreter::JumpToScript(const char* name, const char* label) {
   StrCopy(scriptName_, wanted);
   services_.MarkScriptSeen(scriptName_);
   if (!services_.ReadScript(scriptName_, text_)) {
-    DiagnosticLine("script: \"%s\" cannot be read from the script archive; the script stops",
-                 scriptName_);
+    DiagnosticLine("script: \"%s\" cannot be read from the script archive; the script stops", scriptName_);
     text_.clear();
     return 0;
   }
@@ -246,8 +231,7 @@ int CScriptInterpreter::SeekLabel(const char* label) {
 void CScriptInterpreter::ReportStall(const char* why) const {
   // Reported on the first frame only; the run stays on the token.
   if (stepFrames_ != 0) return;
-  DiagnosticLine("script: %s at byte %u of \"%s\"; the script waits there", why, position_,
-               scriptName_);
+  DiagnosticLine("script: %s at byte %u of \"%s\"; the script waits there", why, position_, scriptName_);
 }
 
 void CScriptInterpreter::DropScript() {

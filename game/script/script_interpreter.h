@@ -15,8 +15,8 @@
 
 #include "game/script/script_command.h"
 #include "game/script/script_label_index.h"
-#include "game/script/script_tag_cache.h"
 #include "game/script/script_services.h"
+#include "game/script/script_tag_cache.h"
 #include "game/script/script_tokenizer.h"
 #include "game/script/script_variables.h"
 

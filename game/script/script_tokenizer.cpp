@@ -46,8 +46,7 @@ std::uint32_t CharWidth(ScriptBytes script, std::uint32_t position) {
 // A comment runs to the end of its line; the line end goes with it.
 std::uint32_t SkipComment(ScriptBytes script, std::uint32_t position) {
   const std::uint32_t size = static_cast<std::uint32_t>(script.size());
-  while (position < size && script[position] != kCr &&
-         !(position + 1 < size && script[position + 1] == kLf)) {
+  while (position < size && script[position] != kCr && !(position + 1 < size && script[position + 1] == kLf)) {
     ++position;
   }
   return std::min(position + 2, size);
@@ -139,18 +138,14 @@ std::uint32_t ReadText(ScriptBytes script, std::uint32_t position, TokenWriter& 
 
 }  // namespace
 
-std::uint32_t ReadNextToken(ScriptBytes script, std::uint32_t position, char* out,
-                            std::size_t outCapacity) {
+std::uint32_t ReadNextToken(ScriptBytes script, std::uint32_t position, char* out, std::size_t outCapacity) {
   TokenWriter writer(out, outCapacity);
   const std::uint32_t size = static_cast<std::uint32_t>(script.size());
   position = SkipSeparators(script, std::min(position, size));
   if (position >= size) return size;
   switch (script[position]) {
-    case '<':
-      return ReadTag(script, position, writer);
-    case '[':
-      return ReadLabel(script, position, writer);
-    default:
-      return ReadText(script, position, writer);
+    case '<': return ReadTag(script, position, writer);
+    case '[': return ReadLabel(script, position, writer);
+    default: return ReadText(script, position, writer);
   }
 }

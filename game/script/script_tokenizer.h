@@ -20,5 +20,4 @@ inline constexpr std::size_t kTextTokenCapacity = 512;
 // closing bracket of a tag or label, or at the '<' of the tag that ends a
 // message text. Inside text a <CR> tag becomes '/' and a CR LF vanishes. At
 // the end of the script out is empty and the script's size is returned.
-std::uint32_t ReadNextToken(ScriptBytes script, std::uint32_t position, char* out,
-                            std::size_t outCapacity);
+std::uint32_t ReadNextToken(ScriptBytes script, std::uint32_t position, char* out, std::size_t outCapacity);

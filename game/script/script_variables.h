@@ -30,9 +30,7 @@ class ScriptVariables {
   const std::vector<ScriptVariable>& Locals() const { return locals_; }
 
  private:
-  std::vector<ScriptVariable>& ListFor(const char* name) {
-    return IsGlobalVariableName(name) ? globals_ : locals_;
-  }
+  std::vector<ScriptVariable>& ListFor(const char* name) { return IsGlobalVariableName(name) ? globals_ : locals_; }
   const std::vector<ScriptVariable>& ListFor(const char* name) const {
     return IsGlobalVariableName(name) ? globals_ : locals_;
   }

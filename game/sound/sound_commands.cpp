@@ -51,8 +51,8 @@ void CSoundCommands::PlayMusic(const char* name, std::uint32_t fadeInMs, int loo
   char file[kSoundFileNameSize];
   Mp3Name(name, file);
   output_->Play(kMusicChannel, file, engine_.bgmFolder, nullptr,
-               static_cast<int>(std::uint64_t{options[MUSIC_VOL]} * options[MASTER_VOL] / 100), fadeInMs, loop,
-               static_cast<int>(options[MEM_STREAM]));
+                static_cast<int>(std::uint64_t{options[MUSIC_VOL]} * options[MASTER_VOL] / 100), fadeInMs, loop,
+                static_cast<int>(options[MEM_STREAM]));
 }
 
 void CSoundCommands::PlaySoundEffect(int effect, const char* name, int loop) {
@@ -68,7 +68,7 @@ void CSoundCommands::PlaySoundEffect(int effect, const char* name, int loop) {
   char file[kSoundFileNameSize];
   Mp3Name(name, file);
   output_->Play(kFirstEffectChannel + effect, file, engine_.soundEffectArchive, &effectReader_,
-               static_cast<int>(std::uint64_t{options[SE_VOL]} * options[MASTER_VOL] / 100), 0, loop, 1);
+                static_cast<int>(std::uint64_t{options[SE_VOL]} * options[MASTER_VOL] / 100), 0, loop, 1);
 }
 
 bool CSoundCommands::VoiceSuppressed() const {
@@ -82,8 +82,8 @@ int CSoundCommands::PlayVoiceFile(const char* name, std::uint32_t level) {
   char file[kSoundFileNameSize];
   Mp3Name(name, file);
   return output_->Play(kVoiceChannel, file, engine_.voiceArchive, &voiceReader_,
-                      static_cast<int>(std::uint64_t{options[VOICE_VOL]} * options[MASTER_VOL] * level / 1000), 0, 0,
-                      1);
+                       static_cast<int>(std::uint64_t{options[VOICE_VOL]} * options[MASTER_VOL] * level / 1000), 0, 0,
+                       1);
 }
 
 void CSoundCommands::PlayVoice(int speaker, const char* name, int replay) {

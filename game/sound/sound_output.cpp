@@ -2,8 +2,8 @@
 
 #include "engine/shell/game_engine.h"
 
-int MixerSoundOutput::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive,
-                           int volume, std::uint32_t fadeInMs, int loop, int readWhole) {
+int MixerSoundOutput::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,
+                           std::uint32_t fadeInMs, int loop, int readWhole) {
   return engine_.mixer->Play(slot, name, folder, archive, volume, fadeInMs, loop, 1, readWhole);
 }
 

@@ -23,8 +23,9 @@ bool IsPartIndex(int index) { return index >= 0 && index < kPartSlotCount; }
 }  // namespace
 
 CSpritePart* CreateImageSprite(CEngineBase& engine, int index, int pictureSlot, std::int32_t sourceX,
-                               std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t x,
-                               std::int32_t y, std::int32_t anchorX, std::int32_t anchorY, std::int32_t priority) {
+                               std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                               std::int32_t x, std::int32_t y, std::int32_t anchorX, std::int32_t anchorY,
+                               std::int32_t priority) {
   if (!IsPartIndex(index)) return nullptr;
   const CImage* picture = engine.pictureSlots.Get(pictureSlot);
   if (picture == nullptr) {

@@ -12,8 +12,9 @@ class CSpritePart;
 // the picture's design size) with its anchor at (x, y). Null, and the slot
 // left empty, when the picture slot holds no picture or index is bad.
 CSpritePart* CreateImageSprite(CEngineBase& engine, int index, int pictureSlot, std::int32_t sourceX,
-                               std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t x,
-                               std::int32_t y, std::int32_t anchorX, std::int32_t anchorY, std::int32_t priority);
+                               std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                               std::int32_t x, std::int32_t y, std::int32_t anchorX, std::int32_t anchorY,
+                               std::int32_t priority);
 // The same with a solid colour 0xRRGGBB over (x, y, width, height).
 CSpritePart* CreateColorSprite(CEngineBase& engine, int index, std::int32_t x, std::int32_t y, std::int32_t width,
                                std::int32_t height, std::uint32_t color, std::int32_t priority);

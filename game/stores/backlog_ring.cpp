@@ -6,14 +6,10 @@
 
 std::uint32_t CBacklogRing::KeptCap(std::uint32_t sizeMode) {
   switch (sizeMode) {
-    case 1:
-      return 48;
-    case 2:
-      return 64;
-    case 3:
-      return 96;
-    default:
-      return 32;
+    case 1: return 48;
+    case 2: return 64;
+    case 3: return 96;
+    default: return 32;
   }
 }
 

@@ -43,9 +43,7 @@ bool CSeenStores::HasSeenName(int list, const char* name) const {
   return false;
 }
 
-std::uint32_t CSeenStores::SeenCount(int list) const {
-  return list >= 0 && list < kSeenListCount ? counts_[list] : 0;
-}
+std::uint32_t CSeenStores::SeenCount(int list) const { return list >= 0 && list < kSeenListCount ? counts_[list] : 0; }
 
 const ReadMarkSet* CSeenStores::FindSet(const char* script) const {
   char bounded[kReadMarkNameSize];

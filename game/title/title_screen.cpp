@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/runtime/engine_clock.h"
-#include "engine/shell/picture_part_slots.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
 #include "game/game.h"
 #include "game/input_actions.h"
@@ -34,7 +34,7 @@ struct Cut {
 };
 // The ending pictures of the cleared title, by ending bit.
 constexpr Cut kEndingCuts[] = {
-    {0, 0, 448, 503, 264, 97}, {920, 0, 160, 351, 647, 249}, {1080, 0, 256, 371, 288, 12},
+    {0, 0, 448, 503, 264, 97},  {920, 0, 160, 351, 647, 249}, {1080, 0, 256, 371, 288, 12},
     {448, 0, 320, 329, 488, 0}, {768, 0, 152, 329, 654, 0},
 };
 constexpr const char* kBasePictures[] = {"start_base_A.rbp", "start_base_B.rbp", "start_base_C.rbp"};
@@ -82,8 +82,7 @@ void CTitleScreen::RunFrame() {
       returning = 1;
       GoTo(TITLE_SET_UP);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -117,7 +116,8 @@ void CTitleScreen::FadeInLogo() {
     GoTo(TITLE_LOGO_HOLD);
     return;
   }
-  if (logo != nullptr) logo->SetOpacity(static_cast<std::int32_t>(std::min<std::uint32_t>(elapsed * 256 / kFadeMs, 256)));
+  if (logo != nullptr)
+    logo->SetOpacity(static_cast<std::int32_t>(std::min<std::uint32_t>(elapsed * 256 / kFadeMs, 256)));
 }
 
 void CTitleScreen::HoldLogo() {
@@ -207,8 +207,9 @@ std::uint32_t CTitleScreen::ItemFromInput() {
     item = kTitleNoItem;
     // Neighbouring rows share their boundary pixel: the first row wins.
     for (std::uint32_t row = 0; row < 7; ++row) {
-      if (ItemShown(row) && IsStylusInDesignRect(game_.Engine(), kRowX, kRowHitTop + kRowHeight * static_cast<std::int32_t>(row),
-                                                 kRowWidth, kRowHeight)) {
+      if (ItemShown(row) &&
+          IsStylusInDesignRect(game_.Engine(), kRowX, kRowHitTop + kRowHeight * static_cast<std::int32_t>(row),
+                               kRowWidth, kRowHeight)) {
         item = row;
         break;
       }
@@ -250,15 +251,9 @@ void CTitleScreen::RunItem(std::uint32_t item) {
       game_.sound.StopMusic(kFadeMs);
       phaseStart = GetClockMs();
       break;
-    case TITLE_LOAD:
-      game_.EnterSaveLoadScreen(1);
-      break;
-    case TITLE_QUICK_LOAD:
-      game_.QuickLoad();
-      break;
-    case TITLE_SYSTEM:
-      game_.EnterSystemScreen();
-      break;
+    case TITLE_LOAD: game_.EnterSaveLoadScreen(1); break;
+    case TITLE_QUICK_LOAD: game_.QuickLoad(); break;
+    case TITLE_SYSTEM: game_.EnterSystemScreen(); break;
     case TITLE_CG_GALLERY:
     case TITLE_EXTRA_PICTURES:
       game_.SetSceneState(item == TITLE_CG_GALLERY ? SCENE_CG_GALLERY : SCENE_EXTRA_PICTURES, 0);
@@ -269,8 +264,7 @@ void CTitleScreen::RunItem(std::uint32_t item) {
       PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
       game_.SetSceneState(SCENE_QUIT, SCENE_QUIT);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -103,8 +103,7 @@ void ApplyVolume(std::vector<std::uint8_t>* bytes, DWORD volume, std::uint16_t c
   }
 }
 
-std::unique_ptr<AudioBackend> OpenBackend(HostAudioDevice kind, const std::string& capture, DWORD rate,
-                                          WORD channels) {
+std::unique_ptr<AudioBackend> OpenBackend(HostAudioDevice kind, const std::string& capture, DWORD rate, WORD channels) {
   if (kind == HostAudioDevice::Sdl) {
     auto sdl = MakeSdlAudioBackend();
     if (sdl->Open(rate, channels)) return sdl;

@@ -59,8 +59,7 @@ struct MMTIME {
   } u;
 };
 
-using WaveOutCallback = void (*)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                                 DWORD_PTR param2);
+using WaveOutCallback = void (*)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 // PCM, 16 bits, one or two channels; device WAVE_MAPPER or 0.
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,

@@ -115,7 +115,8 @@ bool HostCallFails(const std::string& name) {
     const auto& failing = Log().failing;
     fails = fails || std::find(failing.begin(), failing.end(), name) != failing.end();
     auto& actions = Log().actions;
-    const auto due = std::find_if(actions.begin(), actions.end(), [&](const auto& entry) { return entry.first == name; });
+    const auto due =
+        std::find_if(actions.begin(), actions.end(), [&](const auto& entry) { return entry.first == name; });
     if (due != actions.end()) {
       action = std::move(due->second);
       actions.erase(due);

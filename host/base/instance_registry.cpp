@@ -21,8 +21,7 @@ std::string& Scope() {
 // never blocks the next start.
 sockaddr_un AddressFor(const std::string& key, socklen_t* length) {
   char name[96];
-  std::snprintf(name, sizeof name, "novel-window/%s/%016zx", Scope().c_str(),
-                std::hash<std::string>{}(key));
+  std::snprintf(name, sizeof name, "novel-window/%s/%016zx", Scope().c_str(), std::hash<std::string>{}(key));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t nameLength = std::strlen(name);

@@ -13,8 +13,8 @@ struct AcmStream {
   soxr_t resampler = nullptr;  // null when the rates are equal
   // The resampler runs on the smaller channel count of the two sides.
   unsigned workChannels = 1;
-  std::uint64_t framesIn = 0;   // source frames since the source started
-  std::uint64_t framesOut = 0;  // target frames made from them
+  std::uint64_t framesIn = 0;         // source frames since the source started
+  std::uint64_t framesOut = 0;        // target frames made from them
   std::vector<std::int16_t> pending;  // made, not yet delivered (target channels)
   // Scratch of one conversion, kept so blocks reuse their memory.
   std::vector<std::int16_t> mixed;
@@ -49,8 +49,7 @@ void Resample(AcmStream& stream, const std::int16_t* in, std::size_t frames, std
     out->resize(at + capacity * stream.workChannels);
     std::size_t taken = 0;
     std::size_t made = 0;
-    const soxr_error_t error =
-        soxr_process(stream.resampler, in, frames, &taken, out->data() + at, capacity, &made);
+    const soxr_error_t error = soxr_process(stream.resampler, in, frames, &taken, out->data() + at, capacity, &made);
     out->resize(at + (error ? 0 : made) * stream.workChannels);
     if (error) return;
     if (in) {
@@ -125,8 +124,8 @@ MMRESULT acmStreamOpen(HACMSTREAM* stream, HACMDRIVER driver, const WAVEFORMATEX
     plain.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     soxr_error_t error = nullptr;
-    opened->resampler = soxr_create(src->nSamplesPerSec, dst->nSamplesPerSec, opened->workChannels, &error, &plain,
-                                    &quality, nullptr);
+    opened->resampler =
+        soxr_create(src->nSamplesPerSec, dst->nSamplesPerSec, opened->workChannels, &error, &plain, &quality, nullptr);
     if (error != nullptr || opened->resampler == nullptr) {
       delete opened;
       return MMSYSERR_NOMEM;

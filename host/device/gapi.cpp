@@ -54,10 +54,14 @@ int GXCloseInput() {
 // arrows for the pad, Z, X and Enter for A, B and C, Escape for start.
 GXKeyList GXGetDefaultKeys(int /*options*/) {
   Call("GXGetDefaultKeys");
-  const std::int16_t codes[8] = {static_cast<std::int16_t>(VK_UP),     static_cast<std::int16_t>(VK_DOWN),
-                                 static_cast<std::int16_t>(VK_LEFT),   static_cast<std::int16_t>(VK_RIGHT),
-                                 'Z',                                  'X',
-                                 static_cast<std::int16_t>(VK_RETURN), static_cast<std::int16_t>(VK_ESCAPE)};
+  const std::int16_t codes[8] = {static_cast<std::int16_t>(VK_UP),
+                                 static_cast<std::int16_t>(VK_DOWN),
+                                 static_cast<std::int16_t>(VK_LEFT),
+                                 static_cast<std::int16_t>(VK_RIGHT),
+                                 'Z',
+                                 'X',
+                                 static_cast<std::int16_t>(VK_RETURN),
+                                 static_cast<std::int16_t>(VK_ESCAPE)};
   GXKeyList list{};
   for (int i = 0; i < 8; ++i) list.keys[i] = GXKeyRecord{codes[i], POINT{0, 0}};
   return list;

@@ -35,8 +35,8 @@ bool HostParsePanel(const std::string& text, HostPanel* panel) {
   int padding = 0;
   char tail = 0;
   const int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &width, &height, &padding, &tail);
-  if (fields < 2 || fields > 3 || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
-      padding < 0 || padding % 2 != 0 || padding > 4096) {
+  if (fields < 2 || fields > 3 || width <= 0 || height <= 0 || width > 4096 || height > 4096 || padding < 0 ||
+      padding % 2 != 0 || padding > 4096) {
     return false;
   }
   *panel = HostPanel{width, height, fields == 3 ? padding : 0};

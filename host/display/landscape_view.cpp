@@ -13,10 +13,9 @@ LandscapeView TakeLandscapeView() {
   view.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
   for (int y = 0; y < view.height; ++y) {
     for (int x = 0; x < view.width; ++x) {
-      const std::uint16_t pixel =
-          portrait ? HostDisplayPixel(y, panel.height - 1 - x) : HostDisplayPixel(x, y);
-      view.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
-                  static_cast<std::size_t>(x)] = pixel;
+      const std::uint16_t pixel = portrait ? HostDisplayPixel(y, panel.height - 1 - x) : HostDisplayPixel(x, y);
+      view.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)] =
+          pixel;
     }
   }
   return view;

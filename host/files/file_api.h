@@ -50,14 +50,13 @@ struct WIN32_FIND_DATAW {
 
 struct SECURITY_ATTRIBUTES;
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
-                   DWORD creation, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD creation, DWORD flags,
+                   HANDLE templateFile);
 // The converter's narrow variant: the path is Shift-JIS bytes.
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
-                   DWORD creation, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD creation, DWORD flags,
+                   HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped);
-BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten,
-               void* overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void* overlapped);
 // Waits until the file's data is on the medium (fsync).
 BOOL FlushFileBuffers(HANDLE file);
 // Returns the new low 32 bits of the position, or INVALID_SET_FILE_POINTER.
@@ -82,10 +81,10 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // end of the mapping). An empty file cannot be mapped: CreateFileMappingW
 // returns null with ERROR_FILE_INVALID. Views stay valid until
 // UnmapViewOfFile, even after the mapping and file handles are closed.
-HANDLE CreateFileForMappingW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
-                             DWORD creation, DWORD flags, HANDLE templateFile);
-HANDLE CreateFileMappingW(HANDLE file, SECURITY_ATTRIBUTES* security, DWORD protect,
-                          DWORD sizeHigh, DWORD sizeLow, LPCWSTR name);
+HANDLE CreateFileForMappingW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD creation,
+                             DWORD flags, HANDLE templateFile);
+HANDLE CreateFileMappingW(HANDLE file, SECURITY_ATTRIBUTES* security, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                          LPCWSTR name);
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 BOOL UnmapViewOfFile(const void* view);
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/base/errno_error.h"
-#include "host/files/file_api.h"
 #include "host/base/handle_table.h"
+#include "host/files/file_api.h"
 
 namespace {
 

@@ -29,17 +29,10 @@ HANDLE OpenHostPath(const std::string& hostPath, DWORD access, DWORD creation) {
   bool writes = (access & GENERIC_WRITE) != 0;
   flags |= writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (creation) {
-    case CREATE_NEW:
-      flags |= O_CREAT | O_EXCL;
-      break;
-    case CREATE_ALWAYS:
-      flags |= O_CREAT | O_TRUNC;
-      break;
-    case OPEN_EXISTING:
-      break;
-    case OPEN_ALWAYS:
-      flags |= O_CREAT;
-      break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING:
       if (!writes) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -47,9 +40,7 @@ HANDLE OpenHostPath(const std::string& hostPath, DWORD access, DWORD creation) {
       }
       flags |= O_TRUNC;
       break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   struct stat before;
   bool existed = stat(hostPath.c_str(), &before) == 0;
@@ -80,14 +71,12 @@ bool InjectedFailure(const char* name, DWORD error) {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
-                   HANDLE) {
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD, HANDLE) {
   if (InjectedFailure("CreateFileW", ERROR_ACCESS_DENIED)) return INVALID_HANDLE_VALUE;
   return OpenHostPath(HostPathFromWide(path), access, creation);
 }
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
-                   HANDLE) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD, HANDLE) {
   if (InjectedFailure("CreateFileA", ERROR_ACCESS_DENIED)) return INVALID_HANDLE_VALUE;
   return OpenHostPath(HostPathFromShiftJis(path), access, creation);
 }

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "host/base/errno_error.h"
-#include "host/files/file_api.h"
 #include "host/base/handle_table.h"
+#include "host/files/file_api.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ std::map<const void*, MappedRegion> views;
 
 }  // namespace
 
-HANDLE CreateFileForMappingW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
-                             DWORD creation, DWORD flags, HANDLE templateFile) {
+HANDLE CreateFileForMappingW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD creation,
+                             DWORD flags, HANDLE templateFile) {
   return CreateFileW(path, access, share, security, creation, flags, templateFile);
 }
 

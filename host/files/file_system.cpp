@@ -57,7 +57,7 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
   if (!Resolve(path, hostPath)) return FALSE;
   if (mkdir(hostPath.c_str(), 0777) != 0) {
     int error = errno;
-    SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS
+    SetLastError(error == EEXIST   ? ERROR_ALREADY_EXISTS
                  : error == ENOENT ? ERROR_PATH_NOT_FOUND
                                    : HostErrorFromErrno(error));
     return FALSE;

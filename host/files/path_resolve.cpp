@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/text/code_page.h"
 #include "host/files/file_api.h"
+#include "host/text/code_page.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ void HostSetGlyphBackend(std::unique_ptr<GlyphBackend> backend);
 GlyphBackend& HostGlyphBackend();
 
 // Installed fonts through fontconfig and FreeType. "ＭＳ ゴシック" is looked
-// for as "IPAGothic". Its families are the Japanese ones of the catalogue. Glyphs are hinted one-bit renderings; weights of 600
-// and more are emboldened when the face has no bold of its own.
+// for as "IPAGothic". Its families are the Japanese ones of the catalogue. Glyphs are hinted one-bit renderings;
+// weights of 600 and more are emboldened when the face has no bold of its own.
 std::unique_ptr<GlyphBackend> MakeSystemGlyphBackend();
 
 // The fake source knows the faces "ＭＳ ゴシック" and "ＭＳ 明朝". Every

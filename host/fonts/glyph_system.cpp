@@ -59,8 +59,7 @@ class FreeTypeFont : public GlyphFont {
     for (int y = 0; y < glyph.height; ++y) {
       const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
       for (int x = 0; x < glyph.width; ++x) {
-        const bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
-                                                                 : row[x] >= 128;
+        const bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
         glyph.bits[static_cast<std::size_t>(y) * glyph.width + x] = set ? 1 : 0;
       }
     }

@@ -112,8 +112,7 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 // One-bit bitmaps only (top-down or bottom-up), bits zeroed; *bits receives
 // them (4-byte aligned rows). Null for anything else.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // Null when no installed font carries the record's face.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // Bitmaps and fonts into a memory context; returns what was selected, or

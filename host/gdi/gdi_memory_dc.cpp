@@ -65,8 +65,8 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT usage, void** 
   // A bitmap larger than this is no glyph or text bitmap.
   constexpr LONG kSideLimit = 4096;
   const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  if (header.biBitCount != 1 || header.biCompression != BI_RGB || header.biWidth <= 0 ||
-      header.biWidth > kSideLimit || height == 0 || height > kSideLimit) {
+  if (header.biBitCount != 1 || header.biCompression != BI_RGB || header.biWidth <= 0 || header.biWidth > kSideLimit ||
+      height == 0 || height > kSideLimit) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -106,12 +106,8 @@ bool CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case WM_COMMAND:
       // Commands no window handles go to the application.
       return AfxGetApp() && AfxGetApp()->OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>(wParam >> 16));
-    case WM_INITDIALOG:
-      *result = OnInitDialog();
-      return true;
-    case WM_CLOSE:
-      SendMessage(WM_COMMAND, MakeCommandWParam(IDCANCEL, BN_CLICKED));
-      return true;
+    case WM_INITDIALOG: *result = OnInitDialog(); return true;
+    case WM_CLOSE: SendMessage(WM_COMMAND, MakeCommandWParam(IDCANCEL, BN_CLICKED)); return true;
     case WM_KEYDOWN:
       // The dialog manager's keys: Enter is the default button, Escape cancels.
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
@@ -119,7 +115,6 @@ bool CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }

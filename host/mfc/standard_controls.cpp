@@ -39,11 +39,8 @@ std::vector<HWND> RadioGroupOf(const WindowRecord& record) {
 std::optional<LRESULT> Button(WindowRecord& record, UINT message, WPARAM wParam) {
   const DWORD type = record.style & BS_TYPEMASK;
   switch (message) {
-    case BM_GETCHECK:
-      return record.control.check;
-    case BM_SETCHECK:
-      record.control.check = static_cast<int>(wParam);
-      return 0;
+    case BM_GETCHECK: return record.control.check;
+    case BM_SETCHECK: record.control.check = static_cast<int>(wParam); return 0;
     case BM_CLICK:
       if (Disabled(record)) return 0;
       if (type == BS_AUTOCHECKBOX)
@@ -54,8 +51,7 @@ std::optional<LRESULT> Button(WindowRecord& record, UINT message, WPARAM wParam)
       }
       Notify(record, BN_CLICKED);
       return 0;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -63,13 +59,9 @@ std::optional<LRESULT> ComboBox(WindowRecord& record, UINT message, WPARAM wPara
   ControlState& state = record.control;
   const int count = static_cast<int>(state.items.size());
   switch (message) {
-    case CB_ADDSTRING:
-      state.items.emplace_back(reinterpret_cast<const char*>(lParam));
-      return count;
-    case CB_GETCOUNT:
-      return count;
-    case CB_GETCURSEL:
-      return state.selection;
+    case CB_ADDSTRING: state.items.emplace_back(reinterpret_cast<const char*>(lParam)); return count;
+    case CB_GETCOUNT: return count;
+    case CB_GETCURSEL: return state.selection;
     case CB_SETCURSEL:
       state.selection = static_cast<int>(wParam) < count ? static_cast<int>(wParam) : -1;
       return state.selection < 0 ? CB_ERR : state.selection;
@@ -78,8 +70,7 @@ std::optional<LRESULT> ComboBox(WindowRecord& record, UINT message, WPARAM wPara
       state.selection = static_cast<int>(wParam);
       Notify(record, CBN_SELCHANGE);
       return 0;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -89,28 +80,20 @@ std::optional<LRESULT> TrackBar(WindowRecord& record, UINT message, WPARAM wPara
     return static_cast<int>(std::clamp<LPARAM>(position, state.rangeMin, state.rangeMax));
   };
   switch (message) {
-    case TBM_GETPOS:
-      return state.position;
-    case TBM_SETPOS:
-      state.position = clamp(lParam);
-      return 0;
+    case TBM_GETPOS: return state.position;
+    case TBM_SETPOS: state.position = clamp(lParam); return 0;
     case TBM_SETRANGE:
       state.rangeMin = static_cast<short>(lParam & 0xFFFF);
       state.rangeMax = static_cast<short>((lParam >> 16) & 0xFFFF);
       state.position = clamp(state.position);
       return 0;
-    case TBM_SETTICFREQ:
-      state.ticFrequency = static_cast<int>(wParam);
-      return 0;
-    case TBM_SETLINESIZE:
-      return std::exchange(state.lineSize, static_cast<int>(lParam));
-    case TBM_SETPAGESIZE:
-      return std::exchange(state.pageSize, static_cast<int>(lParam));
+    case TBM_SETTICFREQ: state.ticFrequency = static_cast<int>(wParam); return 0;
+    case TBM_SETLINESIZE: return std::exchange(state.lineSize, static_cast<int>(lParam));
+    case TBM_SETPAGESIZE: return std::exchange(state.pageSize, static_cast<int>(lParam));
     case HOST_TBM_USERSLIDE:
       if (!Disabled(record)) state.position = clamp(static_cast<LPARAM>(static_cast<std::intptr_t>(wParam)));
       return 0;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

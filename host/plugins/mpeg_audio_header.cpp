@@ -26,8 +26,8 @@ bool ParseMpegAudioHeader(const unsigned char* b, MpegAudioHeader* header) {
   MpegAudioHeader h{};
   h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
   h.layer = 4 - layerBits;
-  h.bitRateKbps = h.version == 1 ? kMpeg1Rates[h.layer - 1][rateIndex - 1]
-                                 : kMpeg2Rates[h.layer == 1 ? 0 : 1][rateIndex - 1];
+  h.bitRateKbps =
+      h.version == 1 ? kMpeg1Rates[h.layer - 1][rateIndex - 1] : kMpeg2Rates[h.layer == 1 ? 0 : 1][rateIndex - 1];
   h.sampleRate = kSampleRates[frequencyIndex] / (h.version == 1 ? 1 : h.version == 2 ? 2 : 4);
   h.channels = (b[3] >> 6) == 3 ? 1 : 2;
   const std::uint32_t padding = (b[2] >> 1) & 1;

@@ -35,10 +35,14 @@ bool Apply(const std::string& name, const std::string& value, HostOptions* optio
     return false;
   };
   if (name == "backend") {
-    if (value == "auto") options->backend = HostOptions::Backend::Auto;
-    else if (value == "sdl") options->backend = HostOptions::Backend::Sdl;
-    else if (value == "headless") options->backend = HostOptions::Backend::Headless;
-    else return fail("expected auto, sdl or headless");
+    if (value == "auto")
+      options->backend = HostOptions::Backend::Auto;
+    else if (value == "sdl")
+      options->backend = HostOptions::Backend::Sdl;
+    else if (value == "headless")
+      options->backend = HostOptions::Backend::Headless;
+    else
+      return fail("expected auto, sdl or headless");
   } else if (name == "panel") {
     if (!HostParsePanel(value, &options->panel)) return fail("expected WIDTHxHEIGHT[+PADDING]");
   } else if (name == "clock") {
@@ -76,9 +80,8 @@ bool Apply(const std::string& name, const std::string& value, HostOptions* optio
   return true;
 }
 
-constexpr const char* kNames[] = {"backend", "panel",      "clock", "input",         "input-file",
-                                  "screenshot", "quit-after", "scale", "instance-scope", "audio-capture",
-                                  "frame-costs"};
+constexpr const char* kNames[] = {"backend",    "panel", "clock",          "input",         "input-file", "screenshot",
+                                  "quit-after", "scale", "instance-scope", "audio-capture", "frame-costs"};
 
 std::string EnvironmentName(const std::string& name) {
   std::string upper = "NOVEL_";
@@ -88,8 +91,8 @@ std::string EnvironmentName(const std::string& name) {
 
 }  // namespace
 
-bool ParseHostOptions(std::vector<std::string>* args, const EnvironmentLookup& environment,
-                      HostOptions* options, std::string* error) {
+bool ParseHostOptions(std::vector<std::string>* args, const EnvironmentLookup& environment, HostOptions* options,
+                      std::string* error) {
   for (const char* name : kNames) {
     const char* value = environment ? environment(EnvironmentName(name).c_str()) : nullptr;
     if (value && *value && !Apply(name, value, options, error)) {

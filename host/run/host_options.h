@@ -31,6 +31,6 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // args: the program's arguments after its name; the host's options are taken
 // out. false with a message on a bad value.
-bool ParseHostOptions(std::vector<std::string>* args, const EnvironmentLookup& environment,
-                      HostOptions* options, std::string* error);
+bool ParseHostOptions(std::vector<std::string>* args, const EnvironmentLookup& environment, HostOptions* options,
+                      std::string* error);
 const char* HostOptionsHelp();

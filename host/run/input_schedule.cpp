@@ -18,9 +18,9 @@ bool ParseKey(const std::string& name, unsigned* key) {
   static const struct {
     const char* name;
     WPARAM code;
-  } named[] = {{"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT}, {"right", VK_RIGHT},
-               {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE},
-               {"space", VK_SPACE},   {"tab", VK_TAB},       {"back", VK_BACK}};
+  } named[] = {{"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT},
+               {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE},
+               {"tab", VK_TAB},      {"back", VK_BACK}};
   for (const auto& entry : named) {
     if (name == entry.name) {
       *key = static_cast<unsigned>(entry.code);
@@ -31,7 +31,8 @@ bool ParseKey(const std::string& name, unsigned* key) {
     *key = static_cast<unsigned>(std::toupper(static_cast<unsigned char>(name[0])));
     return true;
   }
-  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (!name.empty() &&
+      std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
     *key = static_cast<unsigned>(std::stoul(name));
     return *key < 256;
   }
@@ -75,7 +76,8 @@ bool ParseEntry(const std::string& entry, std::vector<ScheduledAction>* actions)
 bool ParseInputScript(const std::string& text, std::vector<ScheduledAction>* actions, std::string* error) {
   std::string entry;
   auto finish = [&]() {
-    const bool blank = std::all_of(entry.begin(), entry.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    const bool blank =
+        std::all_of(entry.begin(), entry.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
     const bool ok = blank || ParseEntry(entry, actions);
     if (!ok && error) *error = "bad input script entry: \"" + entry + "\"";
     entry.clear();
@@ -117,7 +119,9 @@ std::vector<WindowInput> InputSchedule::TakeDue() {
   std::vector<WindowInput> due;
   while (next_ < actions_.size() && actions_[next_].time <= elapsed) {
     const ScheduledAction& action = actions_[next_++];
-    const auto input = [&](WindowInput::Kind kind) { due.push_back(WindowInput{kind, action.x, action.y, action.key}); };
+    const auto input = [&](WindowInput::Kind kind) {
+      due.push_back(WindowInput{kind, action.x, action.y, action.key});
+    };
     switch (action.kind) {
       case Kind::Down: input(WindowInput::Kind::Down); break;
       case Kind::Up: input(WindowInput::Kind::Up); break;

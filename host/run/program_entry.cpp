@@ -65,7 +65,8 @@ int HostRunProgram(int argc, char** argv, WinMainFunction winMain, const HostPan
   HostOptions options;
   options.panel = defaultPanel;
   std::string error;
-  if (!ParseHostOptions(&args, [](const char* name) { return std::getenv(name); }, &options, &error)) {
+  if (!ParseHostOptions(
+          &args, [](const char* name) { return std::getenv(name); }, &options, &error)) {
     DiagnosticLine("%s\n%s", error.c_str(), HostOptionsHelp());
     return 2;
   }

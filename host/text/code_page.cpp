@@ -43,12 +43,9 @@ thread_local ThreadConverters converters;
 const char* EncodingOf(UINT codePage) {
   switch (codePage) {
     case CP_ACP:
-    case CP_SHIFT_JIS:
-      return "CP932";
-    case CP_UTF8:
-      return "UTF-8";
-    default:
-      return nullptr;
+    case CP_SHIFT_JIS: return "CP932";
+    case CP_UTF8: return "UTF-8";
+    default: return nullptr;
   }
 }
 
@@ -56,8 +53,8 @@ const char* EncodingOf(UINT codePage) {
 // left, output), which appends a substitute and returns how many input bytes
 // to skip, or 0 to give up.
 template <typename Replace>
-bool Convert(const char* to, const char* from, const char* input, size_t inputBytes,
-             std::string& output, Replace replace) {
+bool Convert(const char* to, const char* from, const char* input, size_t inputBytes, std::string& output,
+             Replace replace) {
   iconv_t converter = converters.Get(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   output.clear();
@@ -124,8 +121,7 @@ int DeliverUnits(const std::string& converted, Unit* out, int outUnits) {
 
 }  // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int textBytes, WCHAR* out,
-                        int outUnits) {
+int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int textBytes, WCHAR* out, int outUnits) {
   const char* encoding = EncodingOf(codePage);
   if (encoding == nullptr || text == nullptr || textBytes == 0 || textBytes < -1 || outUnits < 0 ||
       (outUnits > 0 && out == nullptr)) {
@@ -144,8 +140,8 @@ int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int textBytes, W
   return DeliverUnits(converted, out, outUnits);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* text, int textUnits, char* out,
-                        int outBytes, const char* defaultChar, BOOL* usedDefault) {
+int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* text, int textUnits, char* out, int outBytes,
+                        const char* defaultChar, BOOL* usedDefault) {
   const char* encoding = EncodingOf(codePage);
   if (encoding == nullptr || text == nullptr || textUnits == 0 || textUnits < -1 || outBytes < 0 ||
       (outBytes > 0 && out == nullptr)) {
@@ -174,8 +170,7 @@ int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* text, int textUnits, 
     return left >= 4 && IsHighSurrogate(unit[0]) && IsLowSurrogate(unit[1]) ? 4 : 2;
   };
   std::string converted;
-  if (!Convert(encoding, kUtf16, reinterpret_cast<const char*>(text), units * sizeof(WCHAR),
-               converted, replace)) {
+  if (!Convert(encoding, kUtf16, reinterpret_cast<const char*>(text), units * sizeof(WCHAR), converted, replace)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }

@@ -18,7 +18,6 @@ inline constexpr UINT CP_ACP = 0;  // the system code page: 932 on the devices
 inline constexpr UINT CP_SHIFT_JIS = 932;
 inline constexpr UINT CP_UTF8 = 65001;
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int textBytes,
-                        WCHAR* out, int outUnits);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int textUnits,
-                        char* out, int outBytes, const char* defaultChar, BOOL* usedDefault);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int textBytes, WCHAR* out, int outUnits);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int textUnits, char* out, int outBytes,
+                        const char* defaultChar, BOOL* usedDefault);

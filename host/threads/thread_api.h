@@ -21,11 +21,11 @@ inline constexpr DWORD STILL_ACTIVE = 0x103;
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
 // The kernel's call (the engine): null on failure.
-HANDLE CreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID parameter, DWORD flags, DWORD* threadId);
+HANDLE CreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD flags, DWORD* threadId);
 // The runtime library's call (the converter): the handle as an integer, 0 on failure.
-std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*),
-                              void* argument, unsigned flags, unsigned* threadId);
+std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* argument,
+                              unsigned flags, unsigned* threadId);
 // Returns the suspend count before the call (0 for a running thread), or
 // 0xFFFFFFFF for a handle that is not a thread.
 DWORD ResumeThread(HANDLE thread);

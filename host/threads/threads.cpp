@@ -68,20 +68,17 @@ HANDLE StartThread(std::function<DWORD()> routine, bool suspended, DWORD* thread
   return HostHandleAdd(std::move(record));
 }
 
-std::recursive_mutex* LockOf(CRITICAL_SECTION* section) {
-  return static_cast<std::recursive_mutex*>(section->lock);
-}
+std::recursive_mutex* LockOf(CRITICAL_SECTION* section) { return static_cast<std::recursive_mutex*>(section->lock); }
 
 }  // namespace
 
-HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD flags, DWORD* threadId) {
+HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                    DWORD* threadId) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return StartThread([start, parameter] { return start(parameter); }, (flags & CREATE_SUSPENDED) != 0,
-                     threadId);
+  return StartThread([start, parameter] { return start(parameter); }, (flags & CREATE_SUSPENDED) != 0, threadId);
 }
 
 std::uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* argument, unsigned flags,
@@ -119,8 +116,7 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     record->changed.wait(lock, ended);
     return WAIT_OBJECT_0;
   }
-  return record->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended) ? WAIT_OBJECT_0
-                                                                                        : WAIT_TIMEOUT;
+  return record->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {

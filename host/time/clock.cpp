@@ -29,9 +29,8 @@ HostClockMode CurrentMode() {
   int mode = clockMode.load();
   if (mode == kModeUnset) {
     const char* chosen = std::getenv("NOVEL_CLOCK");
-    int fromEnvironment = static_cast<int>(chosen != nullptr && std::strcmp(chosen, "virtual") == 0
-                                               ? HostClockMode::Virtual
-                                               : HostClockMode::Real);
+    int fromEnvironment = static_cast<int>(
+        chosen != nullptr && std::strcmp(chosen, "virtual") == 0 ? HostClockMode::Virtual : HostClockMode::Real);
     // A concurrent HostClockSetMode wins over the environment.
     if (clockMode.compare_exchange_strong(mode, fromEnvironment)) mode = fromEnvironment;
   }

@@ -104,8 +104,8 @@ inline constexpr WPARAM VK_DOWN = 0x28;
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
 // Delivers WM_CREATE and WM_SIZE before it returns.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Looks in this process first, then for a window another process has open
 // under the same class and title (the single-instance rule of the devices).
 HWND FindWindowW(LPCWSTR className, LPCWSTR title);

@@ -153,9 +153,8 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
   return system.classes.back().atom;
 }
 
-HWND CreateWindowExW(DWORD /*exStyle*/, LPCWSTR className, LPCWSTR title, DWORD /*style*/, int /*x*/,
-                     int /*y*/, int width, int height, HWND /*parent*/, HMENU /*menu*/,
-                     HINSTANCE /*instance*/, LPVOID /*param*/) {
+HWND CreateWindowExW(DWORD /*exStyle*/, LPCWSTR className, LPCWSTR title, DWORD /*style*/, int /*x*/, int /*y*/,
+                     int width, int height, HWND /*parent*/, HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
   Record("CreateWindowExW");
   if (Fails("CreateWindowExW")) return nullptr;
   WindowSystem& system = System();
@@ -182,8 +181,7 @@ HWND CreateWindowExW(DWORD /*exStyle*/, LPCWSTR className, LPCWSTR title, DWORD 
   }
   HostWindowBackend().WindowCreated(handle, Utf8FromWide(title));
   SendMessageW(handle, WM_CREATE, 0, 0);
-  SendMessageW(handle, WM_SIZE, 0,
-               static_cast<LPARAM>((static_cast<DWORD>(height) << 16) | static_cast<WORD>(width)));
+  SendMessageW(handle, WM_SIZE, 0, static_cast<LPARAM>((static_cast<DWORD>(height) << 16) | static_cast<WORD>(width)));
   return handle;
 }
 
@@ -195,8 +193,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
   const std::u16string wantedTitle = WideOrEmpty(title);
   for (HWND handle : system.creationOrder) {
     const Window* window = Find(handle);
-    if (window && (!className || window->className == wantedClass) &&
-        (!title || window->title == wantedTitle)) {
+    if (window && (!className || window->className == wantedClass) && (!title || window->title == wantedTitle)) {
       return handle;
     }
   }
@@ -392,8 +389,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
     erase = window->erase;
     window->needsPaint = false;
     window->erase = false;
-    *paint = PAINTSTRUCT{reinterpret_cast<HDC>(handle), erase ? TRUE : FALSE,
-                         RECT{0, 0, window->width, window->height}};
+    *paint =
+        PAINTSTRUCT{reinterpret_cast<HDC>(handle), erase ? TRUE : FALSE, RECT{0, 0, window->width, window->height}};
   }
   if (erase) SendMessageW(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0);
   return paint->hdc;
@@ -426,8 +423,7 @@ void HostInjectPointer(HostPointer kind, int x, int y) {
                        : kind == HostPointer::Up ? WM_LBUTTONUP
                                                  : WM_MOUSEMOVE;
   const WPARAM keys = kind == HostPointer::Up ? 0 : MK_LBUTTON;
-  const LPARAM point = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) |
-                                           static_cast<WORD>(x));
+  const LPARAM point = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x));
   PostMessageW(HostMainWindow(), message, keys, point);
 }
 

@@ -39,7 +39,7 @@ struct JpegInputStream {
   const std::uint8_t* position = nullptr;
   std::size_t bytesLeft = 0;
   std::size_t bytesConsumed = 0;
-  int marker = 0;  // marker met in the data, 0 = none
+  int marker = 0;      // marker met in the data, 0 = none
   bool atEnd = false;  // the data have ended (memory used up or the file's end read)
   HANDLE file = nullptr;
   std::uint8_t staging[kJpegInputStagingSize];
@@ -66,6 +66,4 @@ std::uint32_t getBits(JpegInputStream& in, int n);
 // -kJpegBitsExhausted when the data stop inside the code.
 int decodeSymbol(JpegInputStream& in, const JpegHuffmanDecodeTable& table);
 // The value of `size` (1..16) received bits (T.81 F.2.2.1).
-inline int jpegExtendReceived(int bits, int size) {
-  return bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
-}
+inline int jpegExtendReceived(int bits, int size) { return bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits; }

@@ -75,8 +75,8 @@ std::size_t closingBytes(std::uint64_t leftAligned, int bits) {
 
 // Segment write shared by both writers: room for the closing bytes and the
 // segment (one byte must stay free in memory output), then both.
-JPEG_STATUS writeSegment(JpegOutputStream& out, const std::uint8_t* bytes, std::size_t count,
-                         std::uint64_t leftAligned, int bitsHeld) {
+JPEG_STATUS writeSegment(JpegOutputStream& out, const std::uint8_t* bytes, std::size_t count, std::uint64_t leftAligned,
+                         int bitsHeld) {
   const std::size_t closing = closingBytes(leftAligned, bitsHeld);
   if (out.file == nullptr && closing + count >= static_cast<std::size_t>(out.end - out.cursor)) {
     return JPEG_OUTPUT_TOO_SMALL;
@@ -89,9 +89,7 @@ JPEG_STATUS writeSegment(JpegOutputStream& out, const std::uint8_t* bytes, std::
 
 // ---- plain set -------------------------------------------------------------
 
-void outputBegin(JpegOutputStream& out, std::uint8_t* buffer, std::size_t size) {
-  beginCommon(out, buffer, size);
-}
+void outputBegin(JpegOutputStream& out, std::uint8_t* buffer, std::size_t size) { beginCommon(out, buffer, size); }
 
 JPEG_STATUS putBits(JpegOutputStream& out, std::uint32_t value, int count) {
   while (count > 0) {
@@ -137,9 +135,7 @@ JPEG_STATUS outputWriteBytes(const std::uint8_t* bytes, std::size_t count, JpegO
 
 // ---- SIMD sets -------------------------------------------------------------
 
-void outputBeginWide(JpegOutputStream& out, std::uint8_t* buffer, std::size_t size) {
-  beginCommon(out, buffer, size);
-}
+void outputBeginWide(JpegOutputStream& out, std::uint8_t* buffer, std::size_t size) { beginCommon(out, buffer, size); }
 
 JPEG_STATUS flushBitsAndCopy(JpegOutputStream& out, const std::uint8_t* bytes, std::size_t count) {
   while (out.bitsHeld > 0) {

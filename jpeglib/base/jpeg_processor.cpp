@@ -33,15 +33,12 @@ int jpegClassFromCpuInfo(const JPEG_CPU_INFO& info) {
   const bool sse = (info.featureFlags & kCpuFeatureSse) != 0;
   const bool sse2 = (info.featureFlags & kCpuFeatureSse2) != 0;
   switch (info.family) {
-    case 5:
-      return mmx ? kJpegClassMmx : 1;
+    case 5: return mmx ? kJpegClassMmx : 1;
     case 6:
       if (!mmx) return 2;
       return sse ? kJpegClassSse : kJpegClassMmx2;
-    case 15:
-      return sse2 ? kJpegClassSse2 : kJpegClassPlain;
-    default:
-      return kJpegClassPlain;
+    case 15: return sse2 ? kJpegClassSse2 : kJpegClassPlain;
+    default: return kJpegClassPlain;
   }
 }
 
@@ -49,12 +46,10 @@ int jpegReadClassOverride(const JPEG_PROCESSOR_TABLE& table) {
   if (!table.regOpenKey || !table.regQueryValue || !table.regCloseKey) return -1;
   HKEY key = nullptr;
   std::int32_t value = -1;
-  if (table.regOpenKey(HKEY_LOCAL_MACHINE, "Software\\Reelpack\\JpegCodec", 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
+  if (table.regOpenKey(HKEY_LOCAL_MACHINE, "Software\\Reelpack\\JpegCodec", 0, KEY_READ, &key) == ERROR_SUCCESS) {
     DWORD type = 0;
     DWORD size = sizeof value;
-    if (table.regQueryValue(key, "USECPU", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
+    if (table.regQueryValue(key, "USECPU", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         size != sizeof value) {
       value = -1;
     }

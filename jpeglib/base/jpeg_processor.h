@@ -39,9 +39,8 @@ inline constexpr int kJpegClassSse2 = 6;
 
 using JpegBlockTransform = void (*)(std::int16_t block[64]);
 using JpegQuantizer = void (*)(std::int16_t block[64], const std::uint16_t multipliers[64]);
-using JpegBlockCoder = JPEG_STATUS (*)(JpegOutputStream& out, const JpegHuffmanCodes& dc,
-                                       const JpegHuffmanCodes& ac, std::int16_t& predictor,
-                                       const std::int16_t block[64]);
+using JpegBlockCoder = JPEG_STATUS (*)(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                       std::int16_t& predictor, const std::int16_t block[64]);
 using JpegBlockDecoder = JPEG_STATUS (*)(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
                                          const JpegHuffmanDecodeTable& ac, std::int16_t& predictor,
                                          std::int16_t block[64]);
@@ -70,9 +69,9 @@ struct JPEG_PROCESSOR_TABLE {
   decltype(&RegCloseKey) regCloseKey;
 
   void (*endSimd)();
-  JpegBlockTransform fdctFast;      // method 0
-  JpegBlockTransform fdctAccurate;  // method 1
-  JpegBlockTransform forwardDct;    // active, chosen with the header
+  JpegBlockTransform fdctFast;         // method 0
+  JpegBlockTransform fdctAccurate;     // method 1
+  JpegBlockTransform forwardDct;       // active, chosen with the header
   JpegBlockTransform idctFast[4];      // method 0: 8x8, 4x4, 2x2, 1x1
   JpegBlockTransform idctAccurate[4];  // method 1
   JpegOutputOpener openOutput;
@@ -90,9 +89,9 @@ struct JPEG_PROCESSOR_TABLE {
   JpegBlockCoder encodeBlock;
   JpegBlockDecoder decodeBlock;
   JpegBlockDecoder decodeBlockDcOnly;
-  JpegQuantizer quantizeFast;      // method 0
-  JpegQuantizer quantizeAccurate;  // method 1
-  JpegQuantizer quantize;          // active
+  JpegQuantizer quantizeFast;          // method 0
+  JpegQuantizer quantizeAccurate;      // method 1
+  JpegQuantizer quantize;              // active
   JpegDequantizer dequantizeFast;      // method 0
   JpegDequantizer dequantizeAccurate;  // method 1
   // Method 1 at full size in one step where a class has it (else null:

@@ -8,7 +8,6 @@
 
 #include "jpeglib/base/jpeg_api.h"
 
-
 extern const std::uint16_t kJpegLuminanceQuant[64];    // zigzag order
 extern const std::uint16_t kJpegChrominanceQuant[64];  // zigzag order
 extern const std::uint8_t kJpegDcLuminanceCounts[16];
@@ -34,8 +33,7 @@ void jpegScaleQuantTable(int quality, const std::uint16_t base[64], std::uint16_
 
 // Canonical codes from the counts and values. -6 for more than 256 values,
 // a count that over-fills its code length, or a value listed twice.
-JPEG_STATUS jpegBuildHuffmanCodes(const std::uint8_t counts[16], const std::uint8_t* values,
-                                  JpegHuffmanCodes& codes);
+JPEG_STATUS jpegBuildHuffmanCodes(const std::uint8_t counts[16], const std::uint8_t* values, JpegHuffmanCodes& codes);
 
 // Quantiser multipliers in natural order from a scaled table in zigzag order.
 void prepareQuantAccurate(const std::uint16_t scaled[64], std::uint16_t multipliers[64]);

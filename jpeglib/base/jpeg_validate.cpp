@@ -46,14 +46,10 @@ bool readPairAccepted(const JpegCallerFields& f) {
 
 bool samplingFitsChannels(int sampling, int channels) {
   switch (channels) {
-    case 1:
-      return sampling == 0;
-    case 3:
-      return sampling == 0 || sampling == 1 || sampling == 2;
-    case 4:
-      return sampling == 0 || sampling == 3 || sampling == 4;
-    default:
-      return sampling == 0;
+    case 1: return sampling == 0;
+    case 3: return sampling == 0 || sampling == 1 || sampling == 2;
+    case 4: return sampling == 0 || sampling == 3 || sampling == 4;
+    default: return sampling == 0;
   }
 }
 

@@ -12,27 +12,24 @@
 // Baseline block decoding (T.81 F.2.2). A marker or the end of the data ends
 // the block without error, keeping what it has; runs past position 63 stay
 // inside the block. decodeBlockDcOnly keeps the DC value only.
-JPEG_STATUS decodeBlockHuffman(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                               const JpegHuffmanDecodeTable& ac, std::int16_t& predictor,
-                               std::int16_t block[64]);
-JPEG_STATUS decodeBlockDcOnly(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                              const JpegHuffmanDecodeTable& ac, std::int16_t& predictor,
-                              std::int16_t block[64]);
+JPEG_STATUS decodeBlockHuffman(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                               std::int16_t& predictor, std::int16_t block[64]);
+JPEG_STATUS decodeBlockDcOnly(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                              std::int16_t& predictor, std::int16_t block[64]);
 // Goes on with a block whose coefficients before zigzag position `k` (0:
 // none, the DC value included) are decoded, by the rules above.
-JPEG_STATUS decodeBlockFrom(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                            const JpegHuffmanDecodeTable& ac, std::int16_t& predictor, std::int16_t block[64],
-                            int k, bool keepAc);
+JPEG_STATUS decodeBlockFrom(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                            std::int16_t& predictor, std::int16_t block[64], int k, bool keepAc);
 
 // Progressive decoding (T.81 G.2). `eobRun` counts the blocks still inside
 // an end-of-band run.
 JPEG_STATUS decodeDcFirst(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, std::int16_t block[64],
                           std::int16_t& predictor, int al);
 JPEG_STATUS decodeDcRefine(JpegInputStream& in, std::int16_t block[64], int al);
-JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
-                          int se, int al, int& eobRun);
-JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac,
-                           int ss, int se, int al, int& eobRun);
+JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss, int se,
+                          int al, int& eobRun);
+JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
+                           int se, int al, int& eobRun);
 
 // Dequantiser tables from a DQT table in zigzag order: natural order
 // followed by 16 cleared entries. Method 1 keeps the values; method 0 folds

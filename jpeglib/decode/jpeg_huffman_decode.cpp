@@ -81,14 +81,14 @@ JPEG_STATUS decodeBlockFrom(JpegInputStream& in, const JpegHuffmanDecodeTable& d
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeBlockHuffman(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                               const JpegHuffmanDecodeTable& ac, std::int16_t& predictor, std::int16_t block[64]) {
+JPEG_STATUS decodeBlockHuffman(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                               std::int16_t& predictor, std::int16_t block[64]) {
   std::memset(block, 0, 64 * sizeof block[0]);
   return decodeBlockFrom(in, dc, ac, predictor, block, 0, true);
 }
 
-JPEG_STATUS decodeBlockDcOnly(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                              const JpegHuffmanDecodeTable& ac, std::int16_t& predictor, std::int16_t block[64]) {
+JPEG_STATUS decodeBlockDcOnly(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                              std::int16_t& predictor, std::int16_t block[64]) {
   std::memset(block, 0, 64 * sizeof block[0]);
   return decodeBlockFrom(in, dc, ac, predictor, block, 0, false);
 }
@@ -111,8 +111,8 @@ JPEG_STATUS decodeDcRefine(JpegInputStream& in, std::int16_t block[64], int al) 
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
-                          int se, int al, int& eobRun) {
+JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss, int se,
+                          int al, int& eobRun) {
   if (ss < 1 || se > 63 || ss > se) return JPEG_DATA_ERROR;
   if (eobRun > 0) {
     --eobRun;
@@ -142,8 +142,8 @@ JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const Jpe
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac,
-                           int ss, int se, int al, int& eobRun) {
+JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
+                           int se, int al, int& eobRun) {
   if (ss < 1 || se > 63 || ss > se) return JPEG_DATA_ERROR;
   const int plus = 1 << al, minus = -plus;
   JPEG_STATUS status = JPEG_SUCCESS;

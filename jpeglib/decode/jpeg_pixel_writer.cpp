@@ -10,16 +10,12 @@ namespace {
 
 int componentsFor(int jpegColor) {
   switch (jpegColor) {
-    case JPEG_COLOR_GRAY:
-      return 1;
+    case JPEG_COLOR_GRAY: return 1;
     case JPEG_COLOR_RGB:
-    case JPEG_COLOR_YCBCR:
-      return 3;
+    case JPEG_COLOR_YCBCR: return 3;
     case JPEG_COLOR_RGBA:
-    case JPEG_COLOR_YCBCRA:
-      return 4;
-    default:
-      return 0;  // any count
+    case JPEG_COLOR_YCBCRA: return 4;
+    default: return 0;  // any count
   }
 }
 
@@ -47,23 +43,12 @@ JPEG_STATUS conversionFor(const JpegCallerFields& f, JpegConversion& conversion)
     }
   } else if (picture == JPEG_COLOR_RGBA && channels == 4) {
     switch (jpeg) {
-      case JPEG_COLOR_GRAY:
-        conversion = JpegConversion::GreyToColour;
-        break;
-      case JPEG_COLOR_YCBCR:
-        conversion = JpegConversion::YccToRgba;
-        break;
-      case JPEG_COLOR_RGB:
-        conversion = JpegConversion::CopyOpaque;
-        break;
-      case JPEG_COLOR_RGBA:
-        conversion = JpegConversion::Copy;
-        break;
-      case JPEG_COLOR_YCBCRA:
-        conversion = JpegConversion::YcckToRgba;
-        break;
-      default:
-        return JPEG_NOT_SUPPORTED;
+      case JPEG_COLOR_GRAY: conversion = JpegConversion::GreyToColour; break;
+      case JPEG_COLOR_YCBCR: conversion = JpegConversion::YccToRgba; break;
+      case JPEG_COLOR_RGB: conversion = JpegConversion::CopyOpaque; break;
+      case JPEG_COLOR_RGBA: conversion = JpegConversion::Copy; break;
+      case JPEG_COLOR_YCBCRA: conversion = JpegConversion::YcckToRgba; break;
+      default: return JPEG_NOT_SUPPORTED;
     }
   } else if (picture == JPEG_COLOR_OTHER && jpeg == JPEG_COLOR_OTHER) {
     conversion = JpegConversion::Copy;

@@ -31,13 +31,11 @@ int samplingCode(const JpegFrame& frame) {
     if (c != 3 && factors(c) != 0x11) othersPlain = false;
   }
   switch (frame.componentCount) {
-    case 1:
-      return JPEG_SAMPLING_444;
-    case 2:
-      return factors(0) == 0x11 && factors(1) == 0x11 ? JPEG_SAMPLING_444 : JPEG_SAMPLING_OTHER;
+    case 1: return JPEG_SAMPLING_444;
+    case 2: return factors(0) == 0x11 && factors(1) == 0x11 ? JPEG_SAMPLING_444 : JPEG_SAMPLING_OTHER;
     case 3:
       if (!othersPlain) return JPEG_SAMPLING_OTHER;
-      return factors(0) == 0x11 ? JPEG_SAMPLING_444
+      return factors(0) == 0x11   ? JPEG_SAMPLING_444
              : factors(0) == 0x22 ? JPEG_SAMPLING_420
              : factors(0) == 0x21 ? JPEG_SAMPLING_422
                                   : JPEG_SAMPLING_OTHER;
@@ -47,8 +45,7 @@ int samplingCode(const JpegFrame& frame) {
       if (factors(0) == 0x22 && factors(3) == 0x22) return JPEG_SAMPLING_4204;
       if (factors(0) == 0x21 && factors(3) == 0x21) return JPEG_SAMPLING_4224;
       return JPEG_SAMPLING_OTHER;
-    default:
-      return JPEG_SAMPLING_OTHER;
+    default: return JPEG_SAMPLING_OTHER;
   }
 }
 

@@ -15,16 +15,12 @@ namespace {
 int blockSideOfMode(int mode) {
   switch (mode) {
     case JPEG_READ_HALF_FILE:
-    case JPEG_READ_HALF_BUFFER:
-      return 4;
+    case JPEG_READ_HALF_BUFFER: return 4;
     case JPEG_READ_QUARTER_FILE:
-    case JPEG_READ_QUARTER_BUFFER:
-      return 2;
+    case JPEG_READ_QUARTER_BUFFER: return 2;
     case JPEG_READ_EIGHTH_FILE:
-    case JPEG_READ_EIGHTH_BUFFER:
-      return 1;
-    default:
-      return 8;
+    case JPEG_READ_EIGHTH_BUFFER: return 1;
+    default: return 8;
   }
 }
 
@@ -38,14 +34,10 @@ bool hasFastConverter(const JpegFrame& frame, int blockSide) {
   const auto factors = [&](int c) { return frame.components[c].h * 16 + frame.components[c].v; };
   const auto lumaFits = [](int f) { return f == 0x11 || f == 0x21 || f == 0x22; };
   switch (frame.componentCount) {
-    case 1:
-      return true;
-    case 3:
-      return lumaFits(factors(0)) && factors(1) == 0x11 && factors(2) == 0x11;
-    case 4:
-      return lumaFits(factors(0)) && factors(3) == factors(0) && factors(1) == 0x11 && factors(2) == 0x11;
-    default:
-      return false;
+    case 1: return true;
+    case 3: return lumaFits(factors(0)) && factors(1) == 0x11 && factors(2) == 0x11;
+    case 4: return lumaFits(factors(0)) && factors(3) == factors(0) && factors(1) == 0x11 && factors(2) == 0x11;
+    default: return false;
   }
 }
 
@@ -145,15 +137,14 @@ struct McuBlock {
 };
 
 // The blocks of one MCU in stream order; their count.
-int listMcuBlocks(JpegWorkingState& work, JPEG_SCAN& scan, JpegMcuPlanes& planes,
-                  McuBlock blocks[kJpegMaxMcuBlocks]) {
+int listMcuBlocks(JpegWorkingState& work, JPEG_SCAN& scan, JpegMcuPlanes& planes, McuBlock blocks[kJpegMaxMcuBlocks]) {
   const JpegFrame& frame = work.frame;
   int count = 0;
   for (int i = 0; i < scan.componentCount; ++i) {
     const int c = scan.component[i];
     const JpegComponent& component = frame.components[c];
-    const bool wholeStep = work.read.image.layout[c].blockSide == 8 && work.dctMethod != 0 &&
-                           work.table.transformAccurate8 != nullptr;
+    const bool wholeStep =
+        work.read.image.layout[c].blockSide == 8 && work.dctMethod != 0 && work.table.transformAccurate8 != nullptr;
     for (int by = 0; by < component.v; ++by) {
       for (int bx = 0; bx < component.h; ++bx) {
         McuBlock& b = blocks[count++];

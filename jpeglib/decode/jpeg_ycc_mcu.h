@@ -26,7 +26,7 @@ void writeYcc420(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8
 }
 
 // The plain classes' kernels.
-void writeBgr420Plain(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                      std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride);
-void writeRgb420Plain(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                      std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride);
+void writeBgr420Plain(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
+                      std::uint8_t* out, std::ptrdiff_t stride);
+void writeRgb420Plain(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
+                      std::uint8_t* out, std::ptrdiff_t stride);

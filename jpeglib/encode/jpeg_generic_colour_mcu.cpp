@@ -13,7 +13,7 @@ struct RgbFetch {
   int bytesPerPixel;
   int validWidth;
   int validHeight;
-  int r, g, b;    // byte positions
+  int r, g, b;  // byte positions
   bool invert;  // code the complement (four-channel pictures other than RGB)
 
   void operator()(int x, int y, int& red, int& green, int& blue) const {
@@ -34,8 +34,15 @@ RgbFetch fetchFor(const JpegWorkingState& work, int column, int row) {
   const JpegMcuPlace place =
       jpegPlaceMcu(work, column, row, work.frame.mcuWidth, work.frame.mcuHeight, work.source.channels);
   const bool bgr = work.source.color == JPEG_COLOR_BGR;
-  return {place.origin, work.source.stride, work.source.channels, place.validWidth, place.validHeight,
-          bgr ? 2 : 0,  1, bgr ? 0 : 2, work.source.channels == 4 && work.source.color != JPEG_COLOR_RGB};
+  return {place.origin,
+          work.source.stride,
+          work.source.channels,
+          place.validWidth,
+          place.validHeight,
+          bgr ? 2 : 0,
+          1,
+          bgr ? 0 : 2,
+          work.source.channels == 4 && work.source.color != JPEG_COLOR_RGB};
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ JPEG_STATUS emit(Sink& sink, const JpegHuffmanCodes& table, int symbol, int valu
   const std::uint32_t bits = value < 0 ? static_cast<std::uint32_t>(value - 1) : static_cast<std::uint32_t>(value);
   const std::uint32_t valueBits = size == 0 ? 0 : bits & ((1u << size) - 1);
   return sink.put((static_cast<std::uint32_t>(table.code[symbol]) << size) | valueBits,
-                   static_cast<int>(length) + size);
+                  static_cast<int>(length) + size);
 }
 
 template <typename Sink>
-JPEG_STATUS encodeBlock(Sink& sink, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
-                        std::int16_t& predictor, const std::int16_t block[64]) {
+JPEG_STATUS encodeBlock(Sink& sink, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac, std::int16_t& predictor,
+                        const std::int16_t block[64]) {
   const int diff = block[0] - predictor;
   predictor = block[0];
   const int dcSize = bitCount(static_cast<unsigned>(std::abs(diff)));

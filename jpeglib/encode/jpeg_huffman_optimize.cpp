@@ -23,7 +23,7 @@ int leastCount(const std::uint64_t* freq, const int* active, int activeCount, in
 int jpegOptimizeHuffman(const std::uint64_t counts[256], std::uint8_t bits[16], std::uint8_t values[256]) {
   std::uint64_t freq[kSymbols];
   int codeSize[kSymbols] = {};
-  int next[kSymbols];  // chain of symbols merged into one tree node
+  int next[kSymbols];    // chain of symbols merged into one tree node
   int active[kSymbols];  // symbols with a non-zero count, increasing
   int activeCount = 0;
   for (int s = 0; s < kSymbols; ++s) {

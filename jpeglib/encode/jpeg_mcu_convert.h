@@ -34,17 +34,17 @@ void subsampleBlock411(const std::uint8_t* pixels, std::ptrdiff_t stride, std::i
 void unpackBlock422(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 
 // Per-MCU converters (JpegMcuConverter), by kind code.
-void convertRgbMcu(JpegWorkingState& work, int column, int row);      // 1
-void convertBgrMcu(JpegWorkingState& work, int column, int row);      // 2
-void convertRgbMcu411(JpegWorkingState& work, int column, int row);   // 3
-void convertBgrMcu411(JpegWorkingState& work, int column, int row);   // 4
-void convertRgbMcu422(JpegWorkingState& work, int column, int row);   // 5
-void convertBgrMcu422(JpegWorkingState& work, int column, int row);   // 6
-void convertRgbaMcu(JpegWorkingState& work, int column, int row);     // 10
-void convertRgbaMcu411(JpegWorkingState& work, int column, int row);  // 11
-void convertRgbaMcu422(JpegWorkingState& work, int column, int row);  // 12
-void convertCopyMcu4(JpegWorkingState& work, int column, int row);    // 14
-void convertCopyMcu3(JpegWorkingState& work, int column, int row);    // 15
+void convertRgbMcu(JpegWorkingState& work, int column, int row);           // 1
+void convertBgrMcu(JpegWorkingState& work, int column, int row);           // 2
+void convertRgbMcu411(JpegWorkingState& work, int column, int row);        // 3
+void convertBgrMcu411(JpegWorkingState& work, int column, int row);        // 4
+void convertRgbMcu422(JpegWorkingState& work, int column, int row);        // 5
+void convertBgrMcu422(JpegWorkingState& work, int column, int row);        // 6
+void convertRgbaMcu(JpegWorkingState& work, int column, int row);          // 10
+void convertRgbaMcu411(JpegWorkingState& work, int column, int row);       // 11
+void convertRgbaMcu422(JpegWorkingState& work, int column, int row);       // 12
+void convertCopyMcu4(JpegWorkingState& work, int column, int row);         // 14
+void convertCopyMcu3(JpegWorkingState& work, int column, int row);         // 15
 void convertSubsampleMcu411(JpegWorkingState& work, int column, int row);  // 16
 void convertSubsampleMcu422(JpegWorkingState& work, int column, int row);  // 17
 void convertPackedMcu422(JpegWorkingState& work, int column, int row);     // 18

@@ -46,8 +46,8 @@ JPEG_STATUS jpegCheckPlaneSource(const JpegWorkingState& work) {
       for (std::ptrdiff_t x = 0; x < rowValues; ++x) {
         const int value = source.planes[c][y * rowValues + x];
         const bool dc = y % 8 == 0 && x % 8 == 0;
-        const bool fits = source.holdsSamples ? value >= 0 && value <= 255
-                                              : value >= (dc ? -1024 : -1023) && value <= 1023;
+        const bool fits =
+            source.holdsSamples ? value >= 0 && value <= 255 : value >= (dc ? -1024 : -1023) && value <= 1023;
         if (!fits) return JPEG_DATA_ERROR;
       }
     }

@@ -16,15 +16,14 @@ struct JpegMcuPlace {
   bool whole;
 };
 
-inline JpegMcuPlace jpegPlaceMcu(const JpegWorkingState& work, int column, int row, int mcuWidth,
-                                 int mcuHeight, int bytesPerPixel) {
+inline JpegMcuPlace jpegPlaceMcu(const JpegWorkingState& work, int column, int row, int mcuWidth, int mcuHeight,
+                                 int bytesPerPixel) {
   const JpegSource& source = work.source;
   const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(row) * mcuHeight * source.stride +
                                 static_cast<std::ptrdiff_t>(column) * mcuWidth * bytesPerPixel;
   const int validWidth = std::min(mcuWidth, source.width - column * mcuWidth);
   const int validHeight = std::min(mcuHeight, source.height - row * mcuHeight);
-  return {source.top + offset, validWidth, validHeight,
-          validWidth == mcuWidth && validHeight == mcuHeight};
+  return {source.top + offset, validWidth, validHeight, validWidth == mcuWidth && validHeight == mcuHeight};
 }
 
 // Offset of MCU sample (x, y) of a component laid out as rows of h blocks.

@@ -69,8 +69,7 @@ Choice choose(const JpegWorkingState& work) {
 // bytes a pixel can only feed it as grey coded to YCbCr.
 bool readsWithinPixel(const JpegWorkingState& work, const Choice& choice) {
   if (choice.converter != convertMcuGenericSample) return true;
-  const bool greyToColour =
-      work.source.color == JPEG_COLOR_GRAY && work.fields.jpegColor == JPEG_COLOR_YCBCR;
+  const bool greyToColour = work.source.color == JPEG_COLOR_GRAY && work.fields.jpegColor == JPEG_COLOR_YCBCR;
   return greyToColour || work.source.channels >= work.frame.componentCount;
 }
 
@@ -84,8 +83,7 @@ JPEG_STATUS jpegSelectMcuConverter(JpegWorkingState& work) {
   if (work.planeSource.attached()) return JPEG_SUCCESS;
   const Choice choice = choose(work);
   // Packed pictures hold two bytes a pixel; only their own converter reads them.
-  const bool packedMismatch =
-      work.source.sampling == JPEG_IMAGE_PACKED_422 && choice.converter != convertPackedMcu422;
+  const bool packedMismatch = work.source.sampling == JPEG_IMAGE_PACKED_422 && choice.converter != convertPackedMcu422;
   if (choice.converter == nullptr || packedMismatch || !readsWithinPixel(work, choice)) {
     return JPEG_NOT_SUPPORTED;
   }

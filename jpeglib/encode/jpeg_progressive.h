@@ -19,8 +19,8 @@ struct JpegCoefficientStore {
 
   // Block (h, k) of component `c` in MCU (column, row).
   const std::int16_t* block(const JpegFrame& frame, int c, int column, int row, int h, int k) const {
-    const std::size_t mcu = static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.mcusPerRow) +
-                            static_cast<std::size_t>(column);
+    const std::size_t mcu =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.mcusPerRow) + static_cast<std::size_t>(column);
     const int inMcu = firstBlock[c] + k * frame.components[c].h + h;
     return values.get() + (mcu * static_cast<std::size_t>(blocksPerMcu) + static_cast<std::size_t>(inMcu)) * 64;
   }
@@ -42,8 +42,8 @@ JPEG_STATUS jpegBuildProgressiveScript(const JpegWorkingState& work, std::unique
 JPEG_STATUS gatherProgressiveCoefficients(JpegWorkingState& work, JpegCoefficientStore& store);
 
 // Counts every symbol that encodeProgressiveScan will code for `scan`.
-void countProgressiveScanSymbols(const JpegWorkingState& work, const JpegCoefficientStore& store,
-                                 const JPEG_SCAN& scan, JpegScanStatistics& statistics);
+void countProgressiveScanSymbols(const JpegWorkingState& work, const JpegCoefficientStore& store, const JPEG_SCAN& scan,
+                                 JpegScanStatistics& statistics);
 
 // Codes `scan` with `codes[0]` (and `codes[1]` for the later components of a
 // DC first scan), ending with its pending end-of-band run and correction

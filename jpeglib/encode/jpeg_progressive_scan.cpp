@@ -214,8 +214,7 @@ JPEG_STATUS walkDcScan(const JpegFrame& frame, const JpegCoefficientStore& store
         const JpegComponent& component = frame.components[c];
         const std::int16_t* block = store.block(frame, c, column, row, 0, 0);
         for (int b = 0; b < component.h * component.v; ++b, block += 64) {
-          const JPEG_STATUS status =
-              first ? coder.dcFirst(block, c == 0 ? 0 : 1, predictor[i]) : coder.dcRefine(block);
+          const JPEG_STATUS status = first ? coder.dcFirst(block, c == 0 ? 0 : 1, predictor[i]) : coder.dcRefine(block);
           if (status != JPEG_SUCCESS) return status;
         }
       }
@@ -255,8 +254,8 @@ JPEG_STATUS walkScan(const JpegFrame& frame, const JpegCoefficientStore& store, 
 
 }  // namespace
 
-void countProgressiveScanSymbols(const JpegWorkingState& work, const JpegCoefficientStore& store,
-                                 const JPEG_SCAN& scan, JpegScanStatistics& statistics) {
+void countProgressiveScanSymbols(const JpegWorkingState& work, const JpegCoefficientStore& store, const JPEG_SCAN& scan,
+                                 JpegScanStatistics& statistics) {
   std::memset(&statistics, 0, sizeof statistics);
   walkScan(work.frame, store, scan, CountSink{statistics});
 }

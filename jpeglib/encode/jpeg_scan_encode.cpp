@@ -26,8 +26,8 @@ JPEG_STATUS bindComponents(const JpegWorkingState& work, const JPEG_SCAN& scan, 
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS codeMcu(JpegWorkingState& work, JPEG_SCAN& scan, const BoundComponent* bound, int totalBlocks,
-                    int column, int row) {
+JPEG_STATUS codeMcu(JpegWorkingState& work, JPEG_SCAN& scan, const BoundComponent* bound, int totalBlocks, int column,
+                    int row) {
   JPEG_PROCESSOR_TABLE& table = work.table;
   jpegFillMcuBlocks(work, column, row, totalBlocks);
   const bool quantise = jpegMcuNeedsQuantising(work);
@@ -35,8 +35,7 @@ JPEG_STATUS codeMcu(JpegWorkingState& work, JPEG_SCAN& scan, const BoundComponen
   for (int c = 0; c < scan.componentCount; ++c) {
     for (int k = 0; k < bound[c].blocks; ++k, block += 64) {
       if (quantise) table.quantize(block, bound[c].multipliers);
-      const JPEG_STATUS status =
-          table.encodeBlock(work.output, *bound[c].dc, *bound[c].ac, scan.dcPredictor[c], block);
+      const JPEG_STATUS status = table.encodeBlock(work.output, *bound[c].dc, *bound[c].ac, scan.dcPredictor[c], block);
       if (status != JPEG_SUCCESS) return status;
     }
   }
@@ -90,6 +89,4 @@ JPEG_STATUS runScan(JpegWorkingState& work, JPEG_SCAN& scan, bool withRestart) {
 
 JPEG_STATUS encodeSequentialScan(JpegWorkingState& work, JPEG_SCAN& scan) { return runScan(work, scan, false); }
 
-JPEG_STATUS encodeSequentialScanRestart(JpegWorkingState& work, JPEG_SCAN& scan) {
-  return runScan(work, scan, true);
-}
+JPEG_STATUS encodeSequentialScanRestart(JpegWorkingState& work, JPEG_SCAN& scan) { return runScan(work, scan, true); }

@@ -16,7 +16,7 @@ inline constexpr int log2Cell(int cell) { return cell == 4 ? 2 : cell == 2 ? 1 :
 // chroma cells of HF x VF pixels written at 8 samples a row.
 template <typename Order, int Width, int HF, int VF>
 inline void convertArea(const std::uint8_t* source, std::ptrdiff_t stride, std::int16_t* luma, std::int16_t* cb,
-                 std::int16_t* cr, std::int16_t* fourth) {
+                        std::int16_t* cr, std::int16_t* fourth) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < Width; ++x) {
       const std::uint8_t* pixel = source + y * stride + x * Order::bytes;

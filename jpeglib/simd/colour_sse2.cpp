@@ -107,8 +107,10 @@ void convertArea(const std::uint8_t* source, std::ptrdiff_t stride, std::int16_t
       }
       if constexpr (HF == 2) {
         // Pixel pairs summed: two cells a register again.
-        const __m128i c01 = _mm_add_epi16(_mm_unpacklo_epi64(cells[0], cells[1]), _mm_unpackhi_epi64(cells[0], cells[1]));
-        const __m128i c23 = _mm_add_epi16(_mm_unpacklo_epi64(cells[2], cells[3]), _mm_unpackhi_epi64(cells[2], cells[3]));
+        const __m128i c01 =
+            _mm_add_epi16(_mm_unpacklo_epi64(cells[0], cells[1]), _mm_unpackhi_epi64(cells[0], cells[1]));
+        const __m128i c23 =
+            _mm_add_epi16(_mm_unpacklo_epi64(cells[2], cells[3]), _mm_unpackhi_epi64(cells[2], cells[3]));
         const int at = (y / VF) * 8 + chunk * 4;
         const __m128i cbValues = weigh4(c01, c23, weights.cb, chromaBias, 8 + cellLog2);
         const __m128i crValues = weigh4(c01, c23, weights.cr, chromaBias, 8 + cellLog2);

@@ -19,8 +19,8 @@ inline std::uint32_t lowBits(std::uint32_t value, int count) { return count == 0
 
 // A symbol's code with `size` value bits below it, as one call's bits and
 // length; false when the table has no code for the symbol.
-inline bool symbolBits(const JpegHuffmanCodes& table, int symbol, std::uint32_t value, int size,
-                       std::uint32_t& bits, int& length) {
+inline bool symbolBits(const JpegHuffmanCodes& table, int symbol, std::uint32_t value, int size, std::uint32_t& bits,
+                       int& length) {
   const std::uint32_t codeLength = table.length[symbol];
   if (codeLength == 0) return false;
   bits = (static_cast<std::uint32_t>(table.code[symbol]) << size) | lowBits(value, size);
@@ -78,7 +78,8 @@ struct JpegHeldBits {
 // fit: a file stream writes its staging buffer out when fewer than four
 // bytes are left; a memory stream fails with -28 then, keeping every held
 // bit and storing nothing.
-[[gnu::always_inline]] inline JPEG_STATUS putBitsSse(JpegHeldBits& bits, std::uint32_t value, int length, JpegOutputStream& out) {
+[[gnu::always_inline]] inline JPEG_STATUS putBitsSse(JpegHeldBits& bits, std::uint32_t value, int length,
+                                                     JpegOutputStream& out) {
   if (length <= 0) return JPEG_SUCCESS;
   while (bits.held + length > 64) {
     if (out.end - out.cursor < 4) {

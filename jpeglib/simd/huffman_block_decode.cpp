@@ -172,8 +172,8 @@ JPEG_STATUS decodeBlockFast(JpegInputStream& in, const JpegHuffmanDecodeTable& d
 
 }  // namespace
 
-JPEG_STATUS decodeBlockMmxCmov(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                               const JpegHuffmanDecodeTable& ac, std::int16_t& predictor, std::int16_t block[64]) {
+JPEG_STATUS decodeBlockMmxCmov(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                               std::int16_t& predictor, std::int16_t block[64]) {
   return decodeBlockFast<true>(in, dc, ac, predictor, block);
 }
 

@@ -7,8 +7,7 @@
 
 namespace {
 
-JPEG_STATUS putSymbol(JpegOutputStream& out, const JpegHuffmanCodes& table, int symbol, std::uint32_t value,
-                      int size) {
+JPEG_STATUS putSymbol(JpegOutputStream& out, const JpegHuffmanCodes& table, int symbol, std::uint32_t value, int size) {
   std::uint32_t bits;
   int length;
   if (!huffman_bits::symbolBits(table, symbol, value, size, bits, length)) return JPEG_BAD_HUFFMAN_TABLE;
@@ -57,8 +56,8 @@ int halvingCategory(unsigned magnitude) {
   return bits + static_cast<int>(magnitude);
 }
 
-JPEG_STATUS walkBlock(JpegHeldBits& held, JpegOutputStream& out, const JpegHuffmanCodes& dc,
-                      const JpegHuffmanCodes& ac, std::int16_t& predictor, const std::int16_t block[64]) {
+JPEG_STATUS walkBlock(JpegHeldBits& held, JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                      std::int16_t& predictor, const std::int16_t block[64]) {
   // Code and value bits go out in two calls, the value bits (if any) second.
   auto send = [&](const JpegHuffmanCodes& table, int symbol, int value, int size) -> JPEG_STATUS {
     if (table.length[symbol] == 0) return JPEG_BAD_HUFFMAN_TABLE;

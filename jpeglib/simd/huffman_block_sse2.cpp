@@ -31,7 +31,8 @@ template <int First, std::size_t... Lane>
 }
 
 template <std::size_t... Row>
-[[gnu::always_inline]] inline void gatherBlock(const std::int16_t* block, __m128i rows[8], std::index_sequence<Row...>) {
+[[gnu::always_inline]] inline void gatherBlock(const std::int16_t* block, __m128i rows[8],
+                                               std::index_sequence<Row...>) {
   ((rows[Row] = gatherZigzag<Row * 8>(block, std::make_index_sequence<8>())), ...);
 }
 
@@ -85,10 +86,10 @@ JPEG_STATUS encodeBlockHuffmanMmx(JpegOutputStream& out, const JpegHuffmanCodes&
 
 namespace {
 
-JPEG_STATUS walkMask(JpegHeldBits& held, JpegOutputStream& out, const JpegHuffmanCodes& dc,
-                     const JpegHuffmanCodes& ac, const ZigzagScan& scan) {
-  auto send = [&](const JpegHuffmanCodes& table, int symbol, int value, int size)
-                  __attribute__((always_inline)) -> JPEG_STATUS {
+JPEG_STATUS walkMask(JpegHeldBits& held, JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                     const ZigzagScan& scan) {
+  auto send = [&](const JpegHuffmanCodes& table, int symbol, int value, int size) __attribute__((always_inline))
+                  ->JPEG_STATUS {
     std::uint32_t bits;
     int length;
     if (!huffman_bits::symbolBits(table, symbol, static_cast<std::uint16_t>(value), size, bits, length)) {

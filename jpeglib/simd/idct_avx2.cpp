@@ -83,10 +83,10 @@ AVX2_FUNCTION [[gnu::always_inline]] inline void widePass(const WideWeights& w, 
       o = _mm256_add_epi32(o, _mm256_madd_epi16(odd[1], weightsOf(w.whole[k][3])));
     }
     // Row k in the low half, row 7 - k in the high half.
-    const __m256i both = _mm256_permute4x64_epi64(
-        _mm256_packs_epi32(_mm256_sra_epi32(_mm256_add_epi32(e, o), shiftCount),
-                           _mm256_sra_epi32(_mm256_sub_epi32(e, o), shiftCount)),
-        0xD8);
+    const __m256i both =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_sra_epi32(_mm256_add_epi32(e, o), shiftCount),
+                                                    _mm256_sra_epi32(_mm256_sub_epi32(e, o), shiftCount)),
+                                 0xD8);
     rows[k] = _mm256_castsi256_si128(both);
     rows[7 - k] = _mm256_extracti128_si256(both, 1);
   }
@@ -151,8 +151,8 @@ AVX2_FUNCTION [[gnu::always_inline]] inline void pass(const WideWeights& w, __m1
 
 }  // namespace
 
-AVX2_FUNCTION void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64],
-                                      std::uint8_t* out, std::ptrdiff_t stride) {
+AVX2_FUNCTION void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
+                                      std::ptrdiff_t stride) {
   __m128i rows[8];
   loadDequantised(block, factors, rows);
   if (!fillIfDcOnly(rows)) {

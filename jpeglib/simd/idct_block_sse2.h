@@ -34,8 +34,8 @@ namespace idct_block_sse2 {
 // Both passes of a block whose only non-zero value is its DC term.
 inline std::int16_t dcOnlySample(std::int16_t dc) {
   const std::int16_t basis = jpegIdctLaneBasis().basis[0][0];
-  const auto first = static_cast<std::int32_t>(static_cast<std::uint32_t>(basis * dc) + kIdctLaneFirstRound) >>
-                     kIdctLaneFirstShift;
+  const auto first =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(basis * dc) + kIdctLaneFirstRound) >> kIdctLaneFirstShift;
   const auto between = static_cast<std::int16_t>(std::clamp(first, -32768, 32767));
   const auto second = static_cast<std::int32_t>(static_cast<std::uint32_t>(basis * between) +
                                                 static_cast<std::uint32_t>(kIdctLaneSecondRound)) >>

@@ -11,7 +11,8 @@ const JpegIdctLaneBasis& jpegIdctLaneBasis() {
     for (int u = 0; u < 8; ++u) {
       const double weight = (u == 0 ? M_SQRT1_2 : 1.0) / 2.0;
       for (int x = 0; x < 8; ++x) {
-        t.basis[u][x] = static_cast<std::int16_t>(std::lround(weight * std::cos((2 * x + 1) * u * M_PI / 16.0) * 32768.0));
+        t.basis[u][x] =
+            static_cast<std::int16_t>(std::lround(weight * std::cos((2 * x + 1) * u * M_PI / 16.0) * 32768.0));
       }
     }
     return t;

@@ -27,9 +27,9 @@ struct LaneWeights {
 };
 
 __m128i basisPair(const JpegIdctLaneBasis& b, int i, int k) {
-  return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(b.basis[i][k]) |
-                                                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(b.basis[i + 2][k]))
-                                                      << 16));
+  return _mm_set1_epi32(
+      static_cast<std::int32_t>(static_cast<std::uint16_t>(b.basis[i][k]) |
+                                static_cast<std::uint32_t>(static_cast<std::uint16_t>(b.basis[i + 2][k])) << 16));
 }
 
 const LaneWeights& laneWeights() {
@@ -105,15 +105,9 @@ template <int Used, bool LeftOnly>
 template <bool LeftOnly>
 [[gnu::always_inline]] inline void passOver(const LaneWeights& w, __m128i rows[8], int shift, std::int32_t round) {
   switch (rowsUsed(rows)) {
-    case 2:
-      lanePass<2, LeftOnly>(w, rows, shift, round);
-      break;
-    case 4:
-      lanePass<4, LeftOnly>(w, rows, shift, round);
-      break;
-    default:
-      lanePass<8, LeftOnly>(w, rows, shift, round);
-      break;
+    case 2: lanePass<2, LeftOnly>(w, rows, shift, round); break;
+    case 4: lanePass<4, LeftOnly>(w, rows, shift, round); break;
+    default: lanePass<8, LeftOnly>(w, rows, shift, round); break;
   }
 }
 

@@ -6,11 +6,11 @@
 #include <mmintrin.h>
 #endif
 
+#include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/decode/jpeg_ycc_mcu.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/encode/jpeg_mcu_convert.h"
-#include "common/kernel_level.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {

@@ -79,8 +79,8 @@ void unpackBlock422Sse(const std::uint8_t* pixels, std::ptrdiff_t stride, std::i
 // ---- decoder Huffman blocks ----------------------------------------------
 // The plain block decoders' results (decodeBlockHuffman, decodeBlockDcOnly),
 // coefficients, predictor, status and the bits taken, computed faster.
-JPEG_STATUS decodeBlockMmxCmov(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
-                               const JpegHuffmanDecodeTable& ac, std::int16_t& predictor, std::int16_t block[64]);
+JPEG_STATUS decodeBlockMmxCmov(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+                               std::int16_t& predictor, std::int16_t block[64]);
 JPEG_STATUS skipBlockMmx(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
                          std::int16_t& predictor, std::int16_t block[64]);
 
@@ -114,7 +114,7 @@ void writeRgb420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::u
 
 namespace simd_portable {
 
-void fdctBlockMmx(std::int16_t block[64]);   // also the arithmetic of fdctBlockSse
+void fdctBlockMmx(std::int16_t block[64]);  // also the arithmetic of fdctBlockSse
 void fdctBlockSse2(std::int16_t block[64]);
 void fdctAanBlockMmx(std::int16_t block[64]);
 void quantizeBlockMmx(std::int16_t block[64], const std::uint16_t reciprocals[64]);  // all kind-1 members
@@ -134,9 +134,9 @@ void levelShiftGreyBlockMmx(const std::uint8_t* source, std::ptrdiff_t stride, s
 void idctBlockLanes(std::int16_t block[64]);
 void transformBlockLanes(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                          std::ptrdiff_t stride);
-void writeBgr420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                      std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride);
-void writeRgb420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                      std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride);
+void writeBgr420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
+                      std::uint8_t* out, std::ptrdiff_t stride);
+void writeRgb420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
+                      std::uint8_t* out, std::ptrdiff_t stride);
 
 }  // namespace simd_portable

@@ -12,9 +12,7 @@ inline std::int16_t wrap(std::int32_t value) { return static_cast<std::int16_t>(
 
 // Saturating add and subtract (paddsw, psubsw) and the saturating narrowing
 // of 32-bit values (packssdw).
-inline std::int16_t saturate(std::int32_t value) {
-  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
-}
+inline std::int16_t saturate(std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
 inline std::int16_t adds(std::int16_t a, std::int16_t b) { return saturate(a + b); }
 inline std::int16_t subs(std::int16_t a, std::int16_t b) { return saturate(a - b); }
 

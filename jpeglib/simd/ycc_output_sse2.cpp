@@ -16,9 +16,11 @@ namespace {
 // (the top four zero).
 [[gnu::always_inline]] inline __m128i packPixels(__m128i quads) {
   const __m128i firstPixel = _mm_set_epi32(0, -1, 0, -1);
-  const __m128i secondPixel = _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u), 0xFFFF, static_cast<int>(0xFF000000u));
+  const __m128i secondPixel =
+      _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u), 0xFFFF, static_cast<int>(0xFF000000u));
   // Each 64-bit half: six bytes at its bottom.
-  const __m128i halves = _mm_or_si128(_mm_and_si128(quads, firstPixel), _mm_and_si128(_mm_srli_epi64(quads, 8), secondPixel));
+  const __m128i halves =
+      _mm_or_si128(_mm_and_si128(quads, firstPixel), _mm_and_si128(_mm_srli_epi64(quads, 8), secondPixel));
   const __m128i lowSix = _mm_set_epi32(0, 0, 0xFFFF, -1);
   const __m128i nextSix = _mm_set_epi32(0, -1, static_cast<int>(0xFFFF0000u), 0);
   return _mm_or_si128(_mm_and_si128(halves, lowSix), _mm_and_si128(_mm_srli_si128(halves, 2), nextSix));

@@ -19,7 +19,7 @@ std::uint32_t MultimediaTimerClock() { return timeGetTime(); }
 }  // namespace
 
 const BuildVariant& Ce5Build() {
-  static const BuildVariant build{"novel_ce5", true, MultimediaTimerClock, BeginTimerPeriod, EndTimerPeriod,
-                                  RawDisplayAccess()};
+  static const BuildVariant build{"novel_ce5",      true,           MultimediaTimerClock,
+                                  BeginTimerPeriod, EndTimerPeriod, RawDisplayAccess()};
   return build;
 }

@@ -16,9 +16,9 @@ std::string Format(const char* format, const Args&... args) {
 
 // Shift-JIS bytes of full-width text, spelled out so the table is checked
 // against independent values.
-const std::string kFullA1 = "\x82\x60\x82\x50";      // Ａ１
-const std::string kFullAB = "\x82\x60\x82\x61";      // ＡＢ
-const std::string kFull42 = "\x82\x53\x82\x51";      // ４２
+const std::string kFullA1 = "\x82\x60\x82\x50";  // Ａ１
+const std::string kFullAB = "\x82\x60\x82\x61";  // ＡＢ
+const std::string kFull42 = "\x82\x53\x82\x51";  // ４２
 
 TEST(FormatText, ConversionTable) {
   struct Case {
@@ -73,7 +73,7 @@ TEST(FormatText, ConversionTable) {
       {"[2026-12-10 09:05][3A]", Format("[%z4-%z2-%z2 %z2:%z2][%d%c]", 2026, 12, 10, 9, 5, 3, 'A')},
       {"[1.5]Mbps", Format("[%f1.1]Mbps", 1.5)},
       {"FPS(29.969)", Format("FPS(%f2.3)", 29.97)},  // truncated, not rounded
-      {"0", Format("%d")},  // a missing argument reads as 0
+      {"0", Format("%d")},                           // a missing argument reads as 0
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.actual);
 }
@@ -88,7 +88,9 @@ TEST(FormatText, FullWidthFieldsAndTableDeviations) {
   // Half-width katakana with a voiced mark: each becomes its own full-width form.
   EXPECT_EQ(std::string("\x83\x4A\x81\x4A"), Format("%S", "\xB6\xDE"));
   // Double-byte characters pass through; a lead byte before the end is dropped.
-  EXPECT_EQ(std::string("\x95\x5C\x82\x60"), Format("%S", "\x95\x5C" "A"));
+  EXPECT_EQ(std::string("\x95\x5C\x82\x60"), Format("%S",
+                                                    "\x95\x5C"
+                                                    "A"));
   EXPECT_EQ(std::string("\x82\x60"), Format("%S", "A\x95"));
 }
 
@@ -146,7 +148,9 @@ TEST(FormatHelpers, NumberFormatters) {
   EXPECT_EQ(0, ReadWidthDigits(format = "x"));
 
   char wide[8];
-  EXPECT_EQ(2, ToFullWidth(wide, sizeof wide, "A\x7F" "B"));
+  EXPECT_EQ(2, ToFullWidth(wide, sizeof wide,
+                           "A\x7F"
+                           "B"));
   EXPECT_EQ(std::string("\x82\x60\x7F\x82\x61"), wide);
 }
 

@@ -93,9 +93,18 @@ TEST(SjisString, ParseInt) {
     int sign;
   };
   const Case cases[] = {
-      {"12", 12, -1},      {"-12", -12, 1},    {"+7", 7, 0},       {"0x1F", 31, -1},
-      {"0xff", 255, -1},   {"0x", 0, -1},      {"0X10", 10, -1},   {"1a2", 102, -1},
-      {"", 0, -1},         {"12 ", 120, -1},   {"-+3", -3, 1},     {"+-3", -3, 0},
+      {"12", 12, -1},
+      {"-12", -12, 1},
+      {"+7", 7, 0},
+      {"0x1F", 31, -1},
+      {"0xff", 255, -1},
+      {"0x", 0, -1},
+      {"0X10", 10, -1},
+      {"1a2", 102, -1},
+      {"", 0, -1},
+      {"12 ", 120, -1},
+      {"-+3", -3, 1},
+      {"+-3", -3, 0},
       {"2147483647", 2147483647, -1},
   };
   for (const Case& c : cases) {
@@ -117,7 +126,8 @@ TEST(SjisString, CopyAndAppendRespectCapacity) {
   // A cut never splits a double-byte character.
   StrCopy(buffer, "abcd\x95\x5C");
   EXPECT_STREQ("abcd", buffer);
-  EXPECT_EQ(5u, StrLength("ab\x95\x5C" "c"));
+  EXPECT_EQ(5u, StrLength("ab\x95\x5C"
+                          "c"));
 }
 
 }  // namespace

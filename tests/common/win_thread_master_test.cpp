@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/thread_ctrl.h"
 #include "common/win_thread_master.h"
 #include "converter/base/thread_ctrl.h"
+#include "engine/runtime/thread_ctrl.h"
 #include "host/files/file_api.h"
 #include "host/threads/thread_api.h"
 #include "host/time/time_api.h"
@@ -222,8 +222,8 @@ TEST(EngineThreadCtrlTest, StartsWaitsAndNeverThrows) {
   EXPECT_EQ(thread.State(), kThreadKillRequested);
   thread.m_gate.Open();
   EXPECT_EQ(control.Wait(INFINITE), 1);
-  EXPECT_EQ(thread.Events(), (std::vector<std::string>{"OnStart", "OnThreadId", "OnThreadBegin", "Run", "OnKill",
-                                                       "OnThreadEnd"}));
+  EXPECT_EQ(thread.Events(),
+            (std::vector<std::string>{"OnStart", "OnThreadId", "OnThreadBegin", "Run", "OnKill", "OnThreadEnd"}));
   EXPECT_EQ(ExitCode(thread.ThreadHandle()), 3u);
   control.CloseHandle();
   EXPECT_EQ(thread.ThreadHandle(), nullptr);

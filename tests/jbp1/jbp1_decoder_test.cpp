@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "common/jbp1_format.h"
@@ -194,7 +194,7 @@ TEST(Jbp1Picture, FlatColoursComeBackRight) {
     const char* name;
     Rgb colour;
   };
-  const Case cases[] = {{"red", {255, 0, 0}},     {"green", {0, 255, 0}},   {"blue", {0, 0, 255}},
+  const Case cases[] = {{"red", {255, 0, 0}},      {"green", {0, 255, 0}},    {"blue", {0, 0, 255}},
                         {"grey", {128, 128, 128}}, {"skin", {234, 192, 160}}, {"black", {0, 0, 0}},
                         {"white", {255, 255, 255}}};
   for (const Case& c : cases) {

@@ -12,14 +12,14 @@ using reelpack::WriteJbpRecord;
 
 namespace {
 
-constexpr std::uint8_t kStandardLuma[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
-    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55,  64,
-    81, 104, 113, 92, 49, 64, 78,  87,  103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr std::uint8_t kStandardChroma[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr std::uint8_t kStandardLuma[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                            14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                            18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                            49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::uint8_t kStandardChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                              24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 int Aligned(int size) { return (size + 15) & ~15; }
 
@@ -137,8 +137,8 @@ QuantisedPicture QuantisePicture(const TestPicture& picture, int quality) {
             double sum = 0;
             for (int dy = 0; dy < place.step; ++dy) {
               for (int dx = 0; dx < place.step; ++dx) {
-                sum += planes[place.plane][static_cast<std::size_t>(place.y0 + place.step * y + dy) * width +
-                                           place.x0 + place.step * x + dx];
+                sum += planes[place.plane][static_cast<std::size_t>(place.y0 + place.step * y + dy) * width + place.x0 +
+                                           place.step * x + dx];
               }
             }
             samples[8 * y + x] = sum / (place.step * place.step);
@@ -190,8 +190,7 @@ QuantisedPicture MakeRandomBlocks(int width, int height, std::uint32_t seed) {
       case 2:  // noise over every coefficient
         for (int k = 1; k < 64; ++k) block[k] = static_cast<std::int16_t>(Below(random, 61) - 30);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return out;

@@ -20,12 +20,12 @@ using reelpack::JbpAcSymbol;
 using reelpack::JbpBitWriter;
 using reelpack::JbpCodedValue;
 using reelpack::JbpPictureSource;
+using reelpack::kJbpMaxAcEntriesPerBlock;
 using reelpack::MagnitudeCategory;
 using reelpack::NextAcSymbol;
 using reelpack::PutHuffmanCode;
 using reelpack::SplitCoefficient;
 using reelpack::WriteJbpRecord;
-using reelpack::kJbpMaxAcEntriesPerBlock;
 
 namespace {
 
@@ -116,8 +116,8 @@ TEST(Jbp1Symbols, CategoryAndValueBits) {
     int value, category;
     std::uint32_t bits;
   };
-  const Case cases[] = {{0, 0, 0},          {-1, 1, 0},        {1, 1, 1},          {-3, 2, 0b00},
-                        {3, 2, 0b11},       {5, 3, 0b101},     {-4, 3, 0b011},     {16383, 14, 0x3FFF},
+  const Case cases[] = {{0, 0, 0},          {-1, 1, 0},          {1, 1, 1},          {-3, 2, 0b00},
+                        {3, 2, 0b11},       {5, 3, 0b101},       {-4, 3, 0b011},     {16383, 14, 0x3FFF},
                         {16384, 15, 16384}, {-16384, 15, 16383}, {32767, 15, 32767}, {-32767, 15, 0}};
   for (const Case& c : cases) {
     const JbpCodedValue coded = SplitCoefficient(c.value);
@@ -243,7 +243,8 @@ TEST(Jbp1CountPacking, PacksZeroRunsAndRoundTrips) {
     const std::size_t length = PackAcCounts(original, packed);
     std::uint32_t unpacked[256];
     ASSERT_EQ(UnpackAcCounts(packed, length, unpacked), length);
-    EXPECT_EQ(std::vector<std::uint32_t>(unpacked, unpacked + 256), std::vector<std::uint32_t>(original, original + 256));
+    EXPECT_EQ(std::vector<std::uint32_t>(unpacked, unpacked + 256),
+              std::vector<std::uint32_t>(original, original + 256));
     EXPECT_EQ(UnpackAcCounts(packed, length - 1, unpacked), 0u) << "a cut packed table is refused";
   }
 }

@@ -161,7 +161,7 @@ TEST(BlockKernels, HuffmanBlockBitStrings) {
   struct Case {
     const char* name;
     std::initializer_list<std::pair<int, int>> coefficients;  // zigzag index, value
-    std::string bits;  // padded with 1s to the byte
+    std::string bits;                                         // padded with 1s to the byte
   };
   // clang-format off
   const Case cases[] = {

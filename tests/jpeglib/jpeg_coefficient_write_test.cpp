@@ -59,8 +59,8 @@ TEST(CoefficientWrite, QuantisedBlocksAndScanBitsAreThoseOfTheWrittenJpeg) {
   for (const TestPicture& picture : pictures) {
     for (int processorClass : {0, 6}) {
       for (int quality : {1, 30, 75, 100}) {
-        const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-                                  " class " + std::to_string(processorClass) + " quality " + std::to_string(quality);
+        const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " class " +
+                                  std::to_string(processorClass) + " quality " + std::to_string(quality);
         Writer written(picture, picture.pixels.size() * 3 + 4096);
         written.UseClass(processorClass);
         written.props.quality = quality;
@@ -107,11 +107,10 @@ TEST(CoefficientWrite, QuantisedBlocksAndScanBitsAreThoseOfTheWrittenJpeg) {
           for (int row = 0; row < component.heightInBlocks; ++row) {
             for (int column = 0; column < component.widthInBlocks; ++column) {
               const std::int16_t* ours = McuBlock(quantised, mcusPerRow, c, row, column);
-              const std::int16_t* theirs =
-                  component.coefficients.data() +
-                  (static_cast<std::size_t>(row) * component.widthInBlocks + column) * 64;
-              ASSERT_TRUE(std::equal(ours, ours + 64, theirs)) << where << " component " << c << " block " << row
-                                                               << "," << column;
+              const std::int16_t* theirs = component.coefficients.data() +
+                                           (static_cast<std::size_t>(row) * component.widthInBlocks + column) * 64;
+              ASSERT_TRUE(std::equal(ours, ours + 64, theirs))
+                  << where << " component " << c << " block " << row << "," << column;
             }
           }
         }

@@ -121,8 +121,8 @@ TEST(ComponentPlanes, CoefficientPlanesComeOutUnchangedInBothDrivers) {
   const Planes grey(41, 23, {{1, 1}}, coefficient);
   for (int processorClass : {0, 6}) {
     for (bool progressive : {false, true}) {
-      const std::string label = std::string(progressive ? "progressive" : "baseline") + " class " +
-                                std::to_string(processorClass);
+      const std::string label =
+          std::string(progressive ? "progressive" : "baseline") + " class " + std::to_string(processorClass);
       PlaneWriter yccWriter(ycc, JPEG_COLOR_YCBCR, JPEG_SAMPLING_420, false);
       ExpectPlaneCoefficients(WritePlanes(yccWriter, progressive, processorClass), ycc, "YCbCr " + label);
       PlaneWriter greyWriter(grey, JPEG_COLOR_GRAY, JPEG_SAMPLING_444, false);
@@ -141,8 +141,8 @@ TEST(ComponentPlanes, RefinementWithMoreCorrectionBitsThanOneRunHolds) {
     std::mt19937 random(937 + mixed);
     const Planes grey(64, 64, {{1, 1}}, [&](int, int x, int y) {
       if (x % 8 == 0 && y % 8 == 0) return static_cast<int>(random() % 200) - 100;
-      const int magnitude = mixed && random() % 50 == 0 ? 1 + static_cast<int>(random() % 3)
-                                                        : 4 + static_cast<int>(random() % 60);
+      const int magnitude =
+          mixed && random() % 50 == 0 ? 1 + static_cast<int>(random() % 3) : 4 + static_cast<int>(random() % 60);
       return random() % 2 ? magnitude : -magnitude;
     });
     PlaneWriter writer(grey, JPEG_COLOR_GRAY, JPEG_SAMPLING_444, false);
@@ -177,9 +177,8 @@ TEST(ComponentPlanes, PlaneValuesAJpegCannotCarryAreRefused) {
     int x, y, value;
   };
   const Case cases[] = {
-      {"sample 256", true, 3, 3, 256},     {"sample -1", true, 20, 10, -1},
-      {"AC 1024", false, 3, 0, 1024},      {"AC -1024", false, 9, 1, -1024},
-      {"DC -1025", false, 8, 8, -1025},    {"DC 1024", false, 0, 0, 1024},
+      {"sample 256", true, 3, 3, 256},  {"sample -1", true, 20, 10, -1},  {"AC 1024", false, 3, 0, 1024},
+      {"AC -1024", false, 9, 1, -1024}, {"DC -1025", false, 8, 8, -1025}, {"DC 1024", false, 0, 0, 1024},
   };
   for (const Case& c : cases) {
     const Planes planes(20, 12, {{1, 1}}, [&](int, int x, int y) { return x == c.x && y == c.y ? c.value : 0; });

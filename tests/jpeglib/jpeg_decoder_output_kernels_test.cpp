@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/decode/jpeg_ycc_colour.h"
 #include "jpeglib/decode/jpeg_ycc_mcu.h"
-#include "common/kernel_level.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {
@@ -57,8 +57,8 @@ TEST(JpegDecoderColour, LaneFormsStayWithinOneBelowThePlainFormEverywhere) {
   EXPECT_GT(blueBelow, 0);
 }
 
-using Writer420 = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::ptrdiff_t,
-                           std::uint8_t*, std::ptrdiff_t);
+using Writer420 = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::ptrdiff_t, std::uint8_t*,
+                           std::ptrdiff_t);
 
 // Planes holding every (Cb, Cr) pair over the runs, luma random, at an odd
 // offset; the output at an odd offset with canaries around.

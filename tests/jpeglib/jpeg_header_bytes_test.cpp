@@ -56,16 +56,14 @@ TEST(HeaderBytes, ConverterHeaderMatchesHandCheckedBytes) {
   const Bytes dht = Slice(result.bytes, segments[5]);
   ASSERT_EQ(dht.size(), 420u);
   EXPECT_EQ(dht[2] << 8 | dht[3], 418);
-  EXPECT_EQ((Bytes(dht.begin() + 4, dht.begin() + 21)),
-            (Bytes{0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ((Bytes(dht.begin() + 4, dht.begin() + 21)), (Bytes{0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dht[4 + 17 + 12], 0x10);
   EXPECT_EQ(dht[4 + 17 + 12 + 17 + 162], 0x01);
   EXPECT_EQ(dht[4 + 17 + 12 + 17 + 162 + 17 + 12], 0x11);
 
   EXPECT_EQ(Slice(result.bytes, segments[6]),
             (Bytes{0xFF, 0xC0, 0, 17, 8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
-  EXPECT_EQ(Slice(result.bytes, segments[7]),
-            (Bytes{0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
+  EXPECT_EQ(Slice(result.bytes, segments[7]), (Bytes{0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
   EXPECT_EQ(result.bytes[result.bytes.size() - 2], 0xFF);
   EXPECT_EQ(result.bytes.back(), 0xD9);
 }
@@ -211,8 +209,8 @@ TEST(HeaderBytes, RestartMarkersCycleAndNeverFollowTheLastMcu) {
   };
   const Case cases[] = {
       {80, 4, {0xD0, 0xD1, 0xD9}},
-      {160, 1, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6,
-                0xD7, 0xD0, 0xD1, 0xD2, 0xD9}},
+      {160, 1, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0, 0xD1,
+                0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0, 0xD1, 0xD2, 0xD9}},
       {80, 5, {0xD0, 0xD9}},
   };
   for (const Case& c : cases) {

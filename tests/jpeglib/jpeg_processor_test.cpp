@@ -18,8 +18,17 @@ TEST(ProcessorClass, FromFamilyAndFeatures) {
   };
   const std::uint32_t mmx = kCpuFeatureMmx, sse = kCpuFeatureSse, sse2 = kCpuFeatureSse2;
   const Case cases[] = {
-      {5, mmx, 3},  {5, 0, 1},         {6, 0, 2},          {6, mmx, 4}, {6, mmx | sse, 5}, {6, mmx | sse | sse2, 5},
-      {15, mmx | sse | sse2, 6}, {15, mmx | sse, 0}, {4, mmx, 0}, {0, 0, 0}, {7, mmx | sse | sse2, 0},
+      {5, mmx, 3},
+      {5, 0, 1},
+      {6, 0, 2},
+      {6, mmx, 4},
+      {6, mmx | sse, 5},
+      {6, mmx | sse | sse2, 5},
+      {15, mmx | sse | sse2, 6},
+      {15, mmx | sse, 0},
+      {4, mmx, 0},
+      {0, 0, 0},
+      {7, mmx | sse | sse2, 0},
   };
   for (const Case& c : cases) {
     JPEG_CPU_INFO info{};

@@ -164,8 +164,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Layout, Size>>& i
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProgressiveReference,
                          ::testing::Combine(::testing::ValuesIn(kLayouts),
-                                            ::testing::Values(Size{1, 1}, Size{17, 9}, Size{640, 480},
-                                                              Size{641, 479})),
+                                            ::testing::Values(Size{1, 1}, Size{17, 9}, Size{640, 480}, Size{641, 479})),
                          CaseName);
 
 // A flat picture: every AC band is one long end-of-band run, emitted at
@@ -213,14 +212,13 @@ TEST(ProgressiveSize, SmallerThanBaselineOnNaturalFrames) {
         const EncodeResult baseline = EncodeLayout(layout, frames[f], quality, -1, false);
         ASSERT_EQ(progressive.status, JPEG_SUCCESS);
         ASSERT_EQ(baseline.status, JPEG_SUCCESS);
-        const Bytes reference =
-            EncodeWithReference(RgbSamples(frames[f], JPEG_COLOR_BGR), size.width, size.height, 3,
-                                QuantTablesOf(baseline.bytes), "2x2,1x1,1x1",
-                                "-progressive -optimize -qslots " + QuantSelectorsOf(baseline.bytes));
+        const Bytes reference = EncodeWithReference(
+            RgbSamples(frames[f], JPEG_COLOR_BGR), size.width, size.height, 3, QuantTablesOf(baseline.bytes),
+            "2x2,1x1,1x1", "-progressive -optimize -qslots " + QuantSelectorsOf(baseline.bytes));
         const std::string label = std::string(names[f]) + " " + std::to_string(size.width) + "x" +
                                   std::to_string(size.height) + " q" + std::to_string(quality);
-        std::printf("%s: progressive %zu bytes, baseline %zu bytes, reference progressive %zu bytes\n",
-                    label.c_str(), progressive.bytes.size(), baseline.bytes.size(), reference.size());
+        std::printf("%s: progressive %zu bytes, baseline %zu bytes, reference progressive %zu bytes\n", label.c_str(),
+                    progressive.bytes.size(), baseline.bytes.size(), reference.size());
         EXPECT_LT(progressive.bytes.size(), baseline.bytes.size()) << label;
       }
     }

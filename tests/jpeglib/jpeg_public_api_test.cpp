@@ -80,11 +80,10 @@ TEST(PublicApi, ColourPairsForWrites) {
     bool accepted;
   };
   const Pair pairs[] = {
-      {4, 1, 4, 1, true},   {4, 1, 3, 3, true},    {4, 1, 1, 3, false}, {1, 3, 4, 1, true},
-      {1, 3, 1, 3, true},   {1, 3, 3, 3, true},    {1, 3, 6, 4, false}, {1, 4, 3, 3, true},
-      {1, 4, 1, 3, false},  {2, 3, 4, 1, true},    {2, 3, 1, 3, true},  {2, 3, 3, 3, true},
-      {5, 4, 5, 4, true},   {5, 4, 6, 4, true},    {5, 4, 3, 3, false}, {3, 3, 3, 3, true},
-      {3, 3, 4, 1, false},  {255, 2, 255, 2, true}, {255, 3, 3, 3, false}, {6, 4, 6, 4, false},
+      {4, 1, 4, 1, true}, {4, 1, 3, 3, true},  {4, 1, 1, 3, false},    {1, 3, 4, 1, true},    {1, 3, 1, 3, true},
+      {1, 3, 3, 3, true}, {1, 3, 6, 4, false}, {1, 4, 3, 3, true},     {1, 4, 1, 3, false},   {2, 3, 4, 1, true},
+      {2, 3, 1, 3, true}, {2, 3, 3, 3, true},  {5, 4, 5, 4, true},     {5, 4, 6, 4, true},    {5, 4, 3, 3, false},
+      {3, 3, 3, 3, true}, {3, 3, 4, 1, false}, {255, 2, 255, 2, true}, {255, 3, 3, 3, false}, {6, 4, 6, 4, false},
   };
   JpegWorkingState work;
   for (const Pair& pair : pairs) {

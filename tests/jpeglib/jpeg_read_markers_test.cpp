@@ -50,8 +50,8 @@ Bytes Dht() {
 
 Bytes Sof(std::uint8_t code, int precision, int width, int height, const Bytes& components) {
   Bytes payload{static_cast<std::uint8_t>(precision), static_cast<std::uint8_t>(height >> 8),
-                static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
-                static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(components.size() / 3)};
+                static_cast<std::uint8_t>(height),    static_cast<std::uint8_t>(width >> 8),
+                static_cast<std::uint8_t>(width),     static_cast<std::uint8_t>(components.size() / 3)};
   payload.insert(payload.end(), components.begin(), components.end());
   return Segment(code, payload);
 }
@@ -116,8 +116,7 @@ TEST(JpegReadMarkers, RefusesEachFaultWithItsStatus) {
       {"DQT id 4", Join({kSoi, Dqt(0x04), Grey(), kEoi}), JPEG_BAD_QUANT_TABLE},
       {"DQT of 517 bytes", Join({kSoi, Segment(0xDB, longDqt), Grey(), kEoi}), JPEG_DATA_ERROR},
       {"DQT 16-bit table cut", Join({kSoi, Segment(0xDB, wideCut), Grey(), kEoi}), JPEG_DATA_ERROR},
-      {"DHT class 2", Join({kSoi, Segment(0xC4, classTwo), Grey(), kEoi}),
-       JPEG_BAD_HUFFMAN_TABLE},
+      {"DHT class 2", Join({kSoi, Segment(0xC4, classTwo), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
       {"DHT counts past the segment", Join({kSoi, Segment(0xC4, pastCounts), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
       {"DHT over-full code", Join({kSoi, Segment(0xC4, overfull), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
       {"segment cut by the data's end", Join({kSoi, Bytes{0xFF, 0xDB, 0x00, 0x43, 0x00, 1, 1}}), JPEG_DATA_ERROR},
@@ -164,8 +163,9 @@ TEST(JpegReadMarkers, ReportsTheParametersOfEncodedStreams) {
     int jpegColor, jpegChannels, sampling;
     bool progressive;
   };
-  for (Case c : {Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_420, false}, Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_422, false},
-                 Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_444, true}, Case{JPEG_COLOR_GRAY, 1, JPEG_SAMPLING_444, false}}) {
+  for (Case c :
+       {Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_420, false}, Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_422, false},
+        Case{JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_444, true}, Case{JPEG_COLOR_GRAY, 1, JPEG_SAMPLING_444, false}}) {
     EncodeRequest request;
     request.picture = &picture;
     request.jpegColor = c.jpegColor;
@@ -201,8 +201,8 @@ TEST(JpegReadMarkers, CommentLongerThanTheBufferIsCutAndReported) {
 }
 
 Bytes JfifWithThumbnail(int width, int height) {
-  Bytes payload{'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, static_cast<std::uint8_t>(width),
-                static_cast<std::uint8_t>(height)};
+  Bytes payload{
+      'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height)};
   for (int n = 0; n < width * height; ++n) payload.insert(payload.end(), {10, 20, static_cast<std::uint8_t>(n)});
   return Join({kSoi, Segment(0xE0, payload), Grey(), kEoi});
 }

@@ -70,10 +70,9 @@ TEST_P(ReferenceDecode, DecodesCleanlyWithReferenceQuality) {
   if (layout.referenceSampling[0] == '\0') return;
 
   const std::vector<std::uint8_t> source = RgbSamples(picture, layout.imageColor);
-  const std::vector<std::uint8_t> theirs =
-      EncodeWithReference(source, size.width, size.height, layout.channels, QuantTablesOf(ours.bytes),
-                          layout.referenceSampling, std::string(layout.referenceExtra) + " -qslots " +
-                                                        QuantSelectorsOf(ours.bytes));
+  const std::vector<std::uint8_t> theirs = EncodeWithReference(
+      source, size.width, size.height, layout.channels, QuantTablesOf(ours.bytes), layout.referenceSampling,
+      std::string(layout.referenceExtra) + " -qslots " + QuantSelectorsOf(ours.bytes));
   ASSERT_FALSE(theirs.empty());
   const Decoded reference = DecodeWithReference(theirs);
   ASSERT_TRUE(reference.ok) << reference.messages;

@@ -97,7 +97,8 @@ const KernelPair kVectorAgainstPortable[] = {
 };
 
 // Random pixels, often at the extremes 0 and 255; each row padded by 5.
-std::vector<std::uint8_t> RandomRows(std::mt19937& random, const KernelPair& pair, int offset, std::ptrdiff_t& rowBytes) {
+std::vector<std::uint8_t> RandomRows(std::mt19937& random, const KernelPair& pair, int offset,
+                                     std::ptrdiff_t& rowBytes) {
   rowBytes = pair.width * pair.bytesPerPixel + 5;
   std::vector<std::uint8_t> pixels(offset + rowBytes * pair.height + 32);
   std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);

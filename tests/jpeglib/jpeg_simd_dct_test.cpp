@@ -211,11 +211,12 @@ TEST(SimdDct, QuantiserRoundingCases) {
     int expected;
   };
   const Case cases[] = {
-      {3, 2, 2}, {-3, 2, -1}, {1, 2, 1}, {-1, 2, 0}, {4095, 1, 4095}, {-4096, 1, -4096}, {-77, 1, -77},
-      {100, 16, 6}, {-100, 16, -6}, {8, 16, 1}, {-8, 16, 0}, {1020, 255, 4},
+      {3, 2, 2},     {-3, 2, -1},  {1, 2, 1},      {-1, 2, 0}, {4095, 1, 4095}, {-4096, 1, -4096},
+      {-77, 1, -77}, {100, 16, 6}, {-100, 16, -6}, {8, 16, 1}, {-8, 16, 0},     {1020, 255, 4},
   };
   for (const Case& c : cases) {
-    for (Quantizer quantizer : {quantizeBlockMmx, quantizeBlockSse, quantizeBlockSse2, simd_portable::quantizeBlockMmx}) {
+    for (Quantizer quantizer :
+         {quantizeBlockMmx, quantizeBlockSse, quantizeBlockSse2, simd_portable::quantizeBlockMmx}) {
       std::int16_t block[64] = {};
       std::uint16_t reciprocals[64];
       std::fill_n(reciprocals, 64, static_cast<std::uint16_t>(32768 / c.q));

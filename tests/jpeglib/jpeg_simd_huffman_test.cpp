@@ -64,8 +64,7 @@ JpegHuffmanCodes RandomTable(std::mt19937& random, std::vector<std::uint8_t> sym
   std::uint8_t counts[16] = {};
   std::vector<std::pair<int, std::uint8_t>> byLength;
   for (std::size_t i = 0; i < symbols.size(); ++i) byLength.emplace_back(lengths[i], symbols[i]);
-  std::stable_sort(byLength.begin(), byLength.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(byLength.begin(), byLength.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::uint8_t> values;
   for (const auto& [length, symbol] : byLength) {
     ++counts[length - 1];
@@ -159,8 +158,8 @@ TEST(SimdHuffman, ListEntriesCarryCategoriesAndValueBits) {
     int category;
     int valueBits;  // low `category` bits
   };
-  const Case cases[] = {{1, 1, 1}, {-1, 1, 0}, {2, 2, 2}, {-2, 2, 1}, {1024, 11, 1024},
-                        {-1024, 11, 1023}, {2047, 11, 2047}, {-32768, 16, 32767}};
+  const Case cases[] = {{1, 1, 1},        {-1, 1, 0},        {2, 2, 2},        {-2, 2, 1},
+                        {1024, 11, 1024}, {-1024, 11, 1023}, {2047, 11, 2047}, {-32768, 16, 32767}};
   for (const Case& c : cases) {
     for (auto collect : {collectNonZeroMmx, simd_portable::collectNonZeroMmx}) {
       std::int16_t block[64] = {};
@@ -191,7 +190,7 @@ TEST(SimdHuffman, EdgeBlocksCodeAsT81Gives) {
   struct Case {
     const char* name;
     std::initializer_list<std::pair<int, int>> coefficients;  // zigzag index, value
-    std::string bits;  // padded with 1s to the byte
+    std::string bits;                                         // padded with 1s to the byte
   };
   const std::string zrl = "11111111001";
   // clang-format off
@@ -244,8 +243,8 @@ TEST(SimdHuffman, HeldWriterStuffsAndPushesBackTheFourthByte) {
   pushed.out.accumulator = pushed.bits.accumulator;
   pushed.out.bitsHeld = pushed.bits.held;
   ASSERT_EQ(flushBitsAndCopy(pushed.out, nullptr, 0), JPEG_SUCCESS);
-  EXPECT_EQ(pushed.Stored(), (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0xFF, 0x00, 0xAB, 0xCD, 0xEF, 0x01, 0xFF,
-                                                        0x00}));
+  EXPECT_EQ(pushed.Stored(),
+            (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0xFF, 0x00, 0xAB, 0xCD, 0xEF, 0x01, 0xFF, 0x00}));
 }
 
 TEST(SimdHuffman, HeldWriterMakesRoomUntilLongWritesFit) {

@@ -53,12 +53,15 @@ const std::vector<std::uint8_t>& SourceFrame(const std::string& format) {
   static std::map<std::string, std::vector<std::uint8_t>> frames;
   auto found = frames.find(format);
   if (found != frames.end()) return found->second;
-  const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=642x480:rate=1 -frames:v 1 -f rawvideo "
-                              "-pix_fmt " + format + " - 2>/dev/null";
+  const std::string command =
+      "ffmpeg -v error -f lavfi -i testsrc2=size=642x480:rate=1 -frames:v 1 -f rawvideo "
+      "-pix_fmt " +
+      format + " - 2>/dev/null";
   std::vector<std::uint8_t> bytes;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+      bytes.insert(bytes.end(), chunk, chunk + n);
     pclose(pipe);
   }
   return frames[format] = std::move(bytes);

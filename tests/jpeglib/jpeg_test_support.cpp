@@ -48,8 +48,8 @@ TestPicture MakePicture(int width, int height, int channels, unsigned seed, int 
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < channels; ++c) {
-        const double wave = 60.0 * std::sin((x + 7 * c) * 0.11 + y * 0.05 * (c + 1)) +
-                            40.0 * std::cos(y * 0.09 - x * 0.03 * c);
+        const double wave =
+            60.0 * std::sin((x + 7 * c) * 0.11 + y * 0.05 * (c + 1)) + 40.0 * std::cos(y * 0.09 - x * 0.03 * c);
         const int value = 128 + static_cast<int>(wave) + noise(random);
         picture.at(x, y)[c] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
       }
@@ -74,8 +74,7 @@ EncodeResult Encode(const EncodeRequest& request) {
   EncodeResult result;
   result.status = jpegInit(&props);
   if (result.status != JPEG_SUCCESS) return result;
-  std::vector<std::uint8_t> buffer(request.bufferSize != 0 ? request.bufferSize
-                                                           : picture.pixels.size() * 3 + 4096);
+  std::vector<std::uint8_t> buffer(request.bufferSize != 0 ? request.bufferSize : picture.pixels.size() * 3 + 4096);
   props.imagePixels = const_cast<std::uint8_t*>(picture.pixels.data());
   props.imageWidth = picture.width;
   props.imageHeight = request.bottomUp ? -picture.height : picture.height;
@@ -187,8 +186,8 @@ std::vector<std::uint8_t> EncodeWithReference(const std::vector<std::uint8_t>& s
     tableText << "\n";
   }
   scratch.WriteFile("encode.qt", tableText.str());
-  const std::string command = "cjpeg -dct int -baseline -qtables '" + base + ".qt' -sample " + sampling + " " +
-                              extra + " -outfile '" + base + ".jpg' '" + base + ".pnm'";
+  const std::string command = "cjpeg -dct int -baseline -qtables '" + base + ".qt' -sample " + sampling + " " + extra +
+                              " -outfile '" + base + ".jpg' '" + base + ".pnm'";
   if (std::system(command.c_str()) != 0) return {};
   return ReadFileBytes(base + ".jpg");
 }

@@ -43,7 +43,7 @@ struct EncodeRequest {
   bool bottomUp = false;  // the picture's rows are stored bottom-up
   int restartInterval = 0;
   bool progressive = false;
-  int processorClass = -1;  // -1: the class jpegInit chose
+  int processorClass = -1;     // -1: the class jpegInit chose
   std::size_t bufferSize = 0;  // 0: generous
 };
 
@@ -75,7 +75,9 @@ struct Writer {
   }
   ~Writer() { jpegFree(&props); }
   void UseClass(int processorClass) { jpegFillProcessorTable(props.work->table, processorClass); }
-  std::vector<std::uint8_t> Output() const { return std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + props.jpegBufferSize); }
+  std::vector<std::uint8_t> Output() const {
+    return std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + props.jpegBufferSize);
+  }
 };
 
 // Marker segments of a stream up to SOS: (marker, offset of its FF).

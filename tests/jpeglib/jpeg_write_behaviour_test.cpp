@@ -283,7 +283,8 @@ const BadCall kBadCalls[] = {
        p.jpegColor = JPEG_COLOR_GRAY;
      },
      JPEG_UNSUPPORTED_SUBSAMPLING},
-    {"BGR to YCbCrA", [](JPEG_PROPERTIES& p, int&) {
+    {"BGR to YCbCrA",
+     [](JPEG_PROPERTIES& p, int&) {
        p.jpegChannels = 4;
        p.jpegColor = JPEG_COLOR_YCBCRA;
        p.jpegSampling = 0;

@@ -104,11 +104,12 @@ class BuildsScreenshotsRunTest : public ShellTest {
     // screen, from the second picture archive.
     const std::uint32_t w = static_cast<std::uint32_t>(spec.screenWidth);
     const std::uint32_t h = static_cast<std::uint32_t>(spec.screenHeight);
-    const std::vector<std::uint8_t> title = BuildMlzArchive({{"brand_BG.rbp", PatternedLogo(w, h), true},
-                                                             {"start_base_A.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true},
-                                                             {"start_base_B.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true},
-                                                             {"start_base_C.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true}},
-                                                            '3');
+    const std::vector<std::uint8_t> title =
+        BuildMlzArchive({{"brand_BG.rbp", PatternedLogo(w, h), true},
+                         {"start_base_A.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true},
+                         {"start_base_B.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true},
+                         {"start_base_C.rbp", FlatRbp(w, h, 0xC0, 0x40, 0x30), true}},
+                        '3');
     dir.WriteFile(w >= 640 ? "data/pict2_v.mlz" : "data/pict2.mlz", std::string(title.begin(), title.end()));
     HostSetModulePath(dir.HostPath(spec.name).c_str());
     // Each run on a fresh host: no windows or classes, the Game API neither
@@ -149,7 +150,9 @@ class BuildsScreenshotsRunTest : public ShellTest {
     Shots result;
     if (!UseHeadlessRun(input, shots)) return result;
     ProcessServicesPort services;
-    EXPECT_EQ(RunEngine(spec.build(), services, [] { return MakeGameApp(); }, nullptr, nullptr, SW_SHOWNORMAL), 0);
+    EXPECT_EQ(RunEngine(
+                  spec.build(), services, [] { return MakeGameApp(); }, nullptr, nullptr, SW_SHOWNORMAL),
+              0);
     HostSetWindowBackend(nullptr);
     HostSetModulePath("");
     for (std::size_t i = 0; i < std::size(kShots); ++i) {
@@ -160,8 +163,8 @@ class BuildsScreenshotsRunTest : public ShellTest {
 };
 
 // The pixels of a width x height corner at (left, 0) of a shot.
-std::vector<std::uint16_t> Corner(const Shots& shots, const std::string& name, std::uint32_t left,
-                                  std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint16_t> Corner(const Shots& shots, const std::string& name, std::uint32_t left, std::uint32_t width,
+                                  std::uint32_t height) {
   const std::vector<std::uint16_t>& all = shots.pixels.at(name);
   std::vector<std::uint16_t> corner;
   for (std::uint32_t y = 0; y < height; ++y) {

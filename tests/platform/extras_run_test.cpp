@@ -74,8 +74,8 @@ struct ObservingServices : ProcessServicesPort {
 };
 
 const std::vector<HandMadeGlobal> kGlobals = {
-    {"g_clear_flg", 1}, {"g_EDY", 1},    {"g_EDR", 1},    {"g_EDM", 1},
-    {"g_EDSH", 1},      {"g_EDSS", 1},   {"g_EVY020", 1}, {"g_EVR019", 1}, {"g_EVR020", 1},
+    {"g_clear_flg", 1}, {"g_EDY", 1},    {"g_EDR", 1},    {"g_EDM", 1},    {"g_EDSH", 1},
+    {"g_EDSS", 1},      {"g_EVY020", 1}, {"g_EVR019", 1}, {"g_EVR020", 1},
 };
 const std::vector<std::string> kSeenPictures = {"EVC002b.bmp", "CG219-2.bmp"};
 const std::vector<std::string> kSeenScripts = {"main.txt"};
@@ -113,7 +113,8 @@ class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInt
         p[3] = 0xFF;
       }
     }
-    return BuildRbpFile(picture, {kRbpKindRgb565, static_cast<std::int16_t>(designW), static_cast<std::int16_t>(designH)});
+    return BuildRbpFile(picture,
+                        {kRbpKindRgb565, static_cast<std::int16_t>(designW), static_cast<std::int16_t>(designH)});
   }
   void WritePictures() {
     std::vector<MlzEntrySource> pictures;
@@ -125,10 +126,9 @@ class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInt
     for (const char* base : {"base_ex_ED", "base_ex_LA", "base_ex_Etc", "base_pic", "base_music", "base_mem"}) {
       flat(base, 800, 600, kBlue);
     }
-    pictures.push_back({"OMAKE_PARTS.rbp", Picture(710, 444, [](int x, int y) {
-                          return x < 432 && y >= 85 && y < 170 ? kMagenta : kGreen;
-                        }),
-                        true});
+    pictures.push_back(
+        {"OMAKE_PARTS.rbp",
+         Picture(710, 444, [](int x, int y) { return x < 432 && y >= 85 && y < 170 ? kMagenta : kGreen; }), true});
     pictures.push_back(
         {"parts_music.rbp", Picture(672, 999, [](int x, int) { return x >= 448 ? kYellow : 0x07FF; }), true});
     pictures.push_back({"1-01.rbp", Picture(1600, 600, [](int x, int) { return x < 800 ? kWhite : kYellow; }), true});
@@ -212,14 +212,20 @@ TEST_P(ExtrasRunTest, TheTitleLeadsToEveryScreenAndBack) {
   input += TwoTaps(3600, ButtonX(3), 572);  // back to the title
   input += TwoTaps(5000, 100, RowY(4));     // CG gallery
   input += TwoTaps(6200, TabX(5), 500);
-  input += TwoTaps(6700, 10 + 40 * 3 + 20, 575);  // page 4
-  input += TwoTaps(7200, ButtonX(1), 572);        // music room
+  input += TwoTaps(6700, 10 + 40 * 3 + 20, 575);          // page 4
+  input += TwoTaps(7200, ButtonX(1), 572);                // music room
   input += TwoTaps(8200, 40 + 240 + 112, 118 + 37 + 18);  // track 12
   input += TwoTaps(8700, ButtonX(2), 572);                // recollection
   input += TwoTaps(9700, ButtonX(3), 572);                // title
   input += "11500 close";
-  Run(input, {{1400, "extra_pictures"}, {1800, "viewer"}, {3100, "viewer_scrolled"}, {3500, "extra_pictures_back"},
-              {6100, "gallery"}, {7100, "gallery_tab5_page4"}, {8600, "music_room"}, {9600, "recollection"},
+  Run(input, {{1400, "extra_pictures"},
+              {1800, "viewer"},
+              {3100, "viewer_scrolled"},
+              {3500, "extra_pictures_back"},
+              {6100, "gallery"},
+              {7100, "gallery_tab5_page4"},
+              {8600, "music_room"},
+              {9600, "recollection"},
               {11400, "title_again"}});
   // All the category's pictures are open: thumbnails at cells 0 and 15.
   EXPECT_EQ(Pixel("extra_pictures", CellX(0), CellY(0)), kRed);
@@ -260,8 +266,8 @@ TEST_P(ExtrasRunTest, TheTitleLeadsToEveryScreenAndBack) {
 // fade, the scene's page, its Return, and the screen back on tab 1.
 TEST_P(ExtrasRunTest, AReplayedSceneComesBackToItsTabAndOnlyAddsWhatItShowed) {
   std::string input = Title();
-  input += TwoTaps(500, 100, RowY(4));       // CG gallery
-  input += TwoTaps(1500, ButtonX(2), 572);   // recollection
+  input += TwoTaps(500, 100, RowY(4));      // CG gallery
+  input += TwoTaps(1500, ButtonX(2), 572);  // recollection
   input += TwoTaps(2500, TabX(1), 500);
   input += TwoTaps(2900, CellX(0), CellY(0));
   input += "5200 tap " + At(400, 300) + "; ";  // the page
@@ -314,8 +320,7 @@ TEST_P(ExtrasRunTest, ASceneWithoutItsScriptComesBackToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ExtrasRunTest,
                          ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "pict_v.mlz"},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0},
-                                                   320, "pict.mlz"}),
+                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, "pict.mlz"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

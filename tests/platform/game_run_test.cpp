@@ -108,8 +108,7 @@ TEST_P(GameRunTest, WithoutAScriptArchiveTheGameStaysIdle) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, GameRunTest,
                          ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "80 248"},
-                                           Program{"novel_ce3", Ce3Build,
-                                                   HostPanel{240, 320, 0}, 320, "40 124"}),
+                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, "40 124"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

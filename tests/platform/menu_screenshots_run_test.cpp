@@ -43,7 +43,8 @@ class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::Wit
     SetScreenWidth(program.width);
     SetScreenHeight(program.height);
     HostDisplaySetPanel(program.panel);
-    WriteDataArchive(program.archive, {{"brand_BG.rbp", FlatRbp(program.width, program.height, 0, 0, 0x80), true}}, '3');
+    WriteDataArchive(program.archive, {{"brand_BG.rbp", FlatRbp(program.width, program.height, 0, 0, 0x80), true}},
+                     '3');
     // A save in slot 1 whose thumbnail is one flat colour.
     const int w = program.width / 8;
     const int h = program.height / 8;
@@ -100,10 +101,10 @@ TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
   EXPECT_NE(ScreenshotPixel(Shot("closed"), iconX, iconY), kThumbnail);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, MenuScreenshotsRunTest,
-                         ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0},
-                                                   320, 240, "pict.mlz"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, MenuScreenshotsRunTest,
+    ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
+                      Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240, "pict.mlz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -133,7 +133,8 @@ class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamIn
     const std::vector<std::uint16_t> pixels = ScreenshotPixels(Path(shot), &width);
     std::size_t off = 0;
     for (std::uint32_t py = Y(y); py < Y(y + h); ++py) {
-      for (std::uint32_t px = X(x); px < X(x + w); ++px) off += pixels[std::size_t{py} * width + px] != BlockColour(block);
+      for (std::uint32_t px = X(x); px < X(x + w); ++px)
+        off += pixels[std::size_t{py} * width + px] != BlockColour(block);
     }
     return off;
   }
@@ -428,8 +429,7 @@ TEST_P(ScreensRunTest, BacklogPagesOfAFortyPageGame) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScreensRunTest,
                          ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0},
-                                                   320, 240}),
+                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

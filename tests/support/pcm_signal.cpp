@@ -1,9 +1,9 @@
 #include "tests/support/pcm_signal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 
 namespace pcm_signal {
 
@@ -40,7 +40,8 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes) {
 std::vector<double> Channel(const std::vector<std::int16_t>& interleaved, int channels, int channel) {
   std::vector<double> out;
   out.reserve(interleaved.size() / static_cast<std::size_t>(channels));
-  for (std::size_t i = static_cast<std::size_t>(channel); i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+  for (std::size_t i = static_cast<std::size_t>(channel); i < interleaved.size();
+       i += static_cast<std::size_t>(channels)) {
     out.push_back(interleaved[i] / 32768.0);
   }
   return out;

@@ -11,8 +11,7 @@ namespace pcm_signal {
 
 // Interleaved 16-bit samples: channel c holds a sine of frequencies[c] at
 // amplitude (full scale 1.0).
-std::vector<std::int16_t> Tones(const std::vector<double>& frequencies, int rate, std::size_t frames,
-                                double amplitude);
+std::vector<std::int16_t> Tones(const std::vector<double>& frequencies, int rate, std::size_t frames, double amplitude);
 std::vector<std::uint8_t> Bytes(const std::vector<std::int16_t>& samples);
 std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes);
 

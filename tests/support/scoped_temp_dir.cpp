@@ -44,9 +44,7 @@ ScopedTempDir::~ScopedTempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ScopedTempDir::HostPath(std::string_view relative) const {
-  return path_ + "/" + std::string(relative);
-}
+std::string ScopedTempDir::HostPath(std::string_view relative) const { return path_ + "/" + std::string(relative); }
 
 std::string ScopedTempDir::EnginePath(std::string_view relative) const {
   std::string path = HostPath(relative);

@@ -10,9 +10,9 @@
 
 #include "engine/display/raw_display_access.h"
 #include "engine/runtime/runtime_globals.h"
-#include "host/display/display_api.h"
 #include "host/base/call_log.h"
 #include "host/device/gapi.h"
+#include "host/display/display_api.h"
 #include "host/time/time_api.h"
 #include "host/window/window_api.h"
 #include "host/window/window_backend.h"
@@ -50,7 +50,8 @@ class ShellTest : public ::testing::Test {
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.lpszClassName = u"MYSYSTEM";
     RegisterClassW(&windowClass);
-    HWND first = CreateWindowExW(0, u"MYSYSTEM", u"ペルモちゃん", 0, 0, 0, 480, 640, nullptr, nullptr, nullptr, nullptr);
+    HWND first =
+        CreateWindowExW(0, u"MYSYSTEM", u"ペルモちゃん", 0, 0, 0, 480, 640, nullptr, nullptr, nullptr, nullptr);
     HostCallLogTake();
     return first;
   }

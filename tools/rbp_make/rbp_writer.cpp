@@ -5,8 +5,8 @@
 
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/rbp_format.h"
-#include "tools/rbp_make/jbp_picture.h"
 #include "tools/mlz_pack/lzss_compress.h"
+#include "tools/rbp_make/jbp_picture.h"
 
 namespace {
 
@@ -128,8 +128,7 @@ std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMa
       return BuildJbpRbpFile(CodeJbpPictureRecord(picture, options.quality), picture.width, picture.height,
                              alpha.data(), options.designWidth, options.designHeight);
     }
-    default:
-      throw std::invalid_argument("unknown picture kind");
+    default: throw std::invalid_argument("unknown picture kind");
   }
 }
 

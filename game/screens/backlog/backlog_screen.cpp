@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
+#include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
-#include "engine/runtime/runtime_globals.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/screens/screen_steps.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kBasePicture = 200;  // "LOG_BASE"
+constexpr int kBasePicture = 200;   // "LOG_BASE"
 constexpr int kPartsPicture = 201;  // "LOG_PARTS"
 constexpr int kTextPicture = 202;
 constexpr int kLastPicture = 204;
@@ -134,9 +134,8 @@ void CBacklogScreen::DrawPage() {
                       kVoiceButtonHeight, kVoiceButtonX, top + kVoiceButtonY, 0, 0, kPriority);
   }
   // count > 5 keeps first at most count - 5, so the offset stays in 0..378.
-  knobOffset = count > kBacklogRows
-                   ? kKnobTravel - static_cast<std::int32_t>(first * kKnobTravel / (count - kBacklogRows))
-                   : 0;
+  knobOffset =
+      count > kBacklogRows ? kKnobTravel - static_cast<std::int32_t>(first * kKnobTravel / (count - kBacklogRows)) : 0;
   CreateImageSprite(engine, kKnobPart, kPartsPicture, 0, kKnobSourceY, kScrollWidth, kKnobHeight, kScrollX,
                     kKnobTop + knobOffset, 0, 0, kPriority);
 }

@@ -121,8 +121,7 @@ void CGameMenuScreen::RunButton(std::int32_t button) {
       game_.ReleaseSaveThumbnail();
       Leave(1);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -160,23 +159,16 @@ void CGameMenuScreen::RunBarButton(int button) {
       if (game_.sound.voice.name[0] != '\0')
         game_.sound.PlayVoice(static_cast<int>(game_.sound.voice.speaker), game_.sound.voice.name, 1);
       return;
-    case kQuickSave:
-      game_.QuickSave();
-      return;
-    case kOpenMenu:
-      game_.EnterGameMenu(0);
-      return;
+    case kQuickSave: game_.QuickSave(); return;
+    case kOpenMenu: game_.EnterGameMenu(0); return;
     case kAutoMode:
       engine.systemMenu->SetOption(engine.options, MESSAGE_AUTO, engine.options[MESSAGE_AUTO] != 0 ? 0 : 1);
       return;
-    case kSkipMode:
-      engine.options[SKIP_RUNNING] = engine.options[SKIP_RUNNING] != 0 ? 0 : 1;
-      return;
+    case kSkipMode: engine.options[SKIP_RUNNING] = engine.options[SKIP_RUNNING] != 0 ? 0 : 1; return;
     case kHideWindow:
       game_.ShowMessageWindow(0);
       if (engine.messageWindow) engine.messageWindow->textHidden = 1;
       return;
-    default:
-      return;
+    default: return;
   }
 }

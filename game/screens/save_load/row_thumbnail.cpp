@@ -11,8 +11,7 @@ namespace {
 
 // The source span [first, end) the new pixel i of count covers, at least one
 // pixel wide.
-void SourceSpan(std::uint32_t i, std::uint32_t count, std::uint32_t source, std::uint32_t& first,
-                std::uint32_t& end) {
+void SourceSpan(std::uint32_t i, std::uint32_t count, std::uint32_t source, std::uint32_t& first, std::uint32_t& end) {
   first = static_cast<std::uint32_t>(std::uint64_t{i} * source / count);
   end = std::max(first + 1, static_cast<std::uint32_t>(std::uint64_t{i + 1} * source / count));
 }

@@ -91,7 +91,8 @@ void CSystemScreen::Setup() {
   ShowKnob(kMusicKnobPart, static_cast<std::int32_t>(engine.options[MUSIC_VOL] / 10), kMusicY);
   ShowKnob(kEffectKnobPart, static_cast<std::int32_t>(engine.options[SE_VOL] / 10), kEffectY);
   for (int k = 0; k < kCharacters; ++k) {
-    ShowKnob(kFirstVoiceKnobPart + k, static_cast<std::int32_t>(engine.options[static_cast<ConfigWord>(CHAR_VOICE_01 + k)]),
+    ShowKnob(kFirstVoiceKnobPart + k,
+             static_cast<std::int32_t>(engine.options[static_cast<ConfigWord>(CHAR_VOICE_01 + k)]),
              kVoiceY + kVoicePitch * k);
   }
 }
@@ -145,8 +146,7 @@ std::uint32_t CSystemScreen::ControlUnderStylus() const {
     control = SYSTEM_READ_SKIP;
   }
   const std::int32_t sceneRow = game_.Interpreter().Variables().Get(kSceneSkipVariable) != 0 ? 1 : 0;
-  if (IsStylusInDesignRect(engine, kSceneSkipX, kSceneSkipY + kToggleHeight * sceneRow, kToggleWidth,
-                           kToggleHeight)) {
+  if (IsStylusInDesignRect(engine, kSceneSkipX, kSceneSkipY + kToggleHeight * sceneRow, kToggleWidth, kToggleHeight)) {
     control = SYSTEM_SCENE_SKIP;
   }
   return control;
@@ -232,8 +232,7 @@ void CSystemScreen::RunControl() {
       ShowSceneSkip();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -59,18 +59,12 @@ std::uint32_t MPGE_setConfigure(std::uint32_t setting, std::uintptr_t value, std
       if (value != kGogoJointStereo && value != kGogoMono) return kGogoRefused;
       g_encoding.channelMode = static_cast<std::uint32_t>(value);
       return kGogoNoError;
-    case kGogoBitRate:
-      g_encoding.kbps = static_cast<std::uint32_t>(value);
-      return kGogoNoError;
-    case kGogoOutputRate:
-      g_encoding.outputRate = static_cast<std::uint32_t>(value);
-      return kGogoNoError;
+    case kGogoBitRate: g_encoding.kbps = static_cast<std::uint32_t>(value); return kGogoNoError;
+    case kGogoOutputRate: g_encoding.outputRate = static_cast<std::uint32_t>(value); return kGogoNoError;
     case 8:
     case 9:
-    case 10:
-      return kGogoNoError;
-    default:
-      return kGogoRefused;
+    case 10: return kGogoNoError;
+    default: return kGogoRefused;
   }
 }
 
@@ -78,18 +72,13 @@ std::uint32_t MPGE_getConfigure(std::uint32_t setting, void* pointer) {
   if (pointer == nullptr) return kGogoRefused;
   auto* out = static_cast<std::uint32_t*>(pointer);
   switch (setting) {
-    case kGogoChannelMode:
-      *out = g_encoding.channelMode;
-      return kGogoNoError;
+    case kGogoChannelMode: *out = g_encoding.channelMode; return kGogoNoError;
     case kGogoBitRate:
       // After MPGE_detectConfigure: the rate the frames carry.
       *out = g_encoding.lame ? static_cast<std::uint32_t>(lame_get_brate(g_encoding.lame)) : g_encoding.kbps;
       return kGogoNoError;
-    case kGogoOutputRate:
-      *out = g_encoding.outputRate;
-      return kGogoNoError;
-    default:
-      return kGogoRefused;
+    case kGogoOutputRate: *out = g_encoding.outputRate; return kGogoNoError;
+    default: return kGogoRefused;
   }
 }
 
@@ -137,12 +126,10 @@ std::uint32_t MPGE_processFrame() {
   if (wanted > 0 && g_encoding.input.read(g_encoding.pcm.data(), wanted) == 0) {
     g_encoding.inputRead += wanted;
     const int samples = static_cast<int>(wanted / (channels * 2));
-    const int bytes =
-        channels == 2
-            ? lame_encode_buffer_interleaved(g_encoding.lame, g_encoding.pcm.data(), samples,
-                                             g_encoding.encoded.data(), room)
-            : lame_encode_buffer(g_encoding.lame, g_encoding.pcm.data(), g_encoding.pcm.data(), samples,
-                                 g_encoding.encoded.data(), room);
+    const int bytes = channels == 2 ? lame_encode_buffer_interleaved(g_encoding.lame, g_encoding.pcm.data(), samples,
+                                                                     g_encoding.encoded.data(), room)
+                                    : lame_encode_buffer(g_encoding.lame, g_encoding.pcm.data(), g_encoding.pcm.data(),
+                                                         samples, g_encoding.encoded.data(), room);
     ++g_encoding.frames;
     return Emit(bytes) ? kGogoNoError : kGogoRefused;
   }

@@ -51,8 +51,9 @@ std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* sou
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* in = static_cast<MemoryInput*>(source);
-  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(in->position)
-                                                                         : static_cast<ogg_int64_t>(in->size);
+  const ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(in->position)
+                                                : static_cast<ogg_int64_t>(in->size);
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(in->size)) return -1;
   in->position = static_cast<std::size_t>(target);
@@ -101,8 +102,13 @@ bool Start(OggDecoder* d) {
   d->ended = false;
   d->sourceChannels = info->channels;
   const WORD channels = info->channels == 1 ? 1 : 2;
-  d->format = {WAVE_FORMAT_PCM, channels, static_cast<DWORD>(info->rate),
-               static_cast<DWORD>(info->rate) * channels * 2u, static_cast<WORD>(channels * 2), 16, 0};
+  d->format = {WAVE_FORMAT_PCM,
+               channels,
+               static_cast<DWORD>(info->rate),
+               static_cast<DWORD>(info->rate) * channels * 2u,
+               static_cast<WORD>(channels * 2),
+               16,
+               0};
   return true;
 }
 
@@ -121,8 +127,10 @@ void MixDownGains(int channels, int index, float* left, float* right) {
   switch (position) {
     case 'L': *left = 1.0f; break;
     case 'R': *right = 1.0f; break;
-    case 'l': case 's': *left = 0.7f; break;
-    case 'r': case 'S': *right = 0.7f; break;
+    case 'l':
+    case 's': *left = 0.7f; break;
+    case 'r':
+    case 'S': *right = 0.7f; break;
     case 'F': break;
     default: *left = *right = 0.7f; break;
   }

@@ -1,5 +1,5 @@
-#include "host/window/window_backend.h"
 #include "host/base/diagnostics.h"
+#include "host/window/window_backend.h"
 
 namespace {
 

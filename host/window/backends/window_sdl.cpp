@@ -46,14 +46,14 @@ class SdlBackend final : public WindowBackend {
   void WindowCreated(HWND window, const std::string& title) override {
     if (sdlWindow_) return;  // the first window is the program's screen
     const LandscapeView view = TakeLandscapeView();
-    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  view.width * scale_, view.height * scale_, SDL_WINDOW_SHOWN);
+    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, view.width * scale_,
+                                  view.height * scale_, SDL_WINDOW_SHOWN);
     if (!sdlWindow_) return;
     renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                   view.width, view.height);
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, view.width, view.height);
     }
     window_ = window;
   }
@@ -136,11 +136,8 @@ class SdlBackend final : public WindowBackend {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Deliver(Kind::Focus);
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Deliver(Kind::Close);
         break;
-      case SDL_QUIT:
-        Deliver(Kind::Close);
-        break;
-      default:
-        break;
+      case SDL_QUIT: Deliver(Kind::Close); break;
+      default: break;
     }
   }
 

@@ -33,7 +33,6 @@ std::vector<std::uint8_t> PcmBytes(const std::vector<std::int16_t>& samples) {
   return bytes;
 }
 
-
 TEST_F(AudioDecoderTest, EveryModeGivesTheSamePcm) {
   const auto audio = ReadFileBytes(FixturePath("sine_stereo_44k.mp2"));
   const auto expected = PcmBytes(DecodeElementaryStream(audio));

@@ -66,8 +66,9 @@ TEST_F(AudioExportFailureTest, MissingOrIncompleteMp3Encoder) {
 TEST_F(AudioExportFailureTest, RegistryPathFindsTheEncoderElsewhere) {
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
   NoEncoderBesideTheProgram();
-  empty_.WriteFile("registry.reg", "[HKEY_CURRENT_USER\\Software\\MarineCat\\GOGO_DLL]\n\"INSTPATH\"=\"" NOVEL_BINARY_DIR
-                                   "/bin/gogo.dll\"\n");
+  empty_.WriteFile("registry.reg",
+                   "[HKEY_CURRENT_USER\\Software\\MarineCat\\GOGO_DLL]\n\"INSTPATH\"=\"" NOVEL_BINARY_DIR
+                   "/bin/gogo.dll\"\n");
   const AudioExportResult result = ExportOverEarlierTrack(*Job(input, 0, 7, 1, true));
   EXPECT_EQ(result.status, AudioExportStatus::Written) << result.text;
   EXPECT_EQ(ProbeValue(Probe(OutPath("clip.mp3")), "codec_name"), "mp3");

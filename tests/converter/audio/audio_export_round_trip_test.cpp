@@ -39,14 +39,16 @@ class AudioExportRoundTrip : public AudioExportTest {
     ASSERT_TRUE(pcm_signal::Run(
         "ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"aevalsrc='if(lt(t,29.9),0.5*sin(2*PI*1000*t),"
         "0.5*sin(2*PI*3000*t))|if(lt(t,29.9),0.5*sin(2*PI*1500*t),0.5*sin(2*PI*3000*t))':s=44100:d=30\" "
-        "-c:a mp2 -b:a 192k -f mpeg " + input_));
+        "-c:a mp2 -b:a 192k -f mpeg " +
+        input_));
     // The WAVE image's PCM, as the export starts from it.
     reelpack::CMpegAudioDecoder decoder(input_.c_str(), 1);
     std::uint32_t size = 0;
     std::uint8_t* image = reelpack::BuildWaveImage(&decoder, &size);
     ASSERT_NE(image, nullptr);
     ASSERT_GT(size, 2u << 20);
-    folder_->WriteFile("image.raw", std::vector<std::uint8_t>(image + kWaveFileHeaderBytes, image + kWaveFileHeaderBytes + size));
+    folder_->WriteFile("image.raw",
+                       std::vector<std::uint8_t>(image + kWaveFileHeaderBytes, image + kWaveFileHeaderBytes + size));
     LocalFree(image);
   }
   static void TearDownTestSuite() {
@@ -59,7 +61,8 @@ class AudioExportRoundTrip : public AudioExportTest {
 
   // The image's PCM brought to the track's format by sox.
   static std::vector<std::int16_t> Reference(const Track& t) {
-    const std::string out = folder_->HostPath("reference_" + std::to_string(Rate(t)) + "_" + std::to_string(Channels(t)) + ".raw");
+    const std::string out =
+        folder_->HostPath("reference_" + std::to_string(Rate(t)) + "_" + std::to_string(Channels(t)) + ".raw");
     EXPECT_TRUE(pcm_signal::Run("sox -D -t raw -r 44100 -e signed -b 16 -c 2 " + folder_->HostPath("image.raw") +
                                 " -t raw -r " + std::to_string(Rate(t)) + " -e signed -b 16 -c " +
                                 std::to_string(Channels(t)) + " " + out + " rate -h"));
@@ -70,7 +73,8 @@ class AudioExportRoundTrip : public AudioExportTest {
     const std::string raw = track + "." + decoder + ".raw";
     std::string command;
     if (decoder == "mpg123") command = "mpg123 -q -e s16 -s '" + track + "' > '" + raw + "'";
-    if (decoder == "ffmpeg") command = "ffmpeg -hide_banner -loglevel error -y -i '" + track + "' -f s16le '" + raw + "'";
+    if (decoder == "ffmpeg")
+      command = "ffmpeg -hide_banner -loglevel error -y -i '" + track + "' -f s16le '" + raw + "'";
     if (decoder == "oggdec") command = "oggdec -Q -R -b 16 -e 0 -s 1 -o '" + raw + "' '" + track + "'";
     EXPECT_TRUE(pcm_signal::Run(command)) << command;
     return pcm_signal::Samples(ReadFileBytes(raw));
@@ -125,7 +129,8 @@ Measure MeasureAgainst(const std::vector<std::int16_t>& decoded, const std::vect
 TEST_F(AudioExportRoundTrip, DecodedTracksMatchTheSourceAndFfmpegsTranscode) {
   for (const Track& t : kTracks) {
     SCOPED_TRACE(t.name);
-    const AudioExportResult result = Job(input_, t.encoder, t.bitRateIndex, t.sampleRateIndex, t.stereo)->ExportAudioTrack();
+    const AudioExportResult result =
+        Job(input_, t.encoder, t.bitRateIndex, t.sampleRateIndex, t.stereo)->ExportAudioTrack();
     ASSERT_EQ(result.status, AudioExportStatus::Written) << result.text;
     const auto reference = Reference(t);
     const long sourceFrames = static_cast<long>(reference.size()) / Channels(t);
@@ -135,15 +140,16 @@ TEST_F(AudioExportRoundTrip, DecodedTracksMatchTheSourceAndFfmpegsTranscode) {
     const std::string mix = t.stereo ? "" : "pan=mono|c0=0.5*c0+0.5*c1,";
     const std::string peer = folder_->HostPath(std::string(t.name) + (t.encoder ? ".peer.ogg" : ".peer.mp3"));
     const std::string bitRate = t.encoder ? std::string("-q:a 6") : "-b:a " + std::to_string(result.kbps) + "k";
-    ASSERT_TRUE(pcm_signal::Run("ffmpeg -hide_banner -loglevel error -y -threads 1 -i " + input_ +
-                                " -af '" + mix + "aresample=resampler=soxr' -ar " + std::to_string(Rate(t)) + " -ac " +
+    ASSERT_TRUE(pcm_signal::Run("ffmpeg -hide_banner -loglevel error -y -threads 1 -i " + input_ + " -af '" + mix +
+                                "aresample=resampler=soxr' -ar " + std::to_string(Rate(t)) + " -ac " +
                                 std::to_string(Channels(t)) + " -c:a " + t.ffmpegCodec + " " + bitRate + " " + peer));
 
     const std::vector<std::string> decoders =
         t.encoder ? std::vector<std::string>{"oggdec"} : std::vector<std::string>{"mpg123", "ffmpeg"};
     for (const std::string& decoder : decoders) {
       SCOPED_TRACE(decoder);
-      const Measure ours = MeasureAgainst(Decode(result.trackPath, decoder), reference, Channels(t), Rate(t), !t.encoder);
+      const Measure ours =
+          MeasureAgainst(Decode(result.trackPath, decoder), reference, Channels(t), Rate(t), !t.encoder);
       const Measure theirs = MeasureAgainst(Decode(peer, decoder), reference, Channels(t), Rate(t), !t.encoder);
       RecordProperty(std::string(t.name) + "_" + decoder,
                      "lag " + std::to_string(ours.lag) + " length " + std::to_string(ours.lengthAfterLag) + "/" +

@@ -191,7 +191,8 @@ TEST_F(AudioExportTest, PcmAlreadyInTheTargetFormatOpensNoConversion) {
 }
 
 TEST_F(AudioExportTest, EachSourceRateAndModeBecomesATrack) {
-  for (const char* fixture : {"sine_stereo_32k.mp2", "sine_joint_44k.mp2", "sine_stereo_48k.mp2", "sine_mono_44k.mp2"}) {
+  for (const char* fixture :
+       {"sine_stereo_32k.mp2", "sine_joint_44k.mp2", "sine_stereo_48k.mp2", "sine_mono_44k.mp2"}) {
     const std::string input = StreamOf(fixture, "clip.mpg");
     for (int encoder : {0, 1}) {
       const AudioExportResult result = Job(input, encoder, 7, 0, false)->ExportAudioTrack();

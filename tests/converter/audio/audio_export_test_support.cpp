@@ -24,8 +24,8 @@ void AudioExportTest::TearDown() {
   unsetenv("NOVEL_REGISTRY_FILE");
 }
 
-std::unique_ptr<reelpack::CMpegFileConv> AudioExportTest::Job(const std::string& input, int encoder,
-                                                              int bitRateIndex, int sampleRateIndex, bool stereo) {
+std::unique_ptr<reelpack::CMpegFileConv> AudioExportTest::Job(const std::string& input, int encoder, int bitRateIndex,
+                                                              int sampleRateIndex, bool stereo) {
   auto job = std::make_unique<reelpack::CMpegFileConv>(bitRateIndex, sampleRateIndex, stereo ? 1 : 0);
   job->m_encoder = encoder;
   StrCopy(job->m_inputPath, sizeof(job->m_inputPath), input.c_str());
@@ -40,9 +40,10 @@ std::string AudioExportTest::StreamOf(const std::string& fixture, const std::str
 bool AudioExportTest::Exists(const std::string& name) const { return std::filesystem::exists(OutPath(name)); }
 
 std::string AudioExportTest::Probe(const std::string& path) {
-  return pcm_signal::Output("ffprobe -v error -select_streams a:0 -show_entries "
-                            "stream=codec_name,sample_rate,channels,bit_rate -of default=nw=1 '" +
-                            path + "'");
+  return pcm_signal::Output(
+      "ffprobe -v error -select_streams a:0 -show_entries "
+      "stream=codec_name,sample_rate,channels,bit_rate -of default=nw=1 '" +
+      path + "'");
 }
 
 std::string ProbeValue(const std::string& probe, const std::string& key) {

@@ -13,11 +13,11 @@
 using reelpack::ClearSynthesisState;
 using reelpack::DecodeFrame;
 using reelpack::FindLayer2Header;
+using reelpack::kLayer2FramePcmBytes;
 using reelpack::MpegAudioHeader;
 using reelpack::ParseAudioHeader;
 using reelpack::Requantize;
 using reelpack::SynthesisState;
-using reelpack::kLayer2FramePcmBytes;
 namespace layer2 = reelpack::layer2;
 
 using namespace layer2_test;
@@ -91,11 +91,18 @@ TEST(ParseAudioHeaderTest, RecordsCrcAndOtherLayers) {
 TEST(FindLayer2HeaderTest, SkipsGarbageAndOtherLayers) {
   const std::uint32_t layer3 = HeaderWord(10, 0, 0, 0, 0, 1);
   const std::uint32_t layer2 = HeaderWord(10, 0, 0, 0);
-  const std::uint8_t data[] = {0x12, 0xFF, 0xFF, 0x00,
-                               static_cast<std::uint8_t>(layer3 >> 24), static_cast<std::uint8_t>(layer3 >> 16),
-                               static_cast<std::uint8_t>(layer3 >> 8), static_cast<std::uint8_t>(layer3),
-                               static_cast<std::uint8_t>(layer2 >> 24), static_cast<std::uint8_t>(layer2 >> 16),
-                               static_cast<std::uint8_t>(layer2 >> 8), static_cast<std::uint8_t>(layer2)};
+  const std::uint8_t data[] = {0x12,
+                               0xFF,
+                               0xFF,
+                               0x00,
+                               static_cast<std::uint8_t>(layer3 >> 24),
+                               static_cast<std::uint8_t>(layer3 >> 16),
+                               static_cast<std::uint8_t>(layer3 >> 8),
+                               static_cast<std::uint8_t>(layer3),
+                               static_cast<std::uint8_t>(layer2 >> 24),
+                               static_cast<std::uint8_t>(layer2 >> 16),
+                               static_cast<std::uint8_t>(layer2 >> 8),
+                               static_cast<std::uint8_t>(layer2)};
   MpegAudioHeader header;
   EXPECT_EQ(FindLayer2Header(data, sizeof(data), 0, &header), 8u);
   EXPECT_EQ(header.word, layer2);
@@ -245,8 +252,9 @@ TEST(Layer2DecodeTest, RandomBodiesDecodeWithoutOverflow) {
   // Any bits at all, forbidden codes included, under every table and mode;
   // the sanitizer build turns an overflowing product into a failure.
   std::mt19937 random(11);
-  const std::uint32_t words[] = {HeaderWord(14, 0, 0, 0), HeaderWord(8, 0, 1, 1, 0), HeaderWord(10, 1, 0, 2),
-                                 HeaderWord(4, 2, 0, 1, 2), HeaderWord(2, 0, 0, 3), HeaderWord(10, 0, 0, 3, 0, 2, 1, 0)};
+  const std::uint32_t words[] = {HeaderWord(14, 0, 0, 0), HeaderWord(8, 0, 1, 1, 0),
+                                 HeaderWord(10, 1, 0, 2), HeaderWord(4, 2, 0, 1, 2),
+                                 HeaderWord(2, 0, 0, 3),  HeaderWord(10, 0, 0, 3, 0, 2, 1, 0)};
   for (std::uint32_t word : words) {
     MpegAudioHeader header;
     ASSERT_EQ(ParseAudioHeader(&header, word), 1);

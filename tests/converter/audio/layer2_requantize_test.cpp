@@ -99,8 +99,8 @@ struct MixedCase {
 TEST_P(RequantizeFormTest, MixedAllocationsMatchThePortableForm) {
   std::mt19937 random(11);
   auto frame = std::make_unique<FrameSamples>();
-  for (const MixedCase c : {MixedCase{2, 30}, MixedCase{2, 27}, MixedCase{2, 12}, MixedCase{2, 8},
-                            MixedCase{1, 30}, MixedCase{1, 8}}) {
+  for (const MixedCase c :
+       {MixedCase{2, 30}, MixedCase{2, 27}, MixedCase{2, 12}, MixedCase{2, 8}, MixedCase{1, 30}, MixedCase{1, 8}}) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels, sblimit " + std::to_string(c.sblimit));
     for (int round = 0; round < 20; ++round) {
       FrameAllocation alloc{};

@@ -16,9 +16,9 @@
 #include "tests/converter/audio/layer2_test_support.h"
 
 using reelpack::FrameSamples;
+using reelpack::kLayer2FramePcmBytes;
 using reelpack::SynthesisState;
 using reelpack::SynthesizeFrameForm;
-using reelpack::kLayer2FramePcmBytes;
 
 namespace {
 
@@ -64,23 +64,19 @@ const RandomCase kRandomCases[] = {
 
 // Requantised values lie in [-65534, 65536].
 std::int32_t RandomValue(Values values, std::mt19937& random) {
-  static constexpr std::array<std::int32_t, 13> kExtremes = {65536, 65535, 65534, 32769, 32768, 32767, 1,
-                                                              0,     -1,    -32767, -32768, -65533, -65534};
+  static constexpr std::array<std::int32_t, 13> kExtremes = {65536, 65535, 65534,  32769,  32768,  32767, 1,
+                                                             0,     -1,    -32767, -32768, -65533, -65534};
   switch (values) {
-    case Values::FullRange:
-      return std::uniform_int_distribution<std::int32_t>(-65534, 65536)(random);
-    case Values::Quiet:
-      return std::uniform_int_distribution<std::int32_t>(-300, 300)(random);
+    case Values::FullRange: return std::uniform_int_distribution<std::int32_t>(-65534, 65536)(random);
+    case Values::Quiet: return std::uniform_int_distribution<std::int32_t>(-300, 300)(random);
     case Values::Sparse:
       return random() % 8 == 0 ? std::uniform_int_distribution<std::int32_t>(-65534, 65536)(random) : 0;
-    case Values::Extremes:
-      return kExtremes[random() % kExtremes.size()];
+    case Values::Extremes: return kExtremes[random() % kExtremes.size()];
     case Values::PowersOfTwo: {
       const std::int32_t power = 1 << (random() % 17);
       return random() % 2 ? power : -std::min(power, 32768);
     }
-    case Values::SameSign:
-      return std::uniform_int_distribution<std::int32_t>(40000, 65536)(random);
+    case Values::SameSign: return std::uniform_int_distribution<std::int32_t>(40000, 65536)(random);
   }
   return 0;
 }
@@ -131,8 +127,8 @@ TEST_P(SynthesisFormTest, RandomFramesMatchThePortableForm) {
 }
 
 TEST_P(SynthesisFormTest, FixturesDecodeToThePortableFormsBytes) {
-  for (const char* name : {"sine_stereo_44k", "sine_joint_44k", "sine_stereo_48k", "sine_joint_32k",
-                           "sine_mono_44k", "sine_crc_44k", "silence_44k", "loud_44k", "pink_48k"}) {
+  for (const char* name : {"sine_stereo_44k", "sine_joint_44k", "sine_stereo_48k", "sine_joint_32k", "sine_mono_44k",
+                           "sine_crc_44k", "silence_44k", "loud_44k", "pink_48k"}) {
     SCOPED_TRACE(name);
     const auto file = ReadFileBytes(layer2_test::FixturePath(std::string(name) + ".mp2"));
     const auto expected = layer2_test::DecodeElementaryStream(file, reelpack::kPortableLayer2Forms);

@@ -7,9 +7,9 @@
 using reelpack::ClearSynthesisState;
 using reelpack::DecodeFrame;
 using reelpack::FindLayer2Header;
+using reelpack::kLayer2FramePcmBytes;
 using reelpack::MpegAudioHeader;
 using reelpack::SynthesisState;
-using reelpack::kLayer2FramePcmBytes;
 
 namespace layer2_test {
 
@@ -35,8 +35,8 @@ std::vector<std::int16_t> DecodeElementaryStream(const std::vector<std::uint8_t>
     if (frameEnd > data.size()) break;
     const std::size_t start = pcm.size();
     pcm.resize(start + kLayer2FramePcmBytes);
-    pcm.resize(start + DecodeFrame(header, data.data() + position + 4, frameEnd - position - 4,
-                                   pcm.data() + start, &state, forms));
+    pcm.resize(start + DecodeFrame(header, data.data() + position + 4, frameEnd - position - 4, pcm.data() + start,
+                                   &state, forms));
     position = frameEnd;
   }
   return Samples(pcm);

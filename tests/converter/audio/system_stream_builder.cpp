@@ -10,16 +10,11 @@ std::vector<std::uint8_t> HeaderBytes(PacketHeader header) {
   const std::vector<std::uint8_t> std = {0x60, 0x2E};
   const std::vector<std::uint8_t> pts = {0x21, 0x00, 0x01, 0x00, 0x01};
   switch (header) {
-    case PacketHeader::Plain:
-      return {0x0F};
-    case PacketHeader::Stuffing:
-      return {0xFF, 0xFF, 0xFF, 0x0F};
-    case PacketHeader::StdBuffer:
-      return {0x60, 0x2E, 0x0F};
-    case PacketHeader::Pts:
-      return pts;
-    case PacketHeader::PtsDts:
-      return {0x31, 0x00, 0x01, 0x00, 0x01, 0x11, 0x00, 0x01, 0x00, 0x01};
+    case PacketHeader::Plain: return {0x0F};
+    case PacketHeader::Stuffing: return {0xFF, 0xFF, 0xFF, 0x0F};
+    case PacketHeader::StdBuffer: return {0x60, 0x2E, 0x0F};
+    case PacketHeader::Pts: return pts;
+    case PacketHeader::PtsDts: return {0x31, 0x00, 0x01, 0x00, 0x01, 0x11, 0x00, 0x01, 0x00, 0x01};
     case PacketHeader::StdBufferPts: {
       std::vector<std::uint8_t> bytes = std;
       bytes.insert(bytes.end(), pts.begin(), pts.end());
@@ -35,8 +30,7 @@ void SystemStreamBuilder::PackHeader() {
   Raw({0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x1B, 0x91});
 }
 
-void SystemStreamBuilder::Packet(std::uint8_t id, const std::uint8_t* payload, std::size_t size,
-                                 PacketHeader header) {
+void SystemStreamBuilder::Packet(std::uint8_t id, const std::uint8_t* payload, std::size_t size, PacketHeader header) {
   const std::vector<std::uint8_t> fields = HeaderBytes(header);
   const std::size_t length = fields.size() + size;
   Raw({0x00, 0x00, 0x01, id, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});

@@ -85,8 +85,8 @@ TEST_F(CommandConvert, EachOptionGivesTheFilesOfAJobWithThatSetting) {
     std::filesystem::create_directories(dir_.HostPath("cli"));
     std::filesystem::create_directories(dir_.HostPath("job"));
     std::vector<std::string> args = c.options;
-    for (const std::string& more : {std::string("-q"), std::string("-j"), std::string("1"), std::string("-o"),
-                                    dir_.HostPath("cli"), input}) {
+    for (const std::string& more :
+         {std::string("-q"), std::string("-j"), std::string("1"), std::string("-o"), dir_.HostPath("cli"), input}) {
       args.push_back(more);
     }
     const CommandResult command = RunCommand(args);
@@ -147,10 +147,10 @@ TEST_F(CommandConvert, FoldersOfAnyNameWork) {
 TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
   const std::string stream = SoundStream("clip.mpg", 0.5);
   ASSERT_FALSE(stream.empty());
-  const std::string mpeg2Video = MakeStream(dir_.HostPath("m2v.mpg"), "testsrc2=size=320x240:rate=25", "",
-                                            "-t 0.5 -c:v mpeg2video -f mpeg");
-  const std::string mpeg2Program = MakeStream(dir_.HostPath("m2ps.mpg"), "testsrc2=size=320x240:rate=25", "",
-                                              "-t 0.5 -c:v mpeg2video -f vob");
+  const std::string mpeg2Video =
+      MakeStream(dir_.HostPath("m2v.mpg"), "testsrc2=size=320x240:rate=25", "", "-t 0.5 -c:v mpeg2video -f mpeg");
+  const std::string mpeg2Program =
+      MakeStream(dir_.HostPath("m2ps.mpg"), "testsrc2=size=320x240:rate=25", "", "-t 0.5 -c:v mpeg2video -f vob");
   ASSERT_FALSE(mpeg2Video.empty());
   ASSERT_FALSE(mpeg2Program.empty());
   dir_.WriteFile("empty.mpg", "");

@@ -119,13 +119,39 @@ TEST(CommandOptions, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(ParseCommandLine({"clip.mpg", "--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).action, CommandLine::Action::Version);
   const std::string help = reelpack::CommandHelpText();
-  for (const char* shown :
-       {"-o, --output-dir DIR", "default: the current folder", "--frame-rate", "standard", "full", "minimum",
-        "default: standard", "--size", "320x240 or 640x480", "default: 320x240", "--quality", "(default: 60)",
-        "--max-rate", "2.0 to 7.0", "(default: 4.5)", "--audio-bitrate", "16, 32, 48, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320",
-        "8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160", "(default: 64, or 32 with --mono)", "--sample-rate",
-        "22050 or 44100", "(default: 22050)", "--mono", "(default: stereo)", "--encoder", "mp3 or ogg",
-        "(default: mp3)", "-j, --threads N", "(default: 0)", "-q, --quiet", "-h, --help", "--version", "Exit status"}) {
+  for (const char* shown : {"-o, --output-dir DIR",
+                            "default: the current folder",
+                            "--frame-rate",
+                            "standard",
+                            "full",
+                            "minimum",
+                            "default: standard",
+                            "--size",
+                            "320x240 or 640x480",
+                            "default: 320x240",
+                            "--quality",
+                            "(default: 60)",
+                            "--max-rate",
+                            "2.0 to 7.0",
+                            "(default: 4.5)",
+                            "--audio-bitrate",
+                            "16, 32, 48, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320",
+                            "8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160",
+                            "(default: 64, or 32 with --mono)",
+                            "--sample-rate",
+                            "22050 or 44100",
+                            "(default: 22050)",
+                            "--mono",
+                            "(default: stereo)",
+                            "--encoder",
+                            "mp3 or ogg",
+                            "(default: mp3)",
+                            "-j, --threads N",
+                            "(default: 0)",
+                            "-q, --quiet",
+                            "-h, --help",
+                            "--version",
+                            "Exit status"}) {
     EXPECT_NE(help.find(shown), std::string::npos) << shown;
   }
 }

@@ -87,7 +87,8 @@ ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::strin
   if (child < 0) return run;
   char buffer[4096];
   // Reading ends with EIO once the program has closed its side.
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    run.out.append(buffer, static_cast<std::size_t>(got));
   close(terminal);
   run.status = ExitStatus(child);
   return run;
@@ -102,7 +103,9 @@ TEST_F(CommandProgram, PipedOutputHasOneLinePerPhaseAndNoCarriageReturns) {
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
   EXPECT_NE(run.err.find("reelpack: clip.mpg: writing the movie\n"), std::string::npos) << run.err;
   // Relative to the current folder, where the outputs go by default.
-  const auto size = [this](const char* name) { return std::to_string(std::filesystem::file_size(dir_.HostPath(name))); };
+  const auto size = [this](const char* name) {
+    return std::to_string(std::filesystem::file_size(dir_.HostPath(name)));
+  };
   EXPECT_EQ(run.out, "./clip.rzm2  " + size("clip.rzm2") + " bytes\n./clip.mp3  " + size("clip.mp3") + " bytes\n");
 }
 
@@ -127,7 +130,8 @@ TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
   for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     SCOPED_TRACE(signal);
     dir_.WriteFile("out/long.rzm2", "an earlier movie");
-    const ProgramRun run = RunPiped(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "-o", "out", "long.mpg"}, signal);
+    const ProgramRun run =
+        RunPiped(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "-o", "out", "long.mpg"}, signal);
     EXPECT_EQ(run.status, status) << run.err;
     EXPECT_NE(run.err.find("reelpack: long.mpg: stopped; nothing was written\n"), std::string::npos) << run.err;
     EXPECT_EQ(OutNames(), std::vector<std::string>{"long.rzm2"});

@@ -69,8 +69,8 @@ TEST(FrameCoder, RecordLayoutForEachSize) {
     std::uint32_t counts[256];
     const std::size_t packed = UnpackAcCounts(record.data() + 0x6C, record.size() - 0x6C, counts);
     ASSERT_NE(packed, 0u);
-    EXPECT_EQ(record.size(), 0xEC + RoundUpToWord(packed) + ReadLe32(record.data() + 0x1C) +
-                                 ReadLe32(record.data() + 0x20));
+    EXPECT_EQ(record.size(),
+              0xEC + RoundUpToWord(packed) + ReadLe32(record.data() + 0x1C) + ReadLe32(record.data() + 0x20));
     EXPECT_EQ(EngineCoefficients(record).size(), 64u * 6 * c.macroblocks) << c.width << "x" << c.height;
   }
 }
@@ -93,7 +93,8 @@ TEST(FrameCoder, EngineReadsTheJpegsQuantisedCoefficients) {
           ASSERT_EQ(blocks[i], reference.coefficients[i] / reference.quantTables[table][i % 64]) << what << " " << i;
         }
         // The record carries the JPEG's tables in natural order.
-        const std::size_t tables = record.size() - ReadLe32(record.data() + 0x1C) - ReadLe32(record.data() + 0x20) - 128;
+        const std::size_t tables =
+            record.size() - ReadLe32(record.data() + 0x1C) - ReadLe32(record.data() + 0x20) - 128;
         for (int i = 0; i < 64; ++i) {
           ASSERT_EQ(record[tables + i], reference.quantTables[0][i]) << what;
           ASSERT_EQ(record[tables + 64 + i], reference.quantTables[1][i]) << what;
@@ -138,8 +139,8 @@ TEST(FrameCoder, RecordPictureMatchesTheJpegsQuality) {
       const std::vector<std::uint8_t> jpeg = LibraryJpeg(image, quality);
       const double reference = Psnr(frame, ThroughRgb565(LibjpegDecodeBgr(jpeg, false)));
       const double fancy = Psnr(frame, ThroughRgb565(LibjpegDecodeBgr(jpeg, true)));
-      std::printf("%-10s q%-3d record %.2f dB, libjpeg-turbo %.2f dB (smooth chroma %.2f dB)\n", source, quality,
-                  ours, reference, fancy);
+      std::printf("%-10s q%-3d record %.2f dB, libjpeg-turbo %.2f dB (smooth chroma %.2f dB)\n", source, quality, ours,
+                  reference, fancy);
       EXPECT_GE(ours, reference - kMarginDb) << source << " q" << quality;
     }
   }
@@ -164,7 +165,7 @@ TEST(FrameCoder, RefusesUnsoundImagesAndQualities) {
     BmpImage image;
     int quality;
   } cases[] = {
-      {"8 bits", grey, 75}, {"negative height", upsideDown, 75}, {"no image", {}, 75},
+      {"8 bits", grey, 75},   {"negative height", upsideDown, 75}, {"no image", {}, 75},
       {"quality 0", good, 0}, {"quality 101", good, 101},
   };
   for (const auto& c : cases) {

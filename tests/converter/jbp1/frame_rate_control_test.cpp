@@ -94,7 +94,7 @@ TEST(FrameRateControl, LimitPerSetting) {
 TEST(FrameRateControl, RateIsTheLow32BitsOfTheTruncatedProduct) {
   EXPECT_EQ(FrameBitRate(1000, 15.0), 120000u);
   EXPECT_EQ(FrameBitRate(1000, 29.97), 239760u);
-  EXPECT_EQ(FrameBitRate(3, 0.9), 21u);  // 21.6 truncated
+  EXPECT_EQ(FrameBitRate(3, 0.9), 21u);         // 21.6 truncated
   EXPECT_EQ(FrameBitRate(1024, 524288.0), 0u);  // exactly 2^32
   EXPECT_EQ(FrameBitRate(1024, 524288.5), 4096u);
   EXPECT_EQ(FrameBitRate(1024, 524287.0), 4294959104u);
@@ -164,7 +164,13 @@ TEST(FrameRateControl, RecordOverTheCapGoesOnDownByOneBelowTen) {
     std::size_t fitsFrom;  // quality at and below which the record fits the cap
     std::vector<int> tried;
   } cases[] = {
-      {75, 7, [] { auto q = Range(75, 9, -2); q.push_back(8); q.push_back(7); return q; }()},
+      {75, 7,
+       [] {
+         auto q = Range(75, 9, -2);
+         q.push_back(8);
+         q.push_back(7);
+         return q;
+       }()},
       {80, 80, {80}},
       {12, 3, {12, 10, 9, 8, 7, 6, 5, 4, 3}},
       // Within the rate limit already at the base, over the cap above 50.
@@ -172,7 +178,10 @@ TEST(FrameRateControl, RecordOverTheCapGoesOnDownByOneBelowTen) {
   };
   for (const auto& c : cases) {
     const std::size_t fitsFrom = c.fitsFrom;
-    StubCoder stub{[fitsFrom](int quality) { return quality <= static_cast<int>(fitsFrom) ? std::size_t{500} : std::size_t{5000}; }, {}};
+    StubCoder stub{[fitsFrom](int quality) {
+                     return quality <= static_cast<int>(fitsFrom) ? std::size_t{500} : std::size_t{5000};
+                   },
+                   {}};
     // No rate limit in reach: a frame rate of 0.001.
     const auto fitted = FitRecordToBitrate(stub.Coder(), {c.base, 45, 0.001}, 1000);
     ASSERT_TRUE(fitted) << c.base;
@@ -318,7 +327,8 @@ TEST(FrameRateControl, SearchChoosesTheWalksQualityForShrinkingSizes) {
       {"flat", [](int q) { return std::size_t(20000 + 3 * q); }},
       {"stairs", [](int q) { return std::size_t(4000 * (q / 17) + 900); }},
       {"refused above 90", [](int q) { return q > 90 ? std::size_t{0} : std::size_t(700 * q); }},
-      {"scale law", [](int q) { return static_cast<std::size_t>(2e6 * std::pow(q < 50 ? 5000.0 / q : 200.0 - 2 * q + 1, -0.9)); }},
+      {"scale law",
+       [](int q) { return static_cast<std::size_t>(2e6 * std::pow(q < 50 ? 5000.0 / q : 200.0 - 2 * q + 1, -0.9)); }},
   };
   Agreement agreement;
   for (const auto& [name, size] : shapes) {
@@ -342,9 +352,10 @@ TEST(FrameRateControl, SearchChoosesTheWalksQualityOnRealFrames) {
     for (const FrameSize size : kFrameSizes) {
       const BmpImage image = StoredFrame(SourceFrame(source, size.width, size.height), 320, 240);
       MemoCoder memo(image);
-      const std::string name = std::string(source) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
-      ExpectSameChoice([&memo](int& codings) { return memo.Coder(codings); }, name,
-                       MovieReadBufferBytes(240, 320), agreement);
+      const std::string name =
+          std::string(source) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+      ExpectSameChoice([&memo](int& codings) { return memo.Coder(codings); }, name, MovieReadBufferBytes(240, 320),
+                       agreement);
     }
   }
   EXPECT_LT(agreement.searchCodings * 2, agreement.walkCodings);

@@ -56,7 +56,8 @@ TEST(ScaleFrame, IntegerRatiosGiveExactTruncatedBoxMeans) {
           for (int j = 0; j < ky; ++j) {
             for (int i = 0; i < kx; ++i) sum += PictureAt(frame, c.height, kx * x + i, ky * y + j, channel);
           }
-          ASSERT_EQ(PixelAt(*scaled, x, y, channel), sum / (kx * ky)) << c.width << "x" << c.height << " " << x << "," << y;
+          ASSERT_EQ(PixelAt(*scaled, x, y, channel), sum / (kx * ky))
+              << c.width << "x" << c.height << " " << x << "," << y;
         }
       }
     }
@@ -65,7 +66,9 @@ TEST(ScaleFrame, IntegerRatiosGiveExactTruncatedBoxMeans) {
 
 // Every row the same: output columns show the horizontal weights alone.
 BmpImage ColumnPattern(int width, int height) {
-  return MakeImage(width, height, [](int x, int) { return std::tuple{(x * 37) % 256, (x * 91 + 5) % 256, 255 - x % 256}; });
+  return MakeImage(width, height, [](int x, int) {
+    return std::tuple{(x * 37) % 256, (x * 91 + 5) % 256, 255 - x % 256};
+  });
 }
 
 TEST(ScaleFrame, UnevenStepWeighsEachColumnByItsCover) {
@@ -233,7 +236,8 @@ TEST(ScaleFrame, SmoothPicturesStayWithinTwoLevelsOfTheAreaAverage) {
         for (int y = 0; y < out.height; ++y) {
           for (int x = 0; x < out.width; ++x) {
             double exact = 0;
-            for (const AreaTap& tap : wy[y]) exact += tap.weight * rows[static_cast<std::size_t>(tap.source) * out.width + x];
+            for (const AreaTap& tap : wy[y])
+              exact += tap.weight * rows[static_cast<std::size_t>(tap.source) * out.width + x];
             worst = std::max(worst, std::abs(PixelAt(*scaled, x, y, c) - exact));
           }
         }
@@ -268,8 +272,9 @@ TEST(RotateBmpImage, StoredRowsArePictureColumnsFromTheRight) {
 TEST(RotateBmpImage, EveryPixelLandsForWidthsAroundItsBands) {
   for (const int width : {1, 7, 8, 9, 13, 16, 17}) {
     for (const int height : {1, 5}) {
-      const BmpImage source =
-          MakeImage(width, height, [](int x, int y) { return std::tuple{x, y, (7 * x + 3 * y) % 256}; });
+      const BmpImage source = MakeImage(width, height, [](int x, int y) {
+        return std::tuple{x, y, (7 * x + 3 * y) % 256};
+      });
       const auto turned = RotateBmpImage(BmpImage(source));
       ASSERT_TRUE(turned);
       for (int i = 0; i < width; ++i) {

@@ -161,8 +161,7 @@ std::vector<std::uint8_t> LibjpegEncode(const BmpImage& image, const LibjpegOpti
   cinfo.restart_interval = static_cast<unsigned>(options.restartInterval);
   jpeg_start_compress(&cinfo, TRUE);
   for (const auto& [marker, body] : options.markers) {
-    jpeg_write_marker(&cinfo, marker, reinterpret_cast<const JOCTET*>(body.data()),
-                      static_cast<unsigned>(body.size()));
+    jpeg_write_marker(&cinfo, marker, reinterpret_cast<const JOCTET*>(body.data()), static_cast<unsigned>(body.size()));
   }
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<std::uint8_t*>(

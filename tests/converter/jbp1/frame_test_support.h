@@ -72,7 +72,7 @@ struct ReferenceBlocks {
   bool ok = false;
   int width = 0;
   int height = 0;
-  std::vector<std::int32_t> coefficients;  // 64 per block
+  std::vector<std::int32_t> coefficients;     // 64 per block
   std::vector<std::vector<int>> quantTables;  // natural order, by component
   std::size_t BlockCount() const { return coefficients.size() / 64; }
 };

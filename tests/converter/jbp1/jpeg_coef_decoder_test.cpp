@@ -50,8 +50,11 @@ TEST(CoefficientReader, MatchesLibjpegOnEveryFrameAndLayout) {
     bool chroma420;
     int restartInterval;
   };
-  const Layout layouts[] = {{"4:2:0", true, 0}, {"4:4:4", false, 0}, {"4:2:0 restarts", true, 3},
-                            {"4:4:4 restarts", false, 1}, {"4:2:0 restart per row", true, 40}};
+  const Layout layouts[] = {{"4:2:0", true, 0},
+                            {"4:4:4", false, 0},
+                            {"4:2:0 restarts", true, 3},
+                            {"4:4:4 restarts", false, 1},
+                            {"4:2:0 restart per row", true, 40}};
   for (const char* source : kFrameSources) {
     for (const FrameSize& size : kFrameSizes) {
       for (const Layout& layout : layouts) {
@@ -59,8 +62,8 @@ TEST(CoefficientReader, MatchesLibjpegOnEveryFrameAndLayout) {
         options.chroma420 = layout.chroma420;
         options.restartInterval = layout.restartInterval;
         ExpectSameBlocks(LibjpegEncode(SourceFrame(source, size.width, size.height), options),
-                         std::string(source) + " " + std::to_string(size.width) + "x" +
-                             std::to_string(size.height) + " " + layout.name);
+                         std::string(source) + " " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                             " " + layout.name);
       }
     }
   }

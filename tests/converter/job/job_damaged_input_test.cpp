@@ -23,7 +23,8 @@ TEST_F(JobDamagedInput, CutAndFlippedStreamsGiveAMovieOrNothing) {
   std::mt19937 random(36);
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
   for (const std::size_t keep : {std::size_t{100}, std::size_t{2048}, whole.size() / 3, whole.size() - 777}) {
-    damaged.emplace_back("cut to " + std::to_string(keep), std::vector<std::uint8_t>(whole.begin(), whole.begin() + keep));
+    damaged.emplace_back("cut to " + std::to_string(keep),
+                         std::vector<std::uint8_t>(whole.begin(), whole.begin() + keep));
   }
   for (const int flips : {10, 200, 3000}) {
     std::vector<std::uint8_t> bytes = whole;
@@ -58,7 +59,8 @@ TEST_F(JobDamagedInput, CutAndFlippedStreamsGiveAMovieOrNothing) {
 // The last GOP's time code gives the frame count; a damaged one may claim
 // more frames than the file holds, each fetched in vain.
 TEST_F(JobDamagedInput, TimeCodeClaimingMoreFramesThanTheFileHoldsIsRefusedAtOnce) {
-  std::vector<std::uint8_t> bytes = ReadFileBytes(NOVEL_TEST_DATA_DIR "/../../fuzz/corpus/conversion_job/ffmux_24_6s.mpg");
+  std::vector<std::uint8_t> bytes =
+      ReadFileBytes(NOVEL_TEST_DATA_DIR "/../../fuzz/corpus/conversion_job/ffmux_24_6s.mpg");
   ASSERT_FALSE(bytes.empty());
   {
     // As made, the movie is written.

@@ -48,7 +48,8 @@ std::vector<double> AreaAverage(const std::vector<double>& plane, int width, int
     for (int y = oy * height / outHeight; y < height && y <= (oy + 1) * height / outHeight; ++y) {
       const double weight = footprint(oy, height, outHeight, y) * outHeight / height;
       for (int ox = 0; ox < outWidth; ++ox) {
-        out[static_cast<std::size_t>(oy) * outWidth + ox] += weight * across[static_cast<std::size_t>(y) * outWidth + ox];
+        out[static_cast<std::size_t>(oy) * outWidth + ox] +=
+            weight * across[static_cast<std::size_t>(y) * outWidth + ox];
       }
     }
   }
@@ -59,8 +60,8 @@ std::vector<double> AreaAverage(const std::vector<double>& plane, int width, int
 std::vector<double> Plane(const std::uint8_t* bgr, std::size_t pixels, int channel) {
   std::vector<double> plane(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
-    plane[i] = channel < 3 ? bgr[3 * i + channel]
-                           : 0.114 * bgr[3 * i] + 0.587 * bgr[3 * i + 1] + 0.299 * bgr[3 * i + 2];
+    plane[i] =
+        channel < 3 ? bgr[3 * i + channel] : 0.114 * bgr[3 * i] + 0.587 * bgr[3 * i + 1] + 0.299 * bgr[3 * i + 2];
   }
   return plane;
 }
@@ -81,13 +82,14 @@ double Luma565(std::uint16_t pixel) {
 // PSNR of the movie area of a decoded frame against a reference picture of
 // the picture's size. The stored frame is turned: its row i is the box's
 // column boxWidth - 1 - i, read from the top down.
-double PicturePsnrDb(const DecodedFrame& frame, const MovieFrameGeometry& geometry, const std::vector<double>& reference) {
+double PicturePsnrDb(const DecodedFrame& frame, const MovieFrameGeometry& geometry,
+                     const std::vector<double>& reference) {
   double squares = 0;
   for (int row = 0; row < geometry.pictureHeight; ++row) {
     for (int column = 0; column < geometry.pictureWidth; ++column) {
       const int boxColumn = geometry.pictureLeft + column;
-      const double movie = Luma565(frame.At(static_cast<std::uint32_t>(row),
-                                            static_cast<std::uint32_t>(geometry.boxWidth - 1 - boxColumn)));
+      const double movie = Luma565(
+          frame.At(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(geometry.boxWidth - 1 - boxColumn)));
       const double error = movie - reference[static_cast<std::size_t>(row) * geometry.pictureWidth + column];
       squares += error * error;
     }
@@ -136,8 +138,8 @@ double LibjpegTurboPsnrDb(const std::vector<std::uint8_t>& picture, const MovieF
                           const std::vector<double>& reference, const ScopedTempDir& dir) {
   const std::size_t pixels = static_cast<std::size_t>(geometry.pictureWidth) * geometry.pictureHeight;
   if (picture.size() != 3 * pixels) return -1;
-  std::string ppm = "P6\n" + std::to_string(geometry.pictureWidth) + " " + std::to_string(geometry.pictureHeight) +
-                    "\n255\n";
+  std::string ppm =
+      "P6\n" + std::to_string(geometry.pictureWidth) + " " + std::to_string(geometry.pictureHeight) + "\n255\n";
   for (std::size_t i = 0; i < pixels; ++i) {
     for (const int c : {2, 1, 0}) ppm += static_cast<char>(picture[3 * i + c]);
   }
@@ -153,7 +155,8 @@ double LibjpegTurboPsnrDb(const std::vector<std::uint8_t>& picture, const MovieF
   const std::uint8_t* rgb = decoded.data() + decoded.size() - 3 * pixels;
   double squares = 0;
   for (std::size_t i = 0; i < pixels; ++i) {
-    const auto pixel = static_cast<std::uint16_t>((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    const auto pixel =
+        static_cast<std::uint16_t>((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
     const double error = Luma565(pixel) - reference[i];
     squares += error * error;
   }
@@ -228,9 +231,10 @@ TEST_F(JobEnginePlay, EveryFixturePlaysAndShowsTheLastFrameOfEachGroup) {
                                                geometry, quality, reference, dir_);
         const double peerExact = LibjpegTurboPsnrDb(AreaBgr(sourceFrame, fixture.width, fixture.height, geometry),
                                                     geometry, quality, reference, dir_);
-        std::printf("%s frame %u: quality %d, ours %.2f dB, libjpeg-turbo %.2f dB (%+.2f) on the road's scaling, "
-                    "%.2f dB (%+.2f) on the exact area average\n",
-                    fixture.name, i, quality, psnr[1], peer, psnr[1] - peer, peerExact, psnr[1] - peerExact);
+        std::printf(
+            "%s frame %u: quality %d, ours %.2f dB, libjpeg-turbo %.2f dB (%+.2f) on the road's scaling, "
+            "%.2f dB (%+.2f) on the exact area average\n",
+            fixture.name, i, quality, psnr[1], peer, psnr[1] - peer, peerExact, psnr[1] - peerExact);
         EXPECT_GT(peer, 0.0);
         EXPECT_GT(peerExact, 0.0);
         EXPECT_GE(psnr[1], peer - 1.5);

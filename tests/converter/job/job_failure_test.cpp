@@ -43,12 +43,12 @@ TEST_F(JobFailure, RefusalsTouchNoOutput) {
   std::filesystem::copy_file(stream, dir_.HostPath("clip.txt"));
   std::filesystem::create_directories(dir_.HostPath("clip.mpg"));
   dir_.WriteFile("text/clip.mpg", "This is a text file, not a movie.\n");
-  ASSERT_FALSE(MakeStream(dir_.HostPath("mpeg2/clip.mpg"), "testsrc2=size=320x240:rate=25", "",
-                          "-t 1 -c:v mpeg2video -f mpeg")
-                   .empty());
-  ASSERT_FALSE(MakeStream(dir_.HostPath("program/clip.mpg"), "testsrc2=size=320x240:rate=25", "",
-                          "-t 1 -c:v mpeg2video -f vob")
-                   .empty());
+  ASSERT_FALSE(
+      MakeStream(dir_.HostPath("mpeg2/clip.mpg"), "testsrc2=size=320x240:rate=25", "", "-t 1 -c:v mpeg2video -f mpeg")
+          .empty());
+  ASSERT_FALSE(
+      MakeStream(dir_.HostPath("program/clip.mpg"), "testsrc2=size=320x240:rate=25", "", "-t 1 -c:v mpeg2video -f vob")
+          .empty());
   // 15 frames per second is outside the MPEG-1 table: such a stream has no rate.
   ASSERT_FALSE(MakeStream(dir_.HostPath("rate15/clip.mpg"), "testsrc2=size=176x144:rate=15", "",
                           "-t 1 -c:v mpeg1video -strict unofficial -f mpeg")
@@ -83,8 +83,7 @@ TEST_F(JobFailure, RefusalsTouchNoOutput) {
          std::snprintf(job.m_outputFolder, sizeof(job.m_outputFolder), "%s", dir_.HostPath("nowhere").c_str());
        },
        "output folder"},
-      {"output folder unwritable", stream, false, [](CMpegFileConv&) { HostFailCall("CreateFileA"); },
-       "output folder"},
+      {"output folder unwritable", stream, false, [](CMpegFileConv&) { HostFailCall("CreateFileA"); }, "output folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

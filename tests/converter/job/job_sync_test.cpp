@@ -67,8 +67,8 @@ TEST_F(JobSync, FlashAndClickMeetWithinAMovieFrameAndTheEncoderDelay) {
   const double clickHeardMs = 1000.0 * static_cast<double>(loud / channels) / sampleRate;
 
   const double offsetMs = flashShownMs - clickHeardMs;
-  const double boundMs = (kStep - 1) * kSourceFrameMs + 1000.0 * kEncoderDelaySamples / sampleRate +
-                         1000.0 * timeBase / rate;
+  const double boundMs =
+      (kStep - 1) * kSourceFrameMs + 1000.0 * kEncoderDelaySamples / sampleRate + 1000.0 * timeBase / rate;
   std::printf("flash in source %.1f ms, shown %.1f ms; click heard %.1f ms; offset %.1f ms, bound %.1f ms\n",
               flashSeconds * 1000, flashShownMs, clickHeardMs, offsetMs, boundMs);
   EXPECT_LE(std::abs(offsetMs), boundMs);

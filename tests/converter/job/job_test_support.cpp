@@ -85,17 +85,29 @@ struct FixtureRecipe {
 
 const std::vector<FixtureRecipe>& Recipes() {
   static const std::vector<FixtureRecipe> recipes = {
-      {{"ntsc320", 320, 240, true}, "testsrc2=size=320x240:rate=30000/1001", "sine=frequency=440:sample_rate=44100",
+      {{"ntsc320", 320, 240, true},
+       "testsrc2=size=320x240:rate=30000/1001",
+       "sine=frequency=440:sample_rate=44100",
        "-t 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -ac 2 -b:a 192k -f mpeg"},
-      {{"vga", 640, 480, true}, "mandelbrot=size=640x480:rate=30000/1001", "sine=frequency=660:sample_rate=48000",
+      {{"vga", 640, 480, true},
+       "mandelbrot=size=640x480:rate=30000/1001",
+       "sine=frequency=660:sample_rate=48000",
        "-t 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -ac 2 -b:a 192k -f mpeg"},
-      {{"pal352", 352, 288, true}, "testsrc2=size=352x288:rate=25", "sine=frequency=330:sample_rate=32000",
+      {{"pal352", 352, 288, true},
+       "testsrc2=size=352x288:rate=25",
+       "sine=frequency=330:sample_rate=32000",
        "-t 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -ac 1 -b:a 96k -f mpeg"},
-      {{"nob352", 352, 240, false}, "testsrc2=size=352x240:rate=30000/1001", "",
+      {{"nob352", 352, 240, false},
+       "testsrc2=size=352x240:rate=30000/1001",
+       "",
        "-t 2 -c:v mpeg1video -bf 0 -q:v 4 -f mpeg"},
-      {{"film640", 640, 448, true}, "testsrc2=size=640x448:rate=24000/1001", "sine=frequency=500:sample_rate=44100",
+      {{"film640", 640, 448, true},
+       "testsrc2=size=640x448:rate=24000/1001",
+       "sine=frequency=500:sample_rate=44100",
        "-t 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -ac 2 -b:a 192k -f mpeg"},
-      {{"qcif", 176, 144, true}, "testsrc2=size=176x144:rate=25", "sine=frequency=550:sample_rate=44100",
+      {{"qcif", 176, 144, true},
+       "testsrc2=size=176x144:rate=25",
+       "sine=frequency=550:sample_rate=44100",
        "-t 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -ac 2 -b:a 128k -f mpeg"},
   };
   return recipes;
@@ -124,7 +136,8 @@ std::string FixturePath(const std::string& name) {
 
 std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
   if (offset + 4 > bytes.size()) return 0xDEADBEEF;
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 std::vector<std::uint8_t> MovieRecord(const std::vector<std::uint8_t>& movie, std::uint32_t frame) {
@@ -185,8 +198,7 @@ void JobTest::Configure(reelpack::CMpegFileConv& job, const std::string& input, 
 std::string JobTest::SoundStream(const std::string& name, double seconds) const {
   return MakeStream(dir_.HostPath(name), "testsrc2=size=320x240:rate=30000/1001",
                     "sine=frequency=440:sample_rate=44100",
-                    "-t " + std::to_string(seconds) +
-                        " -ac 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -b:a 192k -f mpeg");
+                    "-t " + std::to_string(seconds) + " -ac 2 -c:v mpeg1video -bf 2 -q:v 4 -c:a mp2 -b:a 192k -f mpeg");
 }
 
 std::vector<std::string> JobTest::OutNames() const {

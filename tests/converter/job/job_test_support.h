@@ -24,9 +24,9 @@ struct StubVideo {
   std::uint32_t rateDenominator = 1001;
   int width = 64;
   int height = 48;
-  std::set<int> failingFrames;                 // fetches of these fail
-  std::function<void(int frame)> onFetch;      // called before each fetch
-  std::vector<int> fetched;                    // frame numbers asked for
+  std::set<int> failingFrames;             // fetches of these fail
+  std::function<void(int frame)> onFetch;  // called before each fetch
+  std::vector<int> fetched;                // frame numbers asked for
 };
 StubVideo& Stub();
 reelpack::VideoSourceCalls StubVideoSource();

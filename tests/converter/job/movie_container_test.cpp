@@ -25,10 +25,17 @@ TEST_F(MovieContainer, HeaderIndexAndRecordsOfA2997Source) {
   constexpr std::uint32_t kFrames = 150;
   ASSERT_GT(movie.size(), 48 + 24 * kFrames);
   EXPECT_EQ(std::string(movie.begin(), movie.begin() + 4), "RZM2");
-  const std::pair<std::size_t, std::uint32_t> words[] = {
-      {0x04, 0},     {0x08, kFrames}, {0x0C, 30000}, {0x10, 2002},
-      {0x14, ~240u}, {0x18, ~320u},   {0x1C, 24},    {0x20, static_cast<std::uint32_t>(movie.size())},
-      {0x24, 0},     {0x28, 0},       {0x2C, (kFrames + 2) * 24}};
+  const std::pair<std::size_t, std::uint32_t> words[] = {{0x04, 0},
+                                                         {0x08, kFrames},
+                                                         {0x0C, 30000},
+                                                         {0x10, 2002},
+                                                         {0x14, ~240u},
+                                                         {0x18, ~320u},
+                                                         {0x1C, 24},
+                                                         {0x20, static_cast<std::uint32_t>(movie.size())},
+                                                         {0x24, 0},
+                                                         {0x28, 0},
+                                                         {0x2C, (kFrames + 2) * 24}};
   for (const auto& [offset, value] : words) EXPECT_EQ(Word(movie, offset), value) << "word " << offset;
   std::uint32_t offset = 0;
   std::uint64_t bits = 0;
@@ -116,8 +123,11 @@ TEST_F(MovieContainer, StoredSizesOfWideAndTallSources) {
     int index, width, height;
     std::uint32_t storedWidth, storedHeight;  // the turned frame's sides
     std::uint32_t blackRows;                  // rows of black at each end of the turned frame
-  } cases[] = {{0, 640, 448, 224, 320, 0}, {1, 640, 448, 448, 640, 0}, {0, 352, 240, 218, 320, 0},
-               {0, 352, 288, 240, 320, 13}, {1, 176, 144, 480, 640, 27}};
+  } cases[] = {{0, 640, 448, 224, 320, 0},
+               {1, 640, 448, 448, 640, 0},
+               {0, 352, 240, 218, 320, 0},
+               {0, 352, 288, 240, 320, 13},
+               {1, 176, 144, 480, 640, 27}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.index << ": " << c.width << " x " << c.height);
     Stub() = StubVideo{};
@@ -175,7 +185,8 @@ TEST_F(MovieContainer, FiguresFollowTheRecordsAndRestartForEachJob) {
     bits += bytes * 8ull;
     largest = std::max(largest, reelpack::FrameBitRate(bytes, 30.0) >> 10);
   }
-  EXPECT_EQ(average, static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<double>(bits) / 40 * 30.0) >> 10));
+  EXPECT_EQ(average,
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<double>(bits) / 40 * 30.0) >> 10));
   EXPECT_EQ(maximum, static_cast<std::int32_t>(largest));
   EXPECT_GT(maximum, 0);
 

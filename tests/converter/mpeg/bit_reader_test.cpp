@@ -7,7 +7,6 @@
 #include "converter/mpeg/mpeg_byte_reader.h"
 #include "tests/converter/mpeg/mpeg_test_writer.h"
 
-using reelpack::MPEG_BIT_STREAM;
 using reelpack::bitsGet;
 using reelpack::bitsNextStartCode;
 using reelpack::bitsOpenStream;
@@ -15,6 +14,7 @@ using reelpack::bitsPeek;
 using reelpack::bitsSeek;
 using reelpack::bitsSkip;
 using reelpack::bitsTell;
+using reelpack::MPEG_BIT_STREAM;
 using reelpack::readerOpen;
 
 namespace {

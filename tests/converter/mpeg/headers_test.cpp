@@ -5,11 +5,6 @@
 #include "converter/mpeg/mpeg_stream_index.h"
 #include "tests/converter/mpeg/mpeg_test_writer.h"
 
-using reelpack::MPEG_BIT_STREAM;
-using reelpack::MPEG_PICTURE_HEADER;
-using reelpack::MPEG_QUANT_MATRICES;
-using reelpack::MPEG_SEQUENCE_HEADER;
-using reelpack::MPEG_STREAM_INDEX;
 using reelpack::bitsGet;
 using reelpack::bitsNextStartCode;
 using reelpack::bitsOpenStream;
@@ -23,6 +18,11 @@ using reelpack::kPictureStartCode;
 using reelpack::kPictureTypeB;
 using reelpack::kPictureTypeP;
 using reelpack::kUserDataStartCode;
+using reelpack::MPEG_BIT_STREAM;
+using reelpack::MPEG_PICTURE_HEADER;
+using reelpack::MPEG_QUANT_MATRICES;
+using reelpack::MPEG_SEQUENCE_HEADER;
+using reelpack::MPEG_STREAM_INDEX;
 using reelpack::parsePictureHeader;
 using reelpack::parseSequenceHeader;
 using reelpack::quantMatricesFromPicture;
@@ -56,7 +56,7 @@ TEST(MpegSequenceHeader, CodedSizeAndRefusedSizes) {
       {720, 486, true, 1, 0, 720, 496, 1},  {352, 240, false, 0, 0, 352, 240, 1},
       {350, 238, false, 0, 0, 352, 240, 1}, {4095, 17, false, 0, 0, 4096, 32, 1},
       {0, 240, false, 0, 0, 0, 240, 0},     {352, 0, false, 0, 0, 352, 0, 0},
-      {16, 16, true, 1, 1, 4112, 16, 0},    // 4096 + 16 wide with the extension
+      {16, 16, true, 1, 1, 4112, 16, 0},  // 4096 + 16 wide with the extension
   };
   for (const Case& c : cases) {
     BitWriter w;
@@ -208,7 +208,7 @@ TEST(MpegHeaders, FrameRateFromCodeAndExtension) {
     int numerator, denominator;
   };
   const Case cases[] = {{1, false, 0, 0, 24000, 1001}, {4, false, 0, 0, 30000, 1001}, {8, false, 0, 0, 60, 1},
-                        {0, false, 0, 0, 0, 1},        {12, false, 0, 0, 0, 1},         {3, true, 1, 2, 50, 3}};
+                        {0, false, 0, 0, 0, 1},        {12, false, 0, 0, 0, 1},       {3, true, 1, 2, 50, 3}};
   for (const Case& c : cases) {
     MPEG_SEQUENCE_HEADER h = {};
     h.frame_rate_code = c.code;

@@ -28,8 +28,14 @@ TEST(MpegStartCodeSearch, SmallCases) {
     int forward;  // index found, -1 for none
   };
   const Case cases[] = {
-      {{0, 0, 0, 1}, 1}, {{0, 0, 1}, 0},          {{0, 0}, -1},        {{}, -1},
-      {{7, 0, 0, 1, 0xB3}, 1}, {{0, 1, 0, 0, 1}, 2}, {{0, 0, 2, 0, 0, 0}, -1}, {{5, 5, 5, 5, 5, 0, 0, 1}, 5},
+      {{0, 0, 0, 1}, 1},
+      {{0, 0, 1}, 0},
+      {{0, 0}, -1},
+      {{}, -1},
+      {{7, 0, 0, 1, 0xB3}, 1},
+      {{0, 1, 0, 0, 1}, 2},
+      {{0, 0, 2, 0, 0, 0}, -1},
+      {{5, 5, 5, 5, 5, 0, 0, 1}, 5},
   };
   for (const Case& c : cases) {
     const std::uint8_t* found = findStartCodeForward(c.bytes.data(), c.bytes.data() + c.bytes.size());

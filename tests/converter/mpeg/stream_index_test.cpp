@@ -8,12 +8,6 @@
 #include "tests/converter/mpeg/mpeg_test_writer.h"
 #include "tests/support/file_bytes.h"
 
-using reelpack::MPEG_BIT_STREAM;
-using reelpack::MPEG_GOP_ENTRY;
-using reelpack::MPEG_PICTURE_HEADER;
-using reelpack::MPEG_SEQUENCE_HEADER;
-using reelpack::MPEG_STREAM_INDEX;
-using reelpack::MPEG_TIME_CODE;
 using reelpack::bitsGet;
 using reelpack::bitsNextStartCode;
 using reelpack::bitsOpenStream;
@@ -28,6 +22,12 @@ using reelpack::kGroupStartCode;
 using reelpack::kPictureStartCode;
 using reelpack::kSequenceEndCode;
 using reelpack::kSequenceHeaderCode;
+using reelpack::MPEG_BIT_STREAM;
+using reelpack::MPEG_GOP_ENTRY;
+using reelpack::MPEG_PICTURE_HEADER;
+using reelpack::MPEG_SEQUENCE_HEADER;
+using reelpack::MPEG_STREAM_INDEX;
+using reelpack::MPEG_TIME_CODE;
 using reelpack::parsePictureHeader;
 using reelpack::parseSequenceHeader;
 using reelpack::timeCodeToFrame;
@@ -151,7 +151,8 @@ TEST(MpegStreamIndex, ScanGopStates) {
     EXPECT_EQ(entry.firstFrame, c.firstFrame) << c.what;
   }
   // The second GOP after a broken link: its I picture is its first frame.
-  IndexedStream s(muxVideo(writeHeaderOnlyStream({{"IPBBPBB", tc(0, 0), 1}, {"IBBPBB", tc(0, 7), 0, 1}}, 3, true), 40).bytes);
+  IndexedStream s(
+      muxVideo(writeHeaderOnlyStream({{"IPBBPBB", tc(0, 0), 1}, {"IBBPBB", tc(0, 7), 0, 1}}, 3, true), 40).bytes);
   ASSERT_TRUE(s.open());
   EXPECT_EQ(countFrames(*s.index), 11);
   const MPEG_GOP_ENTRY second = s.seek(7);
@@ -301,11 +302,7 @@ TEST(MpegStreamIndex, UnterminatedAndCutStreamsKeepEveryPicture) {
        0,
        12,
        11},
-      {"cut after the last B picture's header",
-       {{"IPBBPBB", tc(0, 0), 1}, {"IPBBPBB", tc(0, 7), 1}},
-       12,
-       14,
-       7},
+      {"cut after the last B picture's header", {{"IPBBPBB", tc(0, 0), 1}, {"IPBBPBB", tc(0, 7), 1}}, 12, 14, 7},
       {"cut right after the last GOP header",
        {{"IPBBPBB", tc(0, 0), 1}, {"IPBBPBB", tc(0, 7), 1}, {"I", tc(0, 14), 1}},
        16,

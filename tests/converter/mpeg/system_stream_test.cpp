@@ -7,9 +7,6 @@
 #include "converter/mpeg/mpeg_system_stream.h"
 #include "tests/converter/mpeg/mpeg_test_writer.h"
 
-using reelpack::PACKET_PAYLOAD;
-using reelpack::PES_PACKET;
-using reelpack::STREAM_HANDLE;
 using reelpack::classifyPacket;
 using reelpack::isSystemStream;
 using reelpack::kStreamKindAudio;
@@ -17,9 +14,12 @@ using reelpack::kStreamKindOther;
 using reelpack::kStreamKindPrivate;
 using reelpack::kStreamKindPrivateOther;
 using reelpack::kStreamKindVideo;
+using reelpack::PACKET_PAYLOAD;
 using reelpack::packetPayload;
 using reelpack::parsePacketHeader;
+using reelpack::PES_PACKET;
 using reelpack::readerOpen;
+using reelpack::STREAM_HANDLE;
 using reelpack::streamClose;
 using reelpack::streamOpen;
 using reelpack::streamRead;
@@ -331,9 +331,7 @@ TEST(MpegSystemStream, SurvivesRandomPacketStructures) {
     const int pieces = 1 + static_cast<int>(random() % 30);
     for (int i = 0; i < pieces; ++i) {
       switch (random() % 6) {
-        case 0:
-          s.packHeader();
-          break;
+        case 0: s.packHeader(); break;
         case 1: {  // a packet whose length disagrees with its body
           const int id = random() % 2 ? 0xE0 : 0xBD;
           const int length = static_cast<int>(random() % 70);
@@ -341,9 +339,7 @@ TEST(MpegSystemStream, SurvivesRandomPacketStructures) {
           s.raw(Bytes(random() % 70, static_cast<std::uint8_t>(random())));
           break;
         }
-        case 2:
-          s.raw({0, 0, 1, static_cast<std::uint8_t>(0xB0 + random() % 0x50)});
-          break;
+        case 2: s.raw({0, 0, 1, static_cast<std::uint8_t>(0xB0 + random() % 0x50)}); break;
         default: {
           PacketSpec p;
           const int ids[] = {0xE0, 0xE1, 0xC0, 0xBD, 0xBE};

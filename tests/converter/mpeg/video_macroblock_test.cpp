@@ -40,11 +40,11 @@ TEST(VideoBlocks, DequantisationTruncatesOddifiesAndClamps) {
     bool intra;
     int level, scaled, expected;
   } cases[] = {
-      {true, 3, 32, 5},        // 6 becomes 5
-      {true, -3, 32, -5},      // -6 becomes -5
-      {true, 1, 16, 1},        {true, 255, 1000, 2047}, {true, -255, 1000, -2048},
-      {false, -1, 22, -1},     // -66 / 32 truncates to -2, then -1 (a floor would give -3)
-      {false, 1, 22, 1},       {false, -2, 32, -5},     {false, 2, 32, 5},
+      {true, 3, 32, 5},    // 6 becomes 5
+      {true, -3, 32, -5},  // -6 becomes -5
+      {true, 1, 16, 1},         {true, 255, 1000, 2047},    {true, -255, 1000, -2048},
+      {false, -1, 22, -1},  // -66 / 32 truncates to -2, then -1 (a floor would give -3)
+      {false, 1, 22, 1},        {false, -2, 32, -5},        {false, 2, 32, 5},
       {false, 200, 4000, 2047}, {false, -200, 4000, -2048},
   };
   for (const Case& c : cases) {
@@ -59,15 +59,15 @@ TEST(VideoBlocks, CoefficientCodesEscapesAndEndOfBlock) {
     bool first;
     int result, run, level;
   } cases[] = {
-      {"110", false, 1, 0, 1},                               // run 0, level 1: not the escape
+      {"110", false, 1, 0, 1},  // run 0, level 1: not the escape
       {"111", false, 1, 0, -1},
-      {"10", true, 1, 0, 1},                                 // "1s" as the first coefficient
-      {"10", false, 0, 0, 0},                                // end of block
-      {"000001 000011 00000101", false, 1, 3, 5},            // escape, 8-bit level
+      {"10", true, 1, 0, 1},                       // "1s" as the first coefficient
+      {"10", false, 0, 0, 0},                      // end of block
+      {"000001 000011 00000101", false, 1, 3, 5},  // escape, 8-bit level
       {"000001 000000 11111111", false, 1, 0, -1},
       {"000001 111111 00000000 10000101", false, 1, 63, 133},  // 0x00 then 0..255
       {"000001 000010 10000000 01111011", false, 1, 2, -133},  // 0x80 then value - 256
-      {"0000 0000 0000 0000 0", false, -1, 0, 0},            // no such code
+      {"0000 0000 0000 0000 0", false, -1, 0, 0},              // no such code
   };
   for (const Case& c : cases) {
     BitWriter w;
@@ -92,10 +92,10 @@ TEST(VideoBlocks, IntraDcAndRunsPastTheBlock) {
     const char* bits;
     int predictorBefore, result, predictorAfter, dc;
   } cases[] = {
-      {"100 10", 128, 1, 128, 1024},        // size 0: difference 0
-      {"101 010 10", 128, 1, 123, 984},     // size 3, v 2: 2 - 8 + 1
-      {"101 110 10", 128, 1, 134, 1072},    // size 3, v 6
-      {"00 1 10", 255, 1, 256, 2047},       // clamped
+      {"100 10", 128, 1, 128, 1024},                      // size 0: difference 0
+      {"101 010 10", 128, 1, 123, 984},                   // size 3, v 2: 2 - 8 + 1
+      {"101 110 10", 128, 1, 134, 1072},                  // size 3, v 6
+      {"00 1 10", 255, 1, 256, 2047},                     // clamped
       {"100 000001 111111 00000001", 128, 0, 128, 1024},  // run to position 64: dropped
   };
   for (const Case& c : cases) {

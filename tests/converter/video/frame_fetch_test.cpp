@@ -120,9 +120,9 @@ TEST(MpegFetch, KnownExtensions) {
   struct Case {
     const char* name;
     bool known;
-  } cases[] = {{"a.mpg", true},     {"A.MPG", true},          {"x.MpEg", true},   {"x.mp2", true},
-               {"x.dat", true},     {"x.DAH", true},          {"x.mpeg.bak", false}, {"noext", false},
-               {"dir.mpg\\file", false}, {"dir.mpg/file", false}, {"x.mp", false},    {"x.", false}};
+  } cases[] = {{"a.mpg", true},          {"A.MPG", true},         {"x.MpEg", true},      {"x.mp2", true},
+               {"x.dat", true},          {"x.DAH", true},         {"x.mpeg.bak", false}, {"noext", false},
+               {"dir.mpg\\file", false}, {"dir.mpg/file", false}, {"x.mp", false},       {"x.", false}};
   for (const Case& c : cases) EXPECT_EQ(mpegHasKnownExtension(c.name), c.known) << c.name;
   EXPECT_FALSE(mpegHasKnownExtension(nullptr));
 }

@@ -102,9 +102,10 @@ class InverseDctAccuracy : public ::testing::TestWithParam<Range> {};
 TEST_P(InverseDctAccuracy, StaysWithinTheAccuracyLimits) {
   const Range r = GetParam();
   const Figures f = Measure(r.low, r.high, r.sign);
-  std::printf("range %ld..%ld sign %d: peak %d, pixel mean %.4f (0.015), overall mean %.5f (0.0015), "
-              "pixel mse %.4f (0.06), overall mse %.4f (0.02)\n",
-              r.low, r.high, r.sign, f.peak, f.worstPixelMean, f.overallMean, f.worstPixelSquare, f.overallSquare);
+  std::printf(
+      "range %ld..%ld sign %d: peak %d, pixel mean %.4f (0.015), overall mean %.5f (0.0015), "
+      "pixel mse %.4f (0.06), overall mse %.4f (0.02)\n",
+      r.low, r.high, r.sign, f.peak, f.worstPixelMean, f.overallMean, f.worstPixelSquare, f.overallSquare);
   EXPECT_LE(f.peak, 1);
   EXPECT_LE(f.worstPixelMean, 0.015);
   EXPECT_LE(f.overallMean, 0.0015);

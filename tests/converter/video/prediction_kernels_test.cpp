@@ -37,9 +37,12 @@ TEST(PredictionKernels, EveryKernelMatchesThePlainFormula) {
               const int a = source[r * kStride + x], b = source[r * kStride + x + 1];
               const int c = source[(r + 1) * kStride + x], d = source[(r + 1) * kStride + x + 1];
               int v = a;
-              if (hx && hy) v = (a + b + c + d + 2) >> 2;
-              else if (hx) v = (a + b + 1) >> 1;
-              else if (hy) v = (a + c + 1) >> 1;
+              if (hx && hy)
+                v = (a + b + c + d + 2) >> 2;
+              else if (hx)
+                v = (a + b + 1) >> 1;
+              else if (hy)
+                v = (a + c + 1) >> 1;
               const int want = put ? v : (before[at] + v + 1) >> 1;
               ASSERT_EQ(destination[at], want) << "wide " << wide << " hx " << hx << " hy " << hy << " put " << put;
             }

@@ -32,8 +32,8 @@ TEST_F(Sse2Kernels, InverseDct) {
     const int kind = round % 4;
     for (int i = 0; i < 64; ++i) {
       int v = static_cast<int>(random() % 4096) - 2048;  // the dequantiser's range
-      if (kind == 1) v = (random() % 8 == 0) ? v : 0;       // sparse, as coded blocks are
-      if (kind == 2) v = (random() & 1) ? 2047 : -2048;     // extremes that saturate
+      if (kind == 1) v = (random() % 8 == 0) ? v : 0;    // sparse, as coded blocks are
+      if (kind == 2) v = (random() & 1) ? 2047 : -2048;  // extremes that saturate
       if (kind == 3) v = static_cast<int>(random() % 601) - 300;
       a[i] = b[i] = static_cast<std::int16_t>(v);
     }
@@ -69,7 +69,8 @@ TEST_F(Sse2Kernels, PredictionAndPlacement) {
 }
 
 TEST_F(Sse2Kernels, UpsamplingAndConversion) {
-  for (const auto& [width, height, codedWidth] : {std::tuple{16, 16, 16}, {50, 30, 64}, {97, 65, 112}, {640, 48, 640}}) {
+  for (const auto& [width, height, codedWidth] :
+       {std::tuple{16, 16, 16}, {50, 30, 64}, {97, 65, 112}, {640, 48, 640}}) {
     const int codedHeight = (height + 15) / 16 * 16;
     const std::size_t plane = static_cast<std::size_t>(codedWidth) * codedHeight;
     std::vector<std::uint8_t> planes = bytes(plane * 3 + 16), other = planes;

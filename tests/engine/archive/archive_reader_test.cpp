@@ -67,8 +67,7 @@ TEST_F(ArchiveReaderTest, RoundTripsStoredAndPackedEntriesOfBothVersions) {
       {"large_stored.rbp", large, false},
   };
   for (char version : {'2', '3'}) {
-    const std::string path =
-        dir_.WriteFile(std::string("arc") + version + ".mlz", BuildMlzArchive(entries, version));
+    const std::string path = dir_.WriteFile(std::string("arc") + version + ".mlz", BuildMlzArchive(entries, version));
     for (const MlzEntrySource& entry : entries) {
       const Block block = Read(path, entry.name.c_str());
       ASSERT_NE(nullptr, block.data) << entry.name;
@@ -85,16 +84,15 @@ TEST_F(ArchiveReaderTest, RoundTripsStoredAndPackedEntriesOfBothVersions) {
 }
 
 TEST_F(ArchiveReaderTest, FirstOfTwoNamesEqualButForCaseWins) {
-  const std::string path = dir_.WriteFile("a.mlz", BuildMlzArchive({{"Name.txt", TextOf("first"), false},
-                                                                   {"NAME.TXT", TextOf("second"), false}},
-                                                                  '2'));
+  const std::string path = dir_.WriteFile(
+      "a.mlz", BuildMlzArchive({{"Name.txt", TextOf("first"), false}, {"NAME.TXT", TextOf("second"), false}}, '2'));
   EXPECT_EQ(TextOf("first"), Read(path, "name.txt").bytes());
 }
 
 TEST_F(ArchiveReaderTest, ReadEntryIntoUsesTheCallersBufferOnlyForStoredEntriesThatFit) {
-  const std::string path = dir_.WriteFile("a.mlz", BuildMlzArchive({{"stored", TextOf("0123456789"), false},
-                                                                   {"packed", TextOf("abcabcabcabc"), true}},
-                                                                  '3'));
+  const std::string path = dir_.WriteFile(
+      "a.mlz",
+      BuildMlzArchive({{"stored", TextOf("0123456789"), false}, {"packed", TextOf("abcabcabcabc"), true}}, '3'));
   struct Case {
     const char* name;
     std::uint32_t bufferSize;
@@ -241,8 +239,8 @@ TEST_F(ArchiveReaderTest, AnArchiveCutInsideItsDirectoryHasNoEntries) {
   const Bytes archive = BuildMlzArchive({{"one", TextOf("1"), false}, {"two", TextOf("2"), false}}, '3');
   const std::string good = dir_.WriteFile("good.mlz", archive);
   ASSERT_EQ(1, reader_.HasEntry(good.c_str(), "two"));
-  for (std::size_t cut : {kRlzHeaderSize, kRlzHeaderSize + 1, kRlzHeaderSize + kRlzEntrySize,
-                          kRlzHeaderSize + 2 * kRlzEntrySize - 1}) {
+  for (std::size_t cut :
+       {kRlzHeaderSize, kRlzHeaderSize + 1, kRlzHeaderSize + kRlzEntrySize, kRlzHeaderSize + 2 * kRlzEntrySize - 1}) {
     const std::string path = dir_.WriteFile("cut.mlz", Bytes(archive.begin(), archive.begin() + cut));
     EXPECT_EQ(nullptr, reader_.LoadIndex(path.c_str(), 1)) << cut;
     EXPECT_EQ(0, reader_.HasEntry(path.c_str(), "one")) << cut;
@@ -292,8 +290,10 @@ TEST_F(ArchiveReaderTest, PackerStoresNamesInShiftJis) {
 
   dir_.WriteFile("jos\xC3\xA9\xF0\x9F\x98\x80.txt", TextOf("x"));  // an emoji has no Shift-JIS form
   const std::string refused = dir_.HostPath("refused.mlz");
-  EXPECT_NE(0, std::system((packer + " " + refused + " " + dir_.HostPath("jos\xC3\xA9\xF0\x9F\x98\x80.txt") +
-                            " 2>/dev/null").c_str()));
+  EXPECT_NE(
+      0,
+      std::system(
+          (packer + " " + refused + " " + dir_.HostPath("jos\xC3\xA9\xF0\x9F\x98\x80.txt") + " 2>/dev/null").c_str()));
   EXPECT_FALSE(std::filesystem::exists(refused));
 }
 

@@ -22,8 +22,8 @@ struct Node {
 };
 
 void PrintTo(const Node& node, std::ostream* out) {
-  *out << "(" << node.rect.left << "," << node.rect.top << "," << node.rect.right << "," << node.rect.bottom
-       << " kind " << node.kind << ")";
+  *out << "(" << node.rect.left << "," << node.rect.top << "," << node.rect.right << "," << node.rect.bottom << " kind "
+       << node.kind << ")";
 }
 
 std::vector<Node> Nodes(const CDirtyRectList& list) {
@@ -52,14 +52,14 @@ TEST(DirtyRectList, AddsClipsAndMerges) {
       {"kind 0 never absorbs on add",
        {{{0, 0, 100, 100}, 0}, {{10, 10, 20, 20}, 0}},
        {{{0, 0, 100, 100}, 0}, {{10, 10, 20, 20}, 0}}},
-      {"kind 0 is not absorbed when added", {{{0, 0, 100, 100}, 1}, {{10, 10, 20, 20}, 0}},
+      {"kind 0 is not absorbed when added",
+       {{{0, 0, 100, 100}, 1}, {{10, 10, 20, 20}, 0}},
        {{{0, 0, 100, 100}, 1}, {{10, 10, 20, 20}, 0}}},
-      {"later kind 1 covering a kind 0 removes it", {{{10, 10, 20, 20}, 0}, {{0, 0, 100, 100}, 1}},
+      {"later kind 1 covering a kind 0 removes it",
+       {{{10, 10, 20, 20}, 0}, {{0, 0, 100, 100}, 1}},
        {{{0, 0, 100, 100}, 1}}},
-      {"later kind 1 touching a kind 0 joins it", {{{0, 0, 10, 10}, 0}, {{10, 0, 20, 10}, 1}},
-       {{{0, 0, 20, 10}, 1}}},
-      {"kind 1 inside a kind 0 is dropped", {{{0, 0, 100, 100}, 0}, {{10, 10, 20, 20}, 1}},
-       {{{0, 0, 100, 100}, 0}}},
+      {"later kind 1 touching a kind 0 joins it", {{{0, 0, 10, 10}, 0}, {{10, 0, 20, 10}, 1}}, {{{0, 0, 20, 10}, 1}}},
+      {"kind 1 inside a kind 0 is dropped", {{{0, 0, 100, 100}, 0}, {{10, 10, 20, 20}, 1}}, {{{0, 0, 100, 100}, 0}}},
       {"clipped at the top left", {{{-5, -5, 5, 5}, 1}}, {{{0, 0, 5, 5}, 1}}},
       {"clipped at the bottom right", {{{600, 400, 700, 500}, 1}}, {{{600, 400, 640, 480}, 1}}},
       {"wholly left is rejected", {{{-10, 0, -1, 10}, 1}}, {}},

@@ -23,7 +23,8 @@ TEST_F(DisplayAccessTest, PortraitViewOfEveryPanel) {
       {{640, 480, 0}, {480, 640, 1280, -2, 16, FORMAT_565}, 639 * 2},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << test.panel.width << "x" << test.panel.height << "+" << test.panel.rowPaddingBytes);
+    SCOPED_TRACE(testing::Message() << test.panel.width << "x" << test.panel.height << "+"
+                                    << test.panel.rowPaddingBytes);
     HostDisplaySetPanel(test.panel);
     for (int call = 0; call < 2; ++call) {  // never accumulates
       GXDisplayProperties properties{};

@@ -85,9 +85,7 @@ class GameApiDrawingTest : public MenuTest, public testing::WithParamInterface<L
     return Mismatches([](int, int) { return std::uint16_t{0}; });
   }
   // Screen point (X, Y) shows on the panel.
-  bool OnPanel(int x, int y) const {
-    return width_ - 1 - x < GetParam().panel.height && y < GetParam().panel.width;
-  }
+  bool OnPanel(int x, int y) const { return width_ - 1 - x < GetParam().panel.height && y < GetParam().panel.width; }
   void FillCoded(CBackBuffer& buffer) const {
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) buffer.GetPixels()[y * width_ + x] = Code(x, y);
@@ -95,7 +93,8 @@ class GameApiDrawingTest : public MenuTest, public testing::WithParamInterface<L
   }
   void FillPanelCoded() const {
     const HostPanel& panel = GetParam().panel;
-    for (int i = 0; i < panel.width * panel.height; ++i) HostDisplayMemory()[i] = static_cast<std::uint16_t>(i * 37 + 1);
+    for (int i = 0; i < panel.width * panel.height; ++i)
+      HostDisplayMemory()[i] = static_cast<std::uint16_t>(i * 37 + 1);
   }
 
   int width_ = 0;

@@ -67,16 +67,37 @@ TEST_F(PopupMenuTest, PanelSizeBordersRulesSeparatorsAndMarks) {
     int x, y;
     std::uint16_t colour;
   } expected[] = {
-      {0, 0, kPanel},          {1, 1, 0xFFFF},          {1, h - 3, 0xFFFF},     {w - 3, 1, 0xFFFF},
-      {1, h - 2, 0x4208},      {w - 2, 5, 0x4208},      {5, h - 1, 0x0000},     {w - 1, 5, 0x0000},
-      {0, h - 1, kPanel},      {w - 1, 0, kPanel},      {5, 29, kPanel},        {6, 29, kGrey},
-      {6, 30, 0xFFFF},         {w - 7, 30, 0xFFFF},     {w - 6, 30, kPanel},    {11, 53, kPanel},
-      {12, 53, kGrey},         {12, 54, 0xFFFF},        {w - 13, 54, 0xFFFF},   {w - 12, 54, kPanel},
-      {12, 36, 0x0000},        // enabled text (a fake glyph's rows below the first are solid)
-      {12, 62, kGrey},         // disabled text in grey ...
-      {30, 65, 0xFFFF},        // ... over its white copy one pixel down and right
-      {29, 72, 0xFFFF},        {8, 77, 0x0000},         {5, 78, 0x0000},        {6, 78, kPanel},
-      {7, 78, 0x0000},         {w - 9, 37, 0x0000},     {w - 10, 37, kPanel},   {w - 6, 40, 0x0000},
+      {0, 0, kPanel},
+      {1, 1, 0xFFFF},
+      {1, h - 3, 0xFFFF},
+      {w - 3, 1, 0xFFFF},
+      {1, h - 2, 0x4208},
+      {w - 2, 5, 0x4208},
+      {5, h - 1, 0x0000},
+      {w - 1, 5, 0x0000},
+      {0, h - 1, kPanel},
+      {w - 1, 0, kPanel},
+      {5, 29, kPanel},
+      {6, 29, kGrey},
+      {6, 30, 0xFFFF},
+      {w - 7, 30, 0xFFFF},
+      {w - 6, 30, kPanel},
+      {11, 53, kPanel},
+      {12, 53, kGrey},
+      {12, 54, 0xFFFF},
+      {w - 13, 54, 0xFFFF},
+      {w - 12, 54, kPanel},
+      {12, 36, 0x0000},  // enabled text (a fake glyph's rows below the first are solid)
+      {12, 62, kGrey},   // disabled text in grey ...
+      {30, 65, 0xFFFF},  // ... over its white copy one pixel down and right
+      {29, 72, 0xFFFF},
+      {8, 77, 0x0000},
+      {5, 78, 0x0000},
+      {6, 78, kPanel},
+      {7, 78, 0x0000},
+      {w - 9, 37, 0x0000},
+      {w - 10, 37, kPanel},
+      {w - 6, 40, 0x0000},
       {w, 5, display_->At(w, 5)},
   };
   for (const Pixel& p : expected) {
@@ -210,10 +231,18 @@ TEST_F(PopupMenuTest, HitTestTable) {
   struct Case {
     int x, y, hit;
   } cases[] = {
-      {11, 34, 0},           {w - 12, 46, 0},     {20, 47, 1},          {20, 86, 4},
-      {10, 40, kMenuHitNoItem}, {w - 11, 40, kMenuHitNoItem}, {w + 1, 40, kMenuHitOutside},
-      {20, 32, kMenuHitTitle},  {20, 33, kMenuHitNoItem},     {20, h + 1, kMenuHitOutside},
-      {w + 1, 5, kMenuHitOutside}, {5, 5, kMenuHitTitle},
+      {11, 34, 0},
+      {w - 12, 46, 0},
+      {20, 47, 1},
+      {20, 86, 4},
+      {10, 40, kMenuHitNoItem},
+      {w - 11, 40, kMenuHitNoItem},
+      {w + 1, 40, kMenuHitOutside},
+      {20, 32, kMenuHitTitle},
+      {20, 33, kMenuHitNoItem},
+      {20, h + 1, kMenuHitOutside},
+      {w + 1, 5, kMenuHitOutside},
+      {5, 5, kMenuHitTitle},
   };
   for (const Case& c : cases) EXPECT_EQ(menu_->HitTest(nullptr, c.x, c.y), c.hit) << c.x << "," << c.y;
 }

@@ -56,7 +56,8 @@ void FakeDisplay::Reset() {
 
 std::ptrdiff_t FakeDisplay::IndexOf(std::uint32_t row, std::uint32_t column) const {
   return baseIndex_ + (static_cast<std::ptrdiff_t>(row) * geometry_.yPitch +
-                       static_cast<std::ptrdiff_t>(column) * geometry_.xPitch) / 2;
+                       static_cast<std::ptrdiff_t>(column) * geometry_.xPitch) /
+                          2;
 }
 
 std::uint16_t FakeDisplay::At(std::uint32_t row, std::uint32_t column) const {

@@ -21,7 +21,8 @@ std::vector<std::vector<std::uint8_t>> NumberedRecords(std::uint32_t frames, std
   return records;
 }
 
-std::vector<std::uint8_t> MovieFileBytes(const Rzm2Header& header, const std::vector<std::vector<std::uint8_t>>& records) {
+std::vector<std::uint8_t> MovieFileBytes(const Rzm2Header& header,
+                                         const std::vector<std::vector<std::uint8_t>>& records) {
   std::vector<std::uint32_t> sizes;
   for (const auto& record : records) sizes.push_back(static_cast<std::uint32_t>(record.size()));
   std::vector<std::uint8_t> file = BuildRzm2IndexBlock(header, sizes);
@@ -66,7 +67,8 @@ std::vector<std::uint8_t> FlatPictureRecord(std::uint32_t width, std::uint32_t h
   });
 }
 
-std::vector<std::vector<std::uint8_t>> BlockPictureRecords(std::uint32_t frames, std::uint32_t width, std::uint32_t height) {
+std::vector<std::vector<std::uint8_t>> BlockPictureRecords(std::uint32_t frames, std::uint32_t width,
+                                                           std::uint32_t height) {
   std::vector<std::vector<std::uint8_t>> records;
   for (std::uint32_t frame = 0; frame < frames; ++frame) records.push_back(BlockPictureRecord(width, height, frame));
   return records;
@@ -84,7 +86,8 @@ std::vector<std::uint16_t> DecodeMovieRecord(const std::vector<std::uint8_t>& re
   if (decoder.DecodeMovieFrame() != 1) return {};
   std::vector<std::uint16_t> packed;
   for (std::uint32_t y = 0; y < decoder.Height(); ++y) {
-    packed.insert(packed.end(), aligned.begin() + y * alignedWidth, aligned.begin() + y * alignedWidth + decoder.Width());
+    packed.insert(packed.end(), aligned.begin() + y * alignedWidth,
+                  aligned.begin() + y * alignedWidth + decoder.Width());
   }
   return packed;
 }

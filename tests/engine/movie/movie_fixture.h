@@ -20,9 +20,11 @@ std::vector<std::uint8_t> BlockPictureRecord(std::uint32_t width, std::uint32_t 
 // A record of one flat colour chosen by seed.
 std::vector<std::uint8_t> FlatPictureRecord(std::uint32_t width, std::uint32_t height, std::uint32_t seed);
 // frames such records of one size, seeds 0, 1, 2, ...
-std::vector<std::vector<std::uint8_t>> BlockPictureRecords(std::uint32_t frames, std::uint32_t width, std::uint32_t height);
+std::vector<std::vector<std::uint8_t>> BlockPictureRecords(std::uint32_t frames, std::uint32_t width,
+                                                           std::uint32_t height);
 // A record decoded on the movie path: width x height pixels, rows packed.
 std::vector<std::uint16_t> DecodeMovieRecord(const std::vector<std::uint8_t>& record);
 
 // Header, index and records back to back.
-std::vector<std::uint8_t> MovieFileBytes(const Rzm2Header& header, const std::vector<std::vector<std::uint8_t>>& records);
+std::vector<std::uint8_t> MovieFileBytes(const Rzm2Header& header,
+                                         const std::vector<std::vector<std::uint8_t>>& records);

@@ -150,8 +150,8 @@ TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPicksTheFrame) {
   };
   FakeDisplay display(kVga);
   for (const auto& c : cases) {
-    const std::string path = WriteMovie("clock.rzm2", MovieHeader(true, 32, 32, c.numerator, c.timeBase),
-                                        BlockPictureRecords(40, 32, 32));
+    const std::string path =
+        WriteMovie("clock.rzm2", MovieHeader(true, 32, 32, c.numerator, c.timeBase), BlockPictureRecords(40, 32, 32));
     CMoviePlayer player;
     ASSERT_EQ(player.Open(path.c_str(), nullptr, 100, 1, 0), 1);
     Advance(player, c.ms);
@@ -184,8 +184,8 @@ TEST_F(MoviePlayerTest, ARecordTheDecoderRefusesKeepsThePicture) {
   FakeDisplay display(kVga);
   const Rzm2Header header = MovieHeader(true, 240, 320, 10, 1);
   auto records = BlockPictureRecords(4, 240, 320);
-  records[1].resize(records[1].size() / 2);       // cut short
-  records[2] = BlockPictureRecord(224, 320, 2);   // another size
+  records[1].resize(records[1].size() / 2);      // cut short
+  records[2] = BlockPictureRecord(224, 320, 2);  // another size
   CMoviePlayer player;
   ASSERT_EQ(player.Open(WriteMovie("bad.rzm2", header, records).c_str(), nullptr, 100, 1, 0), 1);
   const auto first = Expected(header, records[0], kVga, false, FakeDisplay::kBlank);
@@ -202,7 +202,8 @@ TEST_F(MoviePlayerTest, ARecordTheDecoderRefusesKeepsThePicture) {
 class SoundClockTest : public MoviePlayerTest {
  protected:
   void OpenWithTrack(CMoviePlayer& player, const char* trackName) {
-    const std::string path = WriteMovie("clip.rzm2", MovieHeader(true, 32, 32, 30, 2), BlockPictureRecords(100, 32, 32));
+    const std::string path =
+        WriteMovie("clip.rzm2", MovieHeader(true, 32, 32, 30, 2), BlockPictureRecords(100, 32, 32));
     dir_.WriteFile(trackName, std::string("not really sound"));
     ASSERT_EQ(player.Open(path.c_str(), &mixer, 100, 1, 0), 1);
   }

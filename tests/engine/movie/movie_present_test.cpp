@@ -82,8 +82,8 @@ TEST(MoviePresentTest, FramesLandWhereTheReferencePutsThemAndNowhereElse) {
     } else {
       PresentTurnedFrame(frame.View(), display.Screen(), c.smooth);
     }
-    const std::vector<std::uint16_t> expected = ExpectedDisplay(frame.reference, c.landscape, c.smooth, c.display.rows,
-                                                                c.display.columns, FakeDisplay::kBlank);
+    const std::vector<std::uint16_t> expected =
+        ExpectedDisplay(frame.reference, c.landscape, c.smooth, c.display.rows, c.display.columns, FakeDisplay::kBlank);
     std::size_t wrong = 0;
     std::string first;
     for (std::uint32_t row = 0; row < c.display.rows; ++row) {

@@ -29,7 +29,9 @@ std::uint16_t Mean4(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint
   return Join({Quarter4(w.r, x.r, y.r, z.r), Quarter4(w.g, x.g, y.g, z.g), Quarter4(w.b, x.b, y.b, z.b)});
 }
 
-bool IsDefined(const ReferenceFrame& f) { return (f.width == 240 && f.height == 320) || (f.width == 480 && f.height == 640); }
+bool IsDefined(const ReferenceFrame& f) {
+  return (f.width == 240 && f.height == 320) || (f.width == 480 && f.height == 640);
+}
 
 }  // namespace
 
@@ -55,8 +57,8 @@ ReferenceFrame DoubledReference(const ReferenceFrame& frame, bool smooth) {
   return out;
 }
 
-std::vector<std::uint16_t> ExpectedDisplay(const ReferenceFrame& frame, bool landscape, bool smooth,
-                                           std::uint32_t rows, std::uint32_t columns, std::uint16_t blank) {
+std::vector<std::uint16_t> ExpectedDisplay(const ReferenceFrame& frame, bool landscape, bool smooth, std::uint32_t rows,
+                                           std::uint32_t columns, std::uint16_t blank) {
   std::vector<std::uint16_t> display(std::size_t{rows} * columns, blank);
   const std::uint32_t screenWidth = rows, screenHeight = columns;
   // The side the size rules look at: landscape width, or the turned frame's rows.
@@ -71,7 +73,8 @@ std::vector<std::uint16_t> ExpectedDisplay(const ReferenceFrame& frame, bool lan
     const long long left = static_cast<long long>(screenWidth / 2) - (doubled ? frame.width : frame.width / 2);
     const long long top = static_cast<long long>(screenHeight / 2) - (doubled ? frame.height : frame.height / 2);
     for (std::uint32_t y = 0; y < shown.height; ++y) {
-      for (std::uint32_t x = 0; x < shown.width; ++x) put(static_cast<long long>(screenWidth) - 1 - (left + x), top + y, shown.At(x, y));
+      for (std::uint32_t x = 0; x < shown.width; ++x)
+        put(static_cast<long long>(screenWidth) - 1 - (left + x), top + y, shown.At(x, y));
     }
     return display;
   }

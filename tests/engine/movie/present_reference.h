@@ -21,5 +21,5 @@ ReferenceFrame DoubledReference(const ReferenceFrame& frame, bool smooth);
 // one (kBlank where nothing lands). landscape: turned by a quarter and
 // centred; else stored turned, at the start for 240 x 320 and 480 x 640,
 // centred otherwise. Screen width = rows, screen height = columns.
-std::vector<std::uint16_t> ExpectedDisplay(const ReferenceFrame& frame, bool landscape, bool smooth,
-                                           std::uint32_t rows, std::uint32_t columns, std::uint16_t blank);
+std::vector<std::uint16_t> ExpectedDisplay(const ReferenceFrame& frame, bool landscape, bool smooth, std::uint32_t rows,
+                                           std::uint32_t columns, std::uint16_t blank);

@@ -30,11 +30,10 @@ Block MakeBlock(BlockKind kind, std::mt19937& random) {
       break;
     case BlockKind::Sparse:
       block[0] = static_cast<std::int16_t>(small(random) * 20);
-      for (int i = 0; i < 6; ++i) block[static_cast<std::size_t>(position(random))] = static_cast<std::int16_t>(small(random));
+      for (int i = 0; i < 6; ++i)
+        block[static_cast<std::size_t>(position(random))] = static_cast<std::int16_t>(small(random));
       break;
-    case BlockKind::FirstValueOnly:
-      block[0] = static_cast<std::int16_t>(any(random));
-      break;
+    case BlockKind::FirstValueOnly: block[0] = static_cast<std::int16_t>(any(random)); break;
     case BlockKind::OneHighFrequency:
       block[static_cast<std::size_t>(1 + position(random) % 63)] = static_cast<std::int16_t>(any(random));
       break;
@@ -62,7 +61,8 @@ void ExpectBothInverseDctsMatch(const Block& input, const std::uint16_t* quantis
 TEST(PictureDecoderKernels, InverseDctsMatchThePortableForms) {
   std::mt19937 random(1600);
   std::uniform_int_distribution<int> quantiserValue(1, 255);
-  const Block extremes[] = {Block{}, [] {
+  const Block extremes[] = {Block{},
+                            [] {
                               Block b;
                               b.fill(32767);
                               return b;

@@ -25,7 +25,7 @@ struct Symbol {
 // Symbols used 2^13, 2^12, ... 1 times, so their codes run from one bit to
 // well past the table; each use takes the next of a value size's extremes.
 std::vector<std::int16_t> MakeSkewedBlocks() {
-  const Symbol symbols[] = {{0, 1}, {1, 2}, {0, 3}, {2, 4}, {0, 5},  {3, 6},  {0, 7},
+  const Symbol symbols[] = {{0, 1}, {1, 2}, {0, 3},  {2, 4},  {0, 5},  {3, 6},  {0, 7},
                             {1, 8}, {0, 9}, {4, 10}, {0, 11}, {5, 12}, {0, 13}, {0, 15}};
   std::vector<Symbol> uses;
   for (std::size_t j = 0; j < std::size(symbols); ++j) uses.insert(uses.end(), std::size_t{1} << (13 - j), symbols[j]);

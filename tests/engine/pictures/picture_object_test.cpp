@@ -188,7 +188,7 @@ TEST_F(PictureObject, DrawImageClipsToBothPictures) {
   };
   const Case cases[] = {
       {0, 0, 3, 2, {1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0}},
-      {2, 1, 3, 2, {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 4, 5}},   // cut by the destination
+      {2, 1, 3, 2, {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 4, 5}},    // cut by the destination
       {-1, -1, 3, 2, {5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // negative start skips source
       {0, 0, 50, 50, {1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0}},  // larger than the source
       {1, 0, 1, 1, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},

@@ -25,10 +25,10 @@ class PictureSlots : public PictureTest {
     PictureTest::SetUp();
     std::vector<std::uint8_t> damaged = Picture(3);
     damaged.resize(damaged.size() - 1);
-    dir_.WriteFile("pict.mlz", BuildMlzArchive({{"bg00.rbp", Picture(1), true},
-                                                {"both.rbp", Picture(2), false},
-                                                {"broken.rbp", damaged, false}},
-                                               '2'));
+    dir_.WriteFile(
+        "pict.mlz",
+        BuildMlzArchive(
+            {{"bg00.rbp", Picture(1), true}, {"both.rbp", Picture(2), false}, {"broken.rbp", damaged, false}}, '2'));
     dir_.WriteFile("pict2.mlz", BuildMlzArchive({{"BG01.rbp", Picture(4), true}, {"both.rbp", Picture(5), true}}, '3'));
     std::filesystem::create_directories(dir_.HostPath("save"));
     slots_.SetArchivePaths(dir_.EnginePath("pict.mlz").c_str(), dir_.EnginePath("pict2.mlz").c_str());
@@ -108,8 +108,8 @@ TEST_F(PictureSlots, BlankPicturesAreTransparentBlackInScreenPixels) {
     std::int32_t screenW, screenH, designW, designH;
     std::uint32_t width, height;
   };
-  for (const Case c : {Case{640, 480, 800, 600, 640, 480}, Case{320, 240, 100, 50, 40, 20},
-                       Case{320, 240, 3, 3, 1, 1}}) {
+  for (const Case c :
+       {Case{640, 480, 800, 600, 640, 480}, Case{320, 240, 100, 50, 40, 20}, Case{320, 240, 3, 3, 1, 1}}) {
     SetScreenSize(c.screenW, c.screenH);
     slots_.CreateBlankPictureSlot(12, c.designW, c.designH);
     const CImage* image = slots_.Get(12);

@@ -37,7 +37,11 @@ const std::vector<Damage>& CommonDamage() {
       {"width doubled", [](Bytes& f) { Put32(f, 8, 2 * Get32(f, 8)); }},
       {"height one more", [](Bytes& f) { Put32(f, 12, Get32(f, 12) + 1); }},
       {"absurd width", [](Bytes& f) { Put32(f, 8, 0x7FFFFFFF); }},
-      {"product wraps 32 bits", [](Bytes& f) { Put32(f, 8, 65536); Put32(f, 12, 65536); }},
+      {"product wraps 32 bits",
+       [](Bytes& f) {
+         Put32(f, 8, 65536);
+         Put32(f, 12, 65536);
+       }},
       {"zero height", [](Bytes& f) { Put32(f, 12, 0); }},
       {"data offset past the end", [](Bytes& f) { Put32(f, 16, 0xFFFFFFF0u); }},
   };
@@ -83,8 +87,10 @@ TEST_F(RbpCorrupt, JbpKinds) {
   damage.push_back({"header narrower than the record", [](Bytes& f) { Put32(f, 8, 20); }});
   damage.push_back({"header shorter than the record", [](Bytes& f) { Put32(f, 12, 4); }});
   damage.push_back({"header taller than the record", [](Bytes& f) { Put32(f, 12, 64); }});
-  damage.push_back({"record length past the end", [](Bytes& f) { Put32(f, 28, static_cast<std::uint32_t>(f.size())); }});
-  damage.push_back({"record length cut", [&](Bytes& f) { Put32(f, 28, static_cast<std::uint32_t>(record.size() / 2)); }});
+  damage.push_back(
+      {"record length past the end", [](Bytes& f) { Put32(f, 28, static_cast<std::uint32_t>(f.size())); }});
+  damage.push_back(
+      {"record length cut", [&](Bytes& f) { Put32(f, 28, static_cast<std::uint32_t>(record.size() / 2)); }});
   damage.push_back({"record length absurd", [](Bytes& f) { Put32(f, 28, 0xFFFFFFF0u); }});
   ExpectEveryDamageFails("30", BuildJbpRbpFile(record, width, height, nullptr, 0, 0), damage);
 

@@ -33,8 +33,8 @@ class RbpMake : public PictureTest {
     image.format = mapped ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGBA;
     image.colormap_entries = static_cast<png_uint_32>(picture.palette.size());
     const void* pixels = mapped ? picture.indexes.data() : picture.rgba.data();
-    ASSERT_TRUE(png_image_write_to_file(&image, dir_.HostPath(file).c_str(), 0, pixels, 0,
-                                        mapped ? colours.data() : nullptr));
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, dir_.HostPath(file).c_str(), 0, pixels, 0, mapped ? colours.data() : nullptr));
   }
 
   // Runs the maker; its exit code, with what it printed in output.

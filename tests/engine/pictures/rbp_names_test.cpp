@@ -23,10 +23,10 @@ TEST(PictureName, NormalisedToRbpWithinTheNameField) {
       {"title.RBP", "title.RBP"},
       {"x.b", "x.rbp"},
       {"bg.01.png", "bg.01.rbp"},
-      {base59, nullptr},            // checked below: 63 characters fit
-      {base60, nullptr},            // 64 once ".rbp" is appended
-      {base60 + ".b", nullptr},     // 62 given, 64 after the extension grows
-      {base60 + ".rbp", nullptr},   // 64 as given
+      {base59, nullptr},           // checked below: 63 characters fit
+      {base60, nullptr},           // 64 once ".rbp" is appended
+      {base60 + ".b", nullptr},    // 62 given, 64 after the extension grows
+      {base60 + ".rbp", nullptr},  // 64 as given
       {std::string(300, 'z'), nullptr},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::uint16_t BoxColour(std::uint32_t i, std::uint32_t j) { return PackRgb565(i * 2, j * 3, (i + j) * 2); }
 
 TEST(ThumbnailBitmap, AveragesEightByEightBoxesBottomUp) {
@@ -61,10 +60,8 @@ TEST(ThumbnailBitmap, LargerTargetIsBlackAndZeroTargetIsRefused) {
 }
 
 TEST(SaveTimeStamp, PacksTheFatLayout) {
-  EXPECT_EQ(PackSaveTimeStamp("2024-05-06 07:08:09"),
-            24u << 25 | 5u << 21 | 6u << 16 | 7u << 11 | 8u << 5 | 4u);
-  EXPECT_EQ(PackSaveTimeStamp("1999-12-31 23:59:58"),
-            99u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u);
+  EXPECT_EQ(PackSaveTimeStamp("2024-05-06 07:08:09"), 24u << 25 | 5u << 21 | 6u << 16 | 7u << 11 | 8u << 5 | 4u);
+  EXPECT_EQ(PackSaveTimeStamp("1999-12-31 23:59:58"), 99u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u);
   EXPECT_EQ(PackSaveTimeStamp("2024-05-06"), 0u);
   EXPECT_EQ(PackSaveTimeStamp(""), 0u);
 }

@@ -112,8 +112,10 @@ TEST_F(CompositorTest, EveryKindIsCutToASheetSmallerThanItsRectangle) {
   const auto opaque = [](int, int) { return static_cast<std::uint8_t>(kAlphaOpaque); };
   slots_[8] = MakePalettePicture(2, 2, distinctIndex, {0xFF8040, 0x40FF80, 0x8040FF, 0xFFFFFF});
   slots_[16] = MakeRgb565Picture(2, 2, [](int, int) { return kSrc; });
-  slots_[24] = MakeAlphaPicture(2, 2, [](int, int) { return kSrc; }, opaque);
-  slots_[25] = MakeAlphaPicture(2, 2, [](int, int) { return kSrc; }, opaque);
+  slots_[24] = MakeAlphaPicture(
+      2, 2, [](int, int) { return kSrc; }, opaque);
+  slots_[25] = MakeAlphaPicture(
+      2, 2, [](int, int) { return kSrc; }, opaque);
   AddMaskPlane(*slots_[25], kSize, kSize, [](int, int) { return std::uint8_t{255}; });
   for (int slot : {8, 16, 24, 25}) {
     for (int opacity : {256, 128}) {
@@ -203,14 +205,18 @@ TEST_F(CompositorTest, DispatchPicksTheMemberForKindOpacityDrawModeAndRuleMode) 
 
   slots_[8] = MakePalettePicture(1, 1, [](int, int) { return 0; }, {0xFF8040});
   slots_[16] = MakeRgb565Picture(1, 1, [](int, int) { return kSrc; });
-  slots_[24] = MakeAlphaPicture(1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
-  slots_[25] = MakeAlphaPicture(1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
+  slots_[24] = MakeAlphaPicture(
+      1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
+  slots_[25] = MakeAlphaPicture(
+      1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
   AddMaskPlane(*slots_[25], kSize, kSize, [](int, int) { return kMask; });
   // The same with mask planes that do not cover the screen: not used.
-  slots_[26] = MakeAlphaPicture(1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
+  slots_[26] = MakeAlphaPicture(
+      1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
   AddMaskPlane(*slots_[26], kSize, kSize, [](int, int) { return kMask; });
   slots_[26]->maskHeight = kSize - 1;
-  slots_[27] = MakeAlphaPicture(1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
+  slots_[27] = MakeAlphaPicture(
+      1, 1, [](int, int) { return kSrc; }, [](int, int) { return kAlpha; });
   AddMaskPlane(*slots_[27], kSize, kSize, [](int, int) { return kMask; });
   slots_[27]->maskStride = kSize - 1;
 
@@ -326,12 +332,12 @@ TEST_F(CompositorTest, ScaledNodesThatDrawNothing) {
   LayerNode additive = scaled(0, 500, 500, 0, 256);
   additive.drawMode = kDrawAdditive;
   for (const LayerNode& node : {
-           scaled(1, 500, 500, 0, 128),    // an alpha picture below full opacity
-           scaled(0, 0, 1000, 0, 256),     // no width
-           scaled(0, 1000, -1000, 0, 256), // negative height
-           scaled(0, -500, -500, 30, 256), // rotated with a negative mean scale
-           scaled(0, 500, -500, 30, 256),  // rotated with a mean scale of 0
-           additive,                       // only normal draws scale
+           scaled(1, 500, 500, 0, 128),     // an alpha picture below full opacity
+           scaled(0, 0, 1000, 0, 256),      // no width
+           scaled(0, 1000, -1000, 0, 256),  // negative height
+           scaled(0, -500, -500, 30, 256),  // rotated with a negative mean scale
+           scaled(0, 500, -500, 30, 256),   // rotated with a mean scale of 0
+           additive,                        // only normal draws scale
        })
     compositor_.DrawLayerNode(node, nullptr);
   ExpectBackgroundOutside(0, 0, 0, 0);
@@ -416,8 +422,8 @@ class CompositorRuleTest : public CompositorTest {
   // Starts a soft rule transition of 1000 ms over the 16 x 16 screen with a
   // uniform level of 192, and puts the old screen (white) in slot 0.
   void StartRule() {
-    const std::string path = folder_.WriteArchive(
-        "pict.mlz", {{"rule.rbp", MakeRuleFile(kSize, kSize, [](int, int) { return 63; })}});
+    const std::string path =
+        folder_.WriteArchive("pict.mlz", {{"rule.rbp", MakeRuleFile(kSize, kSize, [](int, int) { return 63; })}});
     rule_ = std::make_unique<CRuleTransition>(kSize, kSize);
     ASSERT_EQ(rule_->LoadRule("rule", path.c_str(), &reader_, 1000, 1), 1);
     ASSERT_EQ(rule_->Start(), 1);

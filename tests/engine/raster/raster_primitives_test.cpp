@@ -51,8 +51,8 @@ TEST(RasterPixels, EveryRectangleMemberGivesItsEdgeValues) {
        0x7BEF},
       {"add white saturates", 0x1234, kWhite, 0, 0, [](D d, S s, B, B, B, B) { BlitAdd(d, 1, s, 1, 1, 1); }, kWhite},
       {"add black keeps", 0x1234, kBlack, 0, 0, [](D d, S s, B, B, B, B) { BlitAdd(d, 1, s, 1, 1, 1); }, 0x1234},
-      {"add weighted 128", kBlack, kWhite, 0, 0,
-       [](D d, S s, B, B, B, B) { BlitAddWeighted(d, 1, s, 1, 1, 1, 128); }, 0x7BEF},
+      {"add weighted 128", kBlack, kWhite, 0, 0, [](D d, S s, B, B, B, B) { BlitAddWeighted(d, 1, s, 1, 1, 1, 128); },
+       0x7BEF},
       {"add weighted saturates", kGrey, kWhite, 0, 0,
        [](D d, S s, B, B, B, B) { BlitAddWeighted(d, 1, s, 1, 1, 1, 128); }, kWhite},
       {"alpha 0 keeps", 0x1234, kWhite, 0, 0, [](D d, S s, B a, B, B, B) { BlitAlpha(d, 1, s, 1, a, 1, 1, 1); },
@@ -99,8 +99,8 @@ TEST(RasterPixels, EveryRectangleMemberGivesItsEdgeValues) {
       {"fill add weighted uses 8-bit channels", kBlack, 0, 0, 0,
        [](D d, S, B, B, B, B) { FillColorAddWeighted(d, 1, 1, 1, 0xFF0000, 33); }, 0x2000},
       {"palette copy", kBlack, 0, 0, 0, [](D d, S, B, B, B i, B p) { BlitPalette(d, 1, i, 1, p, 1, 1); }, 0xFC08},
-      {"palette blend", kBlack, 0, 0, 0,
-       [](D d, S, B, B, B i, B p) { BlitPaletteBlend(d, 1, i, 1, p, 1, 1, 128); }, 0x7A04},
+      {"palette blend", kBlack, 0, 0, 0, [](D d, S, B, B, B i, B p) { BlitPaletteBlend(d, 1, i, 1, p, 1, 1, 128); },
+       0x7A04},
       {"palette add", kGrey, 0, 0, 0, [](D d, S, B, B, B i, B p) { BlitPaletteAdd(d, 1, i, 1, p, 1, 1); }, 0xFFF8},
       {"palette add weighted", kBlack, 0, 0, 0,
        [](D d, S, B, B, B i, B p) { BlitPaletteAddWeighted(d, 1, i, 1, p, 1, 1, 128); }, 0x7A04},
@@ -221,10 +221,10 @@ TEST(RasterPixels, AlphaRowsOfEveryRunKind) {
     for (int x = 0; x < kW; ++x) {
       const std::uint32_t a = alpha[y * kW + x], s = src[y * kW + x], d = dst[y * kStride + x];
       if (a == 0) continue;
-      want[y * kStride + x] = a >= 63 ? s
-                                      : static_cast<std::uint16_t>(
-                                            ((((s & 0xF81F) * a + (d & 0xF81F) * (64 - a)) >> 6) & 0xF81F) |
-                                            ((((s & 0x07E0) * a + (d & 0x07E0) * (64 - a)) >> 6) & 0x07E0));
+      want[y * kStride + x] =
+          a >= 63 ? s
+                  : static_cast<std::uint16_t>(((((s & 0xF81F) * a + (d & 0xF81F) * (64 - a)) >> 6) & 0xF81F) |
+                                               ((((s & 0x07E0) * a + (d & 0x07E0) * (64 - a)) >> 6) & 0x07E0));
     }
   }
   BlitAlpha(dst.data(), kStride, src.data(), kW, alpha.data(), kW, kW, kH);

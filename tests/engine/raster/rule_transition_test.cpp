@@ -80,12 +80,12 @@ TEST_F(RuleTransitionTest, SoftModeFadesBetweenThreeAndSevenEighths) {
     std::uint32_t ms;
     std::uint16_t pixel;
   } cases[] = {
-      {375, kOld},     // threshold 192: still the old screen
-      {376, kOld},     // 192.5 -> 192
-      {500, 0xBDF7},   // threshold 256: the new screen weighs 16 of 64, the old 48
-      {750, 0x39E7},   // threshold 384: the old screen weighs 16
-      {874, kNew},     // threshold 447: the old screen's weight of 1 rounds away
-      {875, kNew},     // threshold 448 = level + 256: the new screen alone
+      {375, kOld},    // threshold 192: still the old screen
+      {376, kOld},    // 192.5 -> 192
+      {500, 0xBDF7},  // threshold 256: the new screen weighs 16 of 64, the old 48
+      {750, 0x39E7},  // threshold 384: the old screen weighs 16
+      {874, kNew},    // threshold 447: the old screen's weight of 1 rounds away
+      {875, kNew},    // threshold 448 = level + 256: the new screen alone
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StepAt(rule, c.ms), 1);

@@ -37,8 +37,8 @@ TEST(Polar, TruncatesTowardZero) {
   struct Case {
     int angle, radius, x, y;
   };
-  const Case cases[] = {{0, 100, 100, 0}, {90, 100, 0, 100}, {180, 100, -100, 0}, {45, 100, 70, 70},
-                        {-90, 10, 0, -10}, {30, 7, 6, 3}};
+  const Case cases[] = {{0, 100, 100, 0},  {90, 100, 0, 100}, {180, 100, -100, 0},
+                        {45, 100, 70, 70}, {-90, 10, 0, -10}, {30, 7, 6, 3}};
   for (const Case& c : cases) {
     std::int32_t x = 1, y = 1;
     PolarToXY(c.angle, c.radius, &x, &y);

@@ -43,15 +43,42 @@ TEST_F(SettingsTest, APlayersFileGivesItsWordsAndComesBackByteForByte) {
     std::uint32_t word;
   };
   const Expected words[] = {
-      {"PCM", 0},           {"VOICE_PLAY", 0},       {"SE_PLAY", 0},          {"MASTER_VOL", 90},
-      {"MUSIC_VOL", 80},    {"VOICE_VOL", 70},       {"SE_VOL", 60},          {"MOV_VOL", 50},
-      {"CHAR_VOICE_01", 0}, {"CHAR_VOICE_05", 4},    {"CHAR_VOICE_09", 8},    {"VOICE_CUT_MODE", 2},
-      {"VGA_QUALITY", 0},   {"MESSAGE_FONT_NAME", 1}, {"SAOUND_HALF", 1},     {"NAME_CHANGE", 1},
-      {"LINER_MODE", 0},    {"MES_LOG_START", 1},    {"EFFECT_USE", 0},       {"READ_SKIP", 1},
-      {"LOCK_SKIP", 1},     {"VOICE_AUTOLOCK", 1},   {"TRANS_MODE", 2},       {"MESSAGE_SPEED", 5},
-      {"MESSAGE_AUTO", 1},  {"MESSAGE_AUTO_BASE", 3}, {"MESSAGE_AUTO_ONE", 4}, {"MESSAGE_SADOW", 1},
-      {"SAOUND_QUALITY", 1}, {"OGG_USE_LEVEL", 1},   {"KEY_CEN_CTRL", 3},     {"KET_CUR_MODE", 2},
-      {"KET_DOUBLE_CLICK", 1}, {"DISP_FREE_MODE", 2}, {"MANA_VOICE_CUT", 1},  {"MEM_STREAM", 1},
+      {"PCM", 0},
+      {"VOICE_PLAY", 0},
+      {"SE_PLAY", 0},
+      {"MASTER_VOL", 90},
+      {"MUSIC_VOL", 80},
+      {"VOICE_VOL", 70},
+      {"SE_VOL", 60},
+      {"MOV_VOL", 50},
+      {"CHAR_VOICE_01", 0},
+      {"CHAR_VOICE_05", 4},
+      {"CHAR_VOICE_09", 8},
+      {"VOICE_CUT_MODE", 2},
+      {"VGA_QUALITY", 0},
+      {"MESSAGE_FONT_NAME", 1},
+      {"SAOUND_HALF", 1},
+      {"NAME_CHANGE", 1},
+      {"LINER_MODE", 0},
+      {"MES_LOG_START", 1},
+      {"EFFECT_USE", 0},
+      {"READ_SKIP", 1},
+      {"LOCK_SKIP", 1},
+      {"VOICE_AUTOLOCK", 1},
+      {"TRANS_MODE", 2},
+      {"MESSAGE_SPEED", 5},
+      {"MESSAGE_AUTO", 1},
+      {"MESSAGE_AUTO_BASE", 3},
+      {"MESSAGE_AUTO_ONE", 4},
+      {"MESSAGE_SADOW", 1},
+      {"SAOUND_QUALITY", 1},
+      {"OGG_USE_LEVEL", 1},
+      {"KEY_CEN_CTRL", 3},
+      {"KET_CUR_MODE", 2},
+      {"KET_DOUBLE_CLICK", 1},
+      {"DISP_FREE_MODE", 2},
+      {"MANA_VOICE_CUT", 1},
+      {"MEM_STREAM", 1},
   };
   for (const Expected& e : words) EXPECT_EQ(Word(*app, e.key), e.word) << e.key;
   EXPECT_EQ(mixer->calls, (std::vector<std::string>{"Open 44100 1", "SetOggFirst 1", "SetDeviceVolume 30000"}));
@@ -118,7 +145,8 @@ TEST_F(SettingsTest, WithoutTheFontListThePlayersFaceIsUsedAndKept) {
   for (const std::string& face : {std::string("\x96\xBE\x92\xA9"), std::string("Noto Sans CJK JP"), std::string()}) {
     SCOPED_TRACE(face);
     std::filesystem::remove(dir_.HostPath("pelmo.cfg"));
-    auto app = Start(face.empty() ? std::optional<std::string>() : "[SYSTEM_CONFIG]\r\nMESSAGE_FONT_NAME=" + face + "\r\n");
+    auto app =
+        Start(face.empty() ? std::optional<std::string>() : "[SYSTEM_CONFIG]\r\nMESSAGE_FONT_NAME=" + face + "\r\n");
     const std::string expected = face.empty() ? gothic : face;
     EXPECT_EQ(services.faces, (std::vector<std::string>{expected}));
     EXPECT_EQ(WrittenValue(Exit(*app), "MESSAGE_FONT_NAME"), expected);
@@ -131,8 +159,13 @@ TEST_F(SettingsTest, DamagedFilesStartWithTheDefaults) {
   std::mt19937 random(32);
   std::string noise(200'000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
-  std::string longLines = "[MESSAGE_CONFIG]\r\n" + std::string(1 << 20, 'x') + "\r\nTRANS_MODE" + std::string(1 << 20, '=');
-  std::string nuls = std::string("[SYSTEM_CONFIG]\r\nKET_CUR_MODE=\0" "4\r\n", 20) + std::string(64, '\0');
+  std::string longLines =
+      "[MESSAGE_CONFIG]\r\n" + std::string(1 << 20, 'x') + "\r\nTRANS_MODE" + std::string(1 << 20, '=');
+  std::string nuls = std::string(
+                         "[SYSTEM_CONFIG]\r\nKET_CUR_MODE=\0"
+                         "4\r\n",
+                         20) +
+                     std::string(64, '\0');
   for (const std::string& text : {noise, longLines, nuls}) {
     auto app = Start(text);
     EXPECT_EQ(app->options.words, defaults.words);
@@ -152,7 +185,8 @@ TEST_F(SettingsTest, KeyBindingsRebindTheKeyMapAndSharedCodesAreNamed) {
   testing::internal::CaptureStderr();
   auto app = Start(
       "[KEY_CONFIG]\r\nKEY_A=KEY_B\r\nKEY_B=key_a\r\nKEY_C=20\r\nKEY_UP= 26\r\nKEY_D=5\r\nKEY_E=20\r\n"
-      "KEY_START=ABC\r\nKEY_LEFT=" + std::string(31, '4') + "\r\n");
+      "KEY_START=ABC\r\nKEY_LEFT=" +
+      std::string(31, '4') + "\r\n");
   const std::string messages = testing::internal::GetCapturedStderr();
   const CKeyMap& keys = app->keyMap;
   EXPECT_EQ(keys.Code(KEY_SLOT_A), 'X');

@@ -50,14 +50,15 @@ TEST_F(SettingsTest, BindingsAndCursorModeFromTheFileTakeEffectAndExitWritesTheF
         PostMessageW(e.GetWindow(), WM_CLOSE, 0, 0);
       },
   };
-  const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
-                               [&] {
-                                 auto app = std::make_unique<CGameApp>();
-                                 app->systemMenu = std::make_unique<ClosedMenu>();
-                                 app->game = std::move(script);
-                                 return app;
-                               },
-                               nullptr, nullptr, SW_SHOWNORMAL);
+  const int result = RunEngine(
+      RecordingCe5Build(), EngineProcessServices(),
+      [&] {
+        auto app = std::make_unique<CGameApp>();
+        app->systemMenu = std::make_unique<ClosedMenu>();
+        app->game = std::move(script);
+        return app;
+      },
+      nullptr, nullptr, SW_SHOWNORMAL);
   EXPECT_EQ(result, 0);
   // Space counts C, Enter nothing; only the second up press counts.
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 0, 0, 1}));

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/engine/settings/settings_fixture.h"
 #include "host/base/call_log.h"
+#include "tests/engine/settings/settings_fixture.h"
 
 namespace {
 

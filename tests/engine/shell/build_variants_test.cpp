@@ -41,12 +41,16 @@ const Build kBuilds[] = {
 
 void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 
-const std::vector<std::string> kRecorded = {
-    "FindWindowW", "SetForegroundWindow", "time", "LoadMp3Plugin", "LoadOggPlugin", "RegisterClassW",
-    "CreateWindowExW", "SetWindowTextW", "SHFullScreen", "MessageBoxW", "GXOpenDisplay", "GXOpenInput", "ExtEscape",
-    "GXGetDisplayProperties", "GXBeginDraw", "GXEndDraw", "ClearProfileCache", "ImmAssociateContext", "ShowWindow",
-    "UpdateWindow", "LoadConfigAndBuildMenu", "GXCloseInput", "GXCloseDisplay", "FlushProfile", "engine destroyed",
-    "DeleteMessageFont", "FreeOggPlugin", "FreeMp3Plugin"};
+const std::vector<std::string> kRecorded = {"FindWindowW",      "SetForegroundWindow",    "time",
+                                            "LoadMp3Plugin",    "LoadOggPlugin",          "RegisterClassW",
+                                            "CreateWindowExW",  "SetWindowTextW",         "SHFullScreen",
+                                            "MessageBoxW",      "GXOpenDisplay",          "GXOpenInput",
+                                            "ExtEscape",        "GXGetDisplayProperties", "GXBeginDraw",
+                                            "GXEndDraw",        "ClearProfileCache",      "ImmAssociateContext",
+                                            "ShowWindow",       "UpdateWindow",           "LoadConfigAndBuildMenu",
+                                            "GXCloseInput",     "GXCloseDisplay",         "FlushProfile",
+                                            "engine destroyed", "DeleteMessageFont",      "FreeOggPlugin",
+                                            "FreeMp3Plugin"};
 
 class BuildVariantTest : public ShellTest, public ::testing::WithParamInterface<Build> {
  protected:
@@ -59,8 +63,7 @@ class BuildVariantTest : public ShellTest, public ::testing::WithParamInterface<
   }
 
   int Run(std::function<void(CGameEngine&, int)> frame = nullptr) {
-    return RunEngine(GetParam().variant(), services, ScriptedEngine(frame, &frames), nullptr, nullptr,
-                     SW_SHOWNORMAL);
+    return RunEngine(GetParam().variant(), services, ScriptedEngine(frame, &frames), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
   // The recorded calls from the single-instance check on (the engine object's
@@ -98,15 +101,16 @@ TEST_P(BuildVariantTest, StartUpAndShutDownCallTheBuildsOwnPieces) {
   ASSERT_NE(startUpEnd, calls.end());
   const std::vector<std::string> shutDown(startUpEnd + 1, calls.end());
   calls.erase(startUpEnd + 1, calls.end());
-  EXPECT_EQ(calls, Joined({{"FindWindowW"}, build.timerStart,
+  EXPECT_EQ(calls, Joined({{"FindWindowW"},
+                           build.timerStart,
                            {"LoadMp3Plugin", "LoadOggPlugin", "RegisterClassW", "CreateWindowExW", "SetWindowTextW",
                             "SHFullScreen", "GXOpenDisplay", "GXOpenInput", build.displayRecord, "ClearProfileCache",
                             "ImmAssociateContext(off)", "SetForegroundWindow", "ShowWindow(1)", "UpdateWindow",
                             "LoadConfigAndBuildMenu"}}));
-  EXPECT_EQ(shutDown, Joined({{"ShowWindow(6)", "GXCloseInput", "GXCloseDisplay", "FlushProfile",
-                               "ImmAssociateContext(restore)"},
-                              build.timerEnd,
-                              {"engine destroyed", "DeleteMessageFont", "FreeOggPlugin", "FreeMp3Plugin"}}));
+  EXPECT_EQ(shutDown,
+            Joined({{"ShowWindow(6)", "GXCloseInput", "GXCloseDisplay", "FlushProfile", "ImmAssociateContext(restore)"},
+                    build.timerEnd,
+                    {"engine destroyed", "DeleteMessageFont", "FreeOggPlugin", "FreeMp3Plugin"}}));
   EXPECT_EQ(GetScreenWidth(), build.screenWidth);
   EXPECT_EQ(GetDesignWidth(), 800u);
   EXPECT_EQ(GetDesignHeight(), 600u);
@@ -144,7 +148,8 @@ TEST_P(BuildVariantTest, EarlyExitsShowTheSystemsTextAndUndoWhatWasSetUp) {
     EXPECT_TRUE(Only(calls, {"GXBeginDraw", "GXEndDraw"}).empty());
     std::vector<std::string> expectedTail = build.timerEnd;
     if (test.displayOpened) expectedTail.insert(expectedTail.begin(), {"GXCloseInput", "GXCloseDisplay"});
-    expectedTail.insert(expectedTail.end(), {"engine destroyed", "DeleteMessageFont", "FreeOggPlugin", "FreeMp3Plugin"});
+    expectedTail.insert(expectedTail.end(),
+                        {"engine destroyed", "DeleteMessageFont", "FreeOggPlugin", "FreeMp3Plugin"});
     EXPECT_EQ(Only(calls, {"GXClose", "timeEndPeriod", "engine destroyed", "DeleteMessageFont", "Free"}), expectedTail);
     EXPECT_TRUE(Only(calls, {"LoadConfigAndBuildMenu", "ClearProfileCache", "FlushProfile"}).empty());
     EXPECT_EQ(HostMainWindow(), nullptr);

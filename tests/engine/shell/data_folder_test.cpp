@@ -17,8 +17,8 @@ struct FolderSettings : ProcessServicesPort {
   void ReadProfileString(const char* section, const char* key, const char* def, char* out, std::uint32_t maxLength,
                          const char*) override {
     const auto found = values.find(key);
-    const bool use = std::string(section) == "GAME_INST_FOLDER" && found != values.end() &&
-                     found->second.size() <= maxLength;
+    const bool use =
+        std::string(section) == "GAME_INST_FOLDER" && found != values.end() && found->second.size() <= maxLength;
     StrCopy(out, maxLength + 1, use ? found->second.c_str() : def);
   }
 };

@@ -11,7 +11,6 @@
 #include "engine/display/raw_display_access.h"
 #include "engine/shell/engine_main.h"
 #include "engine/shell/game_app.h"
-#include "engine/display/raw_display_access.h"
 #include "engine/shell/shell_ports.h"
 #include "host/base/call_log.h"
 #include "host/time/time_api.h"
@@ -87,15 +86,14 @@ inline EngineFactory ScriptedEngine(std::function<void(CGameEngine&, int)> frame
 
 // The CE 5 build's pieces with its timer calls logged.
 inline const BuildVariant& RecordingCe5Build() {
-  static const BuildVariant build{
-      "test",
-      true,
-      [] { return static_cast<std::uint32_t>(timeGetTime()); },
-      [] {
-        HostCallLogRecord("timeBeginPeriod");
-        return UINT{1};
-      },
-      [](UINT) { HostCallLogRecord("timeEndPeriod"); },
-      RawDisplayAccess()};
+  static const BuildVariant build{"test",
+                                  true,
+                                  [] { return static_cast<std::uint32_t>(timeGetTime()); },
+                                  [] {
+                                    HostCallLogRecord("timeBeginPeriod");
+                                    return UINT{1};
+                                  },
+                                  [](UINT) { HostCallLogRecord("timeEndPeriod"); },
+                                  RawDisplayAccess()};
   return build;
 }

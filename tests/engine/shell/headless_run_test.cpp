@@ -48,16 +48,17 @@ class HeadlessRunTest : public ShellTest {
     actions.push_back(screenshot);
     HostSetWindowBackend(MakeHeadlessBackend(std::make_unique<InputSchedule>(actions)));
     RecordingServices services;
-    const int result = RunEngine(RecordingCe5Build(), services,
-                                 [] {
-                                   auto app = std::make_unique<CGameApp>();
-                                   app->systemMenu = std::make_unique<ClosedMenu>();
-                                   auto game = std::make_unique<ScriptedGame>();
-                                   game->frame = PaintingScene;
-                                   app->game = std::move(game);
-                                   return app;
-                                 },
-                                 nullptr, nullptr, SW_SHOWNORMAL);
+    const int result = RunEngine(
+        RecordingCe5Build(), services,
+        [] {
+          auto app = std::make_unique<CGameApp>();
+          app->systemMenu = std::make_unique<ClosedMenu>();
+          auto game = std::make_unique<ScriptedGame>();
+          game->frame = PaintingScene;
+          app->game = std::move(game);
+          return app;
+        },
+        nullptr, nullptr, SW_SHOWNORMAL);
     EXPECT_EQ(result, 0);
     EXPECT_GE(timeGetTime(), 2000u);
     HostSetWindowBackend(nullptr);

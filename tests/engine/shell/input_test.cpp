@@ -69,7 +69,8 @@ TEST_F(InputTest, TapOrActionKeyWipesDirectionsAndStart) {
     SCOPED_TRACE(test.name);
     in().Clear();
     for (int word = INPUT_UP; word <= INPUT_START; ++word) in().words[static_cast<std::size_t>(word)] = 1;
-    for (int word = INPUT_LATCH_FIRST; word <= INPUT_START_LATCH; ++word) in().words[static_cast<std::size_t>(word)] = 1;
+    for (int word = INPUT_LATCH_FIRST; word <= INPUT_START_LATCH; ++word)
+      in().words[static_cast<std::size_t>(word)] = 1;
     in()[INPUT_A] = 3;
     in()[test.set] = test.value;
     engine->PollInput();

@@ -54,8 +54,7 @@ TEST_F(PartSlots, FreeingWithInvalidationRedrawsTheAreaCovered) {
   FreePartSlot(*engine_, 4, 1);
   FreePartSlot(*engine_, 5, 1);  // the effect ends: the part's own place
   FreePartSlot(*engine_, 6, 0);
-  EXPECT_EQ(DirtyRects(),
-            (std::vector<std::vector<LONG>>{{0, 0, 80, 80}, {320, 240, 480, 320}, {0, 320, 80, 400}}));
+  EXPECT_EQ(DirtyRects(), (std::vector<std::vector<LONG>>{{0, 0, 80, 80}, {320, 240, 480, 320}, {0, 320, 80, 400}}));
   for (int slot : {3, 4, 5, 6}) EXPECT_EQ(engine_->sprites[slot], nullptr);
 }
 

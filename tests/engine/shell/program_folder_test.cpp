@@ -34,21 +34,22 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   std::string programFolder;
   std::string dataFolder;
   testing::internal::CaptureStderr();
-  const int result = RunEngine(RecordingCe5Build(), EngineProcessServices(),
-                               [&] {
-                                 auto app = std::make_unique<CGameApp>();
-                                 app->systemMenu = std::make_unique<ClosedMenu>();
-                                 auto game = std::make_unique<ScriptedGame>();
-                                 game->frame = [&](CGameEngine& engine, int n) {
-                                   programFolder = engine.GetProgramFolder();
-                                   dataFolder = engine.dataFolder;
-                                   engine.options[MESSAGE_SPEED] = 3;
-                                   if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
-                                 };
-                                 app->game = std::move(game);
-                                 return app;
-                               },
-                               nullptr, nullptr, SW_SHOWNORMAL);
+  const int result = RunEngine(
+      RecordingCe5Build(), EngineProcessServices(),
+      [&] {
+        auto app = std::make_unique<CGameApp>();
+        app->systemMenu = std::make_unique<ClosedMenu>();
+        auto game = std::make_unique<ScriptedGame>();
+        game->frame = [&](CGameEngine& engine, int n) {
+          programFolder = engine.GetProgramFolder();
+          dataFolder = engine.dataFolder;
+          engine.options[MESSAGE_SPEED] = 3;
+          if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
+        };
+        app->game = std::move(game);
+        return app;
+      },
+      nullptr, nullptr, SW_SHOWNORMAL);
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
 

@@ -15,29 +15,32 @@
 
 namespace {
 
-const std::vector<std::string> kSequenceCalls = {
-    "FindWindowW", "SetForegroundWindow", "timeBeginPeriod", "LoadMp3Plugin", "LoadOggPlugin", "RegisterClassW",
-    "CreateWindowExW", "SetWindowTextW", "SHFullScreen", "MessageBoxW", "GXOpenDisplay", "GXOpenInput",
-    "ClearProfileCache", "ImmAssociateContext", "ShowWindow", "UpdateWindow", "LoadConfigAndBuildMenu",
-    "Mixer.Close", "DestroyWindow", "WriteSystemData", "WriteProfileValue", "PostQuitMessage", "GXCloseInput",
-    "GXCloseDisplay", "FlushProfile", "timeEndPeriod", "engine destroyed", "DeleteMessageFont", "FreeOggPlugin",
-    "FreeMp3Plugin"};
+const std::vector<std::string> kSequenceCalls = {"FindWindowW",       "SetForegroundWindow",    "timeBeginPeriod",
+                                                 "LoadMp3Plugin",     "LoadOggPlugin",          "RegisterClassW",
+                                                 "CreateWindowExW",   "SetWindowTextW",         "SHFullScreen",
+                                                 "MessageBoxW",       "GXOpenDisplay",          "GXOpenInput",
+                                                 "ClearProfileCache", "ImmAssociateContext",    "ShowWindow",
+                                                 "UpdateWindow",      "LoadConfigAndBuildMenu", "Mixer.Close",
+                                                 "DestroyWindow",     "WriteSystemData",        "WriteProfileValue",
+                                                 "PostQuitMessage",   "GXCloseInput",           "GXCloseDisplay",
+                                                 "FlushProfile",      "timeEndPeriod",          "engine destroyed",
+                                                 "DeleteMessageFont", "FreeOggPlugin",          "FreeMp3Plugin"};
 
 class StartupTest : public ShellTest {
  protected:
   // Runs the engine; the scene closes the window at frame closeAtFrame
   // (or as frame says).
   int Run(std::function<void(CGameEngine&, int)> frame = nullptr) {
-    return RunEngine(RecordingCe5Build(), services, ScriptedEngine(frame, &frames), nullptr, nullptr,
-                     SW_SHOWNORMAL);
+    return RunEngine(RecordingCe5Build(), services, ScriptedEngine(frame, &frames), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
   // The settings' writes at exit show as one entry.
   std::vector<std::string> Sequence() {
     std::vector<std::string> calls = Only(HostCallLogTake(), kSequenceCalls);
-    calls.erase(std::unique(calls.begin(), calls.end(),
-                            [](const std::string& a, const std::string& b) { return a == b && a == "WriteProfileValue"; }),
-                calls.end());
+    calls.erase(
+        std::unique(calls.begin(), calls.end(),
+                    [](const std::string& a, const std::string& b) { return a == b && a == "WriteProfileValue"; }),
+        calls.end());
     return calls;
   }
 
@@ -50,8 +53,8 @@ TEST_F(StartupTest, NormalRunBringsUpRunsAndShutsDownInOrder) {
   EXPECT_EQ(frames, 3);
   const std::vector<std::string> expected = {
       "FindWindowW", "timeBeginPeriod", "LoadMp3Plugin", "LoadOggPlugin", "RegisterClassW", "CreateWindowExW",
-      "SetWindowTextW", "SHFullScreen", "GXOpenDisplay", "GXOpenInput", "ClearProfileCache",
-      "ImmAssociateContext(off)", "SetForegroundWindow", "ShowWindow(1)", "UpdateWindow", "LoadConfigAndBuildMenu",
+      "SetWindowTextW", "SHFullScreen", "GXOpenDisplay", "GXOpenInput", "ClearProfileCache", "ImmAssociateContext(off)",
+      "SetForegroundWindow", "ShowWindow(1)", "UpdateWindow", "LoadConfigAndBuildMenu",
       // WM_CLOSE, then WM_DESTROY inside DestroyWindow
       "Mixer.Close", "DestroyWindow", "WriteSystemData", "WriteProfileValue", "PostQuitMessage",
       // the loop's foreground check before it takes WM_QUIT: the window is gone

@@ -63,9 +63,7 @@ class HeadlessCaptureTest : public ::testing::Test {
     if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
     return samples;
   }
-  int PlayMusic(CSoundMixer& mixer) {
-    return mixer.Play(0, "sine44_stereo", EngineFolder(), nullptr, 100, 0, 1, 1, 0);
-  }
+  int PlayMusic(CSoundMixer& mixer) { return mixer.Play(0, "sine44_stereo", EngineFolder(), nullptr, 100, 0, 1, 1, 0); }
   int PlayEffect(CSoundMixer& mixer, const char* name, int slot = 10) {
     return mixer.Play(slot, name, dir.EnginePath("se.mlz"), &reader, 100, 0, 0, 1, 0);
   }

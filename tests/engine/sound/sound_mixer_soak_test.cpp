@@ -40,27 +40,17 @@ TEST(MixerSoak, ManyCallsAgainstARunningDevice) {
       case 2:
         if (random() % 20 == 0) mixer.StopChannel(slot);
         break;
-      case 3:
-        mixer.FadeOut(slot, static_cast<std::uint32_t>(random() % 3) * 50);
-        break;
-      case 4:
-        mixer.FadeIn(slot, 100);
-        break;
-      case 5:
-        mixer.SetSlotVolume(slot, static_cast<std::uint32_t>(random() % 120));
-        break;
-      case 6:
-        mixer.GetPlayPosition(slot);
-        break;
+      case 3: mixer.FadeOut(slot, static_cast<std::uint32_t>(random() % 3) * 50); break;
+      case 4: mixer.FadeIn(slot, 100); break;
+      case 5: mixer.SetSlotVolume(slot, static_cast<std::uint32_t>(random() % 120)); break;
+      case 6: mixer.GetPlayPosition(slot); break;
       case 7:
         if (random() % 50 == 0) {
           mixer.Suspend();
           mixer.Resume();
         }
         break;
-      default:
-        mixer.SetChannelVolume(mixer.GetChannel(slot), 70);
-        break;
+      default: mixer.SetChannelVolume(mixer.GetChannel(slot), 70); break;
     }
     if (call % 50 == 0) Sleep(1);
   }

@@ -102,8 +102,8 @@ int Map(void*, const char*, int, int) { return -1; }
 
 FakeOggPlugin::FakeOggPlugin() {
   gMp3Plugin = {};
-  gOggPlugin = {Format, Create, Process, PcmSize, Eof,   InputFile, Version,
-                Map,    Replay, InputMemory, Free, Nothing, Nothing, nullptr};
+  gOggPlugin = {Format, Create, Process,     PcmSize, Eof,     InputFile, Version,
+                Map,    Replay, InputMemory, Free,    Nothing, Nothing,   nullptr};
   surplusBytes = 0;
 }
 
@@ -116,8 +116,10 @@ void FakeOggPlugin::SetSurplus(std::uint32_t bytes) { surplusBytes = bytes; }
 
 ReferencePcm DecodeWithFfmpeg(const std::string& path) {
   ReferencePcm pcm;
-  const std::string probe = "ffprobe -v error -select_streams a:0 -show_entries "
-                            "stream=channels,sample_rate,duration_ts -of default=nw=1 '" + path + "'";
+  const std::string probe =
+      "ffprobe -v error -select_streams a:0 -show_entries "
+      "stream=channels,sample_rate,duration_ts -of default=nw=1 '" +
+      path + "'";
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> fields(popen(probe.c_str(), "r"), pclose);
   char line[256];
   while (fields && std::fgets(line, sizeof line, fields.get())) {

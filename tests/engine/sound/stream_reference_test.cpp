@@ -94,11 +94,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-      {"sine44_stereo.mp3", false, 4, 60},  {"sine44_mono.mp3", false, 4, 60}, {"sine22_stereo.mp3", false, 4, 60},
-      {"sine22_mono.mp3", false, 4, 60},    {"sine48_stereo.mp3", false, 4, 60}, {"vbr44.mp3", false, 4, 60},
-      {"tagged44.mp3", false, 4, 60},       {"silence22.mp3", false, 0, 0},   {"sine44_stereo.ogg", true, 2, 70},
-      {"sine44_mono.ogg", true, 2, 70},     {"sine22_stereo.ogg", true, 2, 70}, {"sine48_stereo.ogg", true, 2, 70},
-      {"silence22.ogg", true, 0, 0},
+    {"sine44_stereo.mp3", false, 4, 60}, {"sine44_mono.mp3", false, 4, 60},   {"sine22_stereo.mp3", false, 4, 60},
+    {"sine22_mono.mp3", false, 4, 60},   {"sine48_stereo.mp3", false, 4, 60}, {"vbr44.mp3", false, 4, 60},
+    {"tagged44.mp3", false, 4, 60},      {"silence22.mp3", false, 0, 0},      {"sine44_stereo.ogg", true, 2, 70},
+    {"sine44_mono.ogg", true, 2, 70},    {"sine22_stereo.ogg", true, 2, 70},  {"sine48_stereo.ogg", true, 2, 70},
+    {"silence22.ogg", true, 0, 0},
 };
 
 class StreamReference : public ::testing::TestWithParam<Case> {};

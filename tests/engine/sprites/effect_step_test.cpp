@@ -70,10 +70,9 @@ TEST_F(EffectStep, DelayedBlindsAndTheirTwinsAtHalfTime) {
 
 TEST_F(EffectStep, BandsTakeTheirSizeFromTheParameters) {
   // paramA 32, B 2, paramC 9: 3 bands, 4 steps, p = 2, openings 18, 18, 9.
-  CheckPieces({{11, 0, {40, 34, 200, 52, 80, 54}},
-               {11, 2, {40, 107, 200, 116, 80, 127}},
-               {139, 0, {40, 38, 200, 52, 80, 58}}},
-              500, 40, 2, 10);
+  CheckPieces(
+      {{11, 0, {40, 34, 200, 52, 80, 54}}, {11, 2, {40, 107, 200, 116, 80, 127}}, {139, 0, {40, 38, 200, 52, 80, 58}}},
+      500, 40, 2, 10);
 }
 
 TEST_F(EffectStep, FadingStripsStartFromTheirSide) {
@@ -138,8 +137,8 @@ TEST_F(EffectStep, WaveFadesAndSingleTileEffects) {
     std::int16_t opacity, brightness, level;
   };
   const Case cases[] = {
-      {1, 0, 0, 0, 64, 256, 0},    {129, 0, 0, 0, 192, 256, 0}, {51, 12, 0, 0, 256, 256, 9},
-      {60, 10, 0, 5, 64, 256, 0},  {63, 16, 4, 0, 256, 64, 4},  {63, 16, 4, 1, 256, 448, 4},
+      {1, 0, 0, 0, 64, 256, 0},     {129, 0, 0, 0, 192, 256, 0},  {51, 12, 0, 0, 256, 256, 9},
+      {60, 10, 0, 5, 64, 256, 0},   {63, 16, 4, 0, 256, 64, 4},   {63, 16, 4, 1, 256, 448, 4},
       {191, 16, 4, 0, 256, 192, 4}, {191, 16, 4, 1, 256, 320, 4},
   };
   for (const Case& c : cases) {
@@ -270,9 +269,14 @@ TEST_F(EffectStep, RestartDurationClampAndAllocationFailure) {
 }
 
 TEST_F(EffectStep, BadParametersNeverBreakThePart) {
-  const std::int32_t params[][3] = {{0, 0, 0},          {-1, -1, -1},         {1, 1, 1},
-                                    {32767, 32767, 32767}, {100000, -100000, 7}, {-32768, 2, -32768},
-                                    {INT_MAX, INT_MIN, INT_MAX}, {3, 0, 0}};
+  const std::int32_t params[][3] = {{0, 0, 0},
+                                    {-1, -1, -1},
+                                    {1, 1, 1},
+                                    {32767, 32767, 32767},
+                                    {100000, -100000, 7},
+                                    {-32768, 2, -32768},
+                                    {INT_MAX, INT_MIN, INT_MAX},
+                                    {3, 0, 0}};
   const std::int32_t durations[] = {0, 1000, 1000000, -20};
   const std::uint32_t times[] = {0, 1, 500, 32766, 40000};
   std::uint32_t level = 256;

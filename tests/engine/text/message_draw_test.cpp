@@ -47,16 +47,18 @@ class MessageDrawTest : public MessageWindowTest {
 
   // The back buffer as the glyph of levels at (left, top) in colour leaves
   // it, the shadow (when on) first.
-  std::vector<std::uint16_t> Expected(const std::vector<int>& levels, int g, int left, int top,
-                                      std::uint16_t colour, bool shadow) {
+  std::vector<std::uint16_t> Expected(const std::vector<int>& levels, int g, int left, int top, std::uint16_t colour,
+                                      bool shadow) {
     std::vector<std::uint16_t> pixels(back->GetPixels(), back->GetPixels() + back->GetWidth() * back->GetHeight());
     auto paint = [&](int dx, int dy, std::uint16_t c) {
       for (int j = 0; j < g; ++j) {
         for (int i = 0; i < g; ++i) {
           const int l = levels[j * g + i];
           std::uint16_t& p = pixels[(top + dy + j) * back->GetWidth() + left + dx + i];
-          if (l == 63) p = c;
-          else if (l > 0) p = Mix(c, p, l);
+          if (l == 63)
+            p = c;
+          else if (l > 0)
+            p = Mix(c, p, l);
         }
       }
     };
@@ -69,8 +71,8 @@ class MessageDrawTest : public MessageWindowTest {
     int wrong = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       if (back->GetPixels()[i] != expected[i] && ++wrong <= 5) {
-        ADD_FAILURE() << "pixel " << i % back->GetWidth() << "," << i / back->GetWidth() << ": "
-                      << back->GetPixels()[i] << " not " << expected[i];
+        ADD_FAILURE() << "pixel " << i % back->GetWidth() << "," << i / back->GetWidth() << ": " << back->GetPixels()[i]
+                      << " not " << expected[i];
       }
     }
     EXPECT_EQ(wrong, 0);

@@ -37,10 +37,8 @@ TEST_F(MessageWindowTest, NoDelayPlacesEverythingInOneCall) {
     std::uint32_t instant;
     std::uint32_t skipRunning;
     std::uint32_t skipKey;
-  } cases[] = {{"speed 0", 0, 0, 0, 0},
-               {"instant", 3, 1, 0, 0},
-               {"skip mode", 3, 0, 1, 0},
-               {"skip key held", 3, 0, 0, 5}};
+  } cases[] = {
+      {"speed 0", 0, 0, 0, 0}, {"instant", 3, 1, 0, 0}, {"skip mode", 3, 0, 1, 0}, {"skip key held", 3, 0, 0, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     window->ClearText();
@@ -94,8 +92,8 @@ TEST_F(MessageWindowTest, TwentyFirstCharacterWrapsUnlessItMayHang) {
     const char* name;
     const char* last;
     bool hangs;
-  } cases[] = {{"、", "\x81\x41", true},  {"。", "\x81\x42", true}, {"」", "\x81\x76", true},
-               {"Ａ", kWideA, false},     {"A", "A", false},        {"・", "\x81\x45", false}};
+  } cases[] = {{"、", "\x81\x41", true}, {"。", "\x81\x42", true}, {"」", "\x81\x76", true},
+               {"Ａ", kWideA, false},    {"A", "A", false},        {"・", "\x81\x45", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     window->ClearText();
@@ -171,7 +169,7 @@ TEST_F(MessageWindowTest, OverLongPagesStayWithinTheirBuffers) {
 }
 
 TEST_F(MessageWindowTest, MarkingFollowsRedrawRectanglesAndVisibility) {
-  Type("ABCD");  // boxes from x 16, 25, 34 and 43, each 20 wide
+  Type("ABCD");                         // boxes from x 16, 25, 34 and 43, each 20 wide
   EXPECT_EQ(window->MarkGlyphs(1), 0);  // not shown
   window->SetVisible(1);
   const std::int16_t before[] = {0, 0, 2, 0};

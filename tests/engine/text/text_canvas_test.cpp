@@ -68,8 +68,8 @@ struct FakeDisplay {
     std::set<std::ptrdiff_t> inside;
     for (int row = 0; row < kScreenWidth; ++row) {
       for (int column = 0; column < kScreenHeight; ++column) {
-        const std::ptrdiff_t at =
-            frame - memory.data() + static_cast<std::ptrdiff_t>(row) * properties.cbyPitch + column * properties.cbxPitch;
+        const std::ptrdiff_t at = frame - memory.data() + static_cast<std::ptrdiff_t>(row) * properties.cbyPitch +
+                                  column * properties.cbxPitch;
         inside.insert(at);
         inside.insert(at + 1);
       }

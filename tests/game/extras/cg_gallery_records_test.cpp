@@ -92,8 +92,7 @@ class CgRecordsConversion : public ::testing::Test {
 TEST_F(CgRecordsConversion, TakesCommentsBlankLinesAndWindowsLineEndsAndDropsLeadingZeros) {
   std::string output;
   ASSERT_EQ(Convert("# a comment; with [brackets\r\n\n  007\tA-1 \r\n7 B\n 8 c.d_e(2)\n", output), 0) << output;
-  EXPECT_EQ(dir_.ReadFile("records.inc"),
-            "    {7, 0, \"A-1\"},\n    {7, 0, \"B\"},\n    {8, 0, \"c.d_e(2)\"},\n");
+  EXPECT_EQ(dir_.ReadFile("records.inc"), "    {7, 0, \"A-1\"},\n    {7, 0, \"B\"},\n    {8, 0, \"c.d_e(2)\"},\n");
 }
 
 TEST_F(CgRecordsConversion, RefusesARecordTheTableCouldNotHoldAsWritten) {
@@ -102,10 +101,11 @@ TEST_F(CgRecordsConversion, RefusesARecordTheTableCouldNotHoldAsWritten) {
     const char* line;  // named in the message
   };
   const Case kCases[] = {
-      {"1 A\n0 B\n", ":2:"},           {"1 \"A\n", ":1:"},      {"1 A\\B\n", ":1:"},
-      {"1 A;B\n", ":1:"},               {"# x\n1 A[B]\n", ":2:"}, {"1\n", ":1:"},
-      {"1 A B\n", ":1:"},               {"-1 A\n", ":1:"},       {"1234567890 A\n", ":1:"},
-      {"1 ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\n", ":1:"},
+      {"1 A\n0 B\n", ":2:"},     {"1 \"A\n", ":1:"},
+      {"1 A\\B\n", ":1:"},       {"1 A;B\n", ":1:"},
+      {"# x\n1 A[B]\n", ":2:"},  {"1\n", ":1:"},
+      {"1 A B\n", ":1:"},        {"-1 A\n", ":1:"},
+      {"1234567890 A\n", ":1:"}, {"1 ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\n", ":1:"},
   };
   for (const Case& c : kCases) {
     std::string output;

@@ -73,7 +73,7 @@ TEST(RecollectionTable, HoldsTheTwentyFourScenesInOrderWithTheirGlobals) {
     EXPECT_LT(std::strlen(r->script) + 4, 24u) << r->script;  // with ".txt", a script name field
   }
   EXPECT_EQ(records, 24u);
-  const std::set<std::int32_t> kPositions = {0, 1, 2, 14, 15, 16, 17, 18, 30, 31, 32, 33,
+  const std::set<std::int32_t> kPositions = {0,  1,  2,  14, 15, 16, 17, 18, 30, 31, 32, 33,
                                              34, 46, 47, 48, 49, 62, 63, 64, 65, 78, 79, 80};
   EXPECT_EQ(identifiers, kPositions);
 }

@@ -22,7 +22,7 @@ namespace {
 const struct {
   const char* name;
   std::uint32_t width;
-} kPictures[] = {{"M_frame_NVL.rbp", 10}, {"M_frame_A.rbp", 11}, {"M_frame_B.rbp", 12},
+} kPictures[] = {{"M_frame_NVL.rbp", 10}, {"M_frame_A.rbp", 11},    {"M_frame_B.rbp", 12},
                  {"M_frame_C.rbp", 13},   {"M_frame_name.rbp", 14}, {"WIN_PARTS.rbp", 15}};
 
 class WindowFramesTest : public TextTest {

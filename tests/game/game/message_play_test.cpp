@@ -46,7 +46,9 @@ class MessagePlayTest : public TextGameTest {
 };
 
 TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {
-  Start("<WinFontColor 255,0,0>\x81\x79\x83\x67\x83\x6F\x83\x8B\x81\x7A\x82\xA0" "a<KW><TW 9999>");
+  Start(
+      "<WinFontColor 255,0,0>\x81\x79\x83\x67\x83\x6F\x83\x8B\x81\x7A\x82\xA0"
+      "a<KW><TW 9999>");
   ASSERT_TRUE(RunUntilTag("KW"));
   CMessageWindow& window = *engine.messageWindow;
   ASSERT_EQ(window.cellCount, 2u) << window.text;
@@ -65,7 +67,8 @@ TEST_F(MessagePlayTest, RedTextIsTypedInPureRed) {
 
 TEST_F(MessagePlayTest, PagesAVoiceAndAChoiceReachTheChosenLabel) {
   Start(
-      "\x81\x79\x83\x67\x83\x6F\x83\x8B\x81\x7A" "first<KW><WinClear>"
+      "\x81\x79\x83\x67\x83\x6F\x83\x8B\x81\x7A"
+      "first<KW><WinClear>"
       "<SndPlay voice01,v001>second<KW>"
       "<SltDel><SltAdd 0,yes,\x82\xCD\x82\xA2><SltAdd 1,no,\x82\xA2\x82\xA2\x82\xA6><SltRun>"
       "[yes]<Mov r,1><TW 9999>[no]<Mov r,2><TW 9999>");

@@ -68,7 +68,8 @@ class MenuCommandTest : public MenuGameTest {
     for (const CommandRow& row : table) {
       if (row.key == "-") continue;
       const ConfigWord word = WordOf(row.key);
-      const bool toggle = std::count_if(table.begin(), table.end(), [&](const CommandRow& r) { return r.key == row.key; }) == 1;
+      const bool toggle =
+          std::count_if(table.begin(), table.end(), [&](const CommandRow& r) { return r.key == row.key; }) == 1;
       if (row.key == "MESSAGE_FONT_NAME") {
         app->options[word] = 77;
       } else {
@@ -81,7 +82,8 @@ class MenuCommandTest : public MenuGameTest {
     Posted();
   }
   void SetLatches() {
-    for (int latch = INPUT_LATCH_FIRST; latch <= INPUT_LATCH_LAST; ++latch) app->input[static_cast<InputWord>(latch)] = 1;
+    for (int latch = INPUT_LATCH_FIRST; latch <= INPUT_LATCH_LAST; ++latch)
+      app->input[static_cast<InputWord>(latch)] = 1;
   }
   // The effects the engine's state shows, after those the log shows; then
   // the dirty list emptied and the latches set again.

@@ -44,7 +44,8 @@ class MenuSlotItemsTest : public MenuTest {
     std::strcpy(save.header.scriptName, "main.txt");
     std::vector<std::uint16_t> pixels(kIconWidth * kIconHeight);
     for (int y = 0; y < kIconHeight; ++y) {
-      for (int x = 0; x < kIconWidth; ++x) pixels[static_cast<std::size_t>(y * kIconWidth + x)] = ThumbPixel(slot, x, y);
+      for (int x = 0; x < kIconWidth; ++x)
+        pixels[static_cast<std::size_t>(y * kIconWidth + x)] = ThumbPixel(slot, x, y);
     }
     std::uint32_t size = 0;
     std::uint8_t* bitmap = BuildThumbnailBitmap(pixels.data(), kIconWidth, kIconHeight, kIconWidth, kIconHeight, &size);
@@ -103,10 +104,10 @@ TEST_F(MenuSlotItemsTest, ListingsGiveStampsIconsAndTheNewestMark) {
     bool checked;
     int iconSlot;  // -1: no icon
   } rows[] = {
-      {40019, "2026-01-02 10:00:00", true, false, 2}, {40034, "2026-01-02 10:00:00", true, false, 2},
-      {40024, "2026-02-01 12:00:00", true, true, 7},  {40039, "2026-02-01 12:00:00", true, true, 7},
-      {40021, EmptySlotText(), false, false, -1},     {40036, EmptySlotText(), true, false, -1},
-      {40017, EmptySlotText(), false, false, -1},     {40032, EmptySlotText(), true, false, -1},
+      {40019, "2026-01-02 10:00:00", true, false, 2},  {40034, "2026-01-02 10:00:00", true, false, 2},
+      {40024, "2026-02-01 12:00:00", true, true, 7},   {40039, "2026-02-01 12:00:00", true, true, 7},
+      {40021, EmptySlotText(), false, false, -1},      {40036, EmptySlotText(), true, false, -1},
+      {40017, EmptySlotText(), false, false, -1},      {40032, EmptySlotText(), true, false, -1},
       {40223, "2026-01-05 08:00:00", true, true, 501}, {40222, EmptySlotText(), false, false, -1},
   };
   for (const Row& row : rows) {

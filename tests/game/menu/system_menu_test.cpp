@@ -94,14 +94,23 @@ TEST_F(SystemMenuTest, TreeHoldsEveryCommandOnce) {
   Walk(menu.Root(), ids, largest);
   EXPECT_EQ(largest, 15u);
   EXPECT_EQ(std::set<std::uint32_t>(ids.begin(), ids.end()).size(), ids.size()) << "no id twice";
-  EXPECT_EQ(ids.size(), 15u + 15 + 3 + 1 + 1 + 10 * 5 + 3 + 1 + 3 + 2 + 2 + 1 + 7 + 5 + 4 + 3 + 5 + 10 + 22 + 2 + 2 + 2 + 3);
+  EXPECT_EQ(ids.size(),
+            15u + 15 + 3 + 1 + 1 + 10 * 5 + 3 + 1 + 3 + 2 + 2 + 1 + 7 + 5 + 4 + 3 + 5 + 10 + 22 + 2 + 2 + 2 + 3);
   struct Text {
     std::uint32_t id;
     std::string text;
   } texts[] = {
-      {40017, "LOAD_001"},  {40046, "SAVE_015"},   {40224, "SAVE_AUTO_03"},  {40126, "100%"},
-      {40135, "10%"},       {40180, "Gamma"},      {40234, Sjis("LEVEL9(激遅)")}, {40236, Sjis("基準：400ms")},
-      {40254, Sjis("文字：90ms")}, {40007, Sjis("終了")}, {40162, Sjis("見ちゃダメお兄ちゃん！")},
+      {40017, "LOAD_001"},
+      {40046, "SAVE_015"},
+      {40224, "SAVE_AUTO_03"},
+      {40126, "100%"},
+      {40135, "10%"},
+      {40180, "Gamma"},
+      {40234, Sjis("LEVEL9(激遅)")},
+      {40236, Sjis("基準：400ms")},
+      {40254, Sjis("文字：90ms")},
+      {40007, Sjis("終了")},
+      {40162, Sjis("見ちゃダメお兄ちゃん！")},
   };
   for (const Text& t : texts) EXPECT_EQ(Item(t.id).text, t.text) << t.id;
   EXPECT_EQ(menu.Item(nullptr, 40181), nullptr) << "one item per font";
@@ -117,13 +126,20 @@ TEST_F(SystemMenuTest, SettersStoreTheWordAndMarkTheirGroup) {
     std::uint32_t count;
     std::uint32_t checked;  // 0 for none
   } cases[] = {
-      {MASTER_VOL, 55, 55, 40126, 10, 0},        {MASTER_VOL, 10, 10, 40126, 10, 40135},
-      {MASTER_VOL, 100, 100, 40126, 10, 40126},  {MOV_VOL, 50, 50, 40136, 10, 40141},
-      {SAOUND_QUALITY, 5, 0, 40258, 2, 40258},   {SAOUND_QUALITY, 1, 1, 40258, 2, 40259},
-      {TRANS_MODE, 4, 4, 40051, 4, 0},           {TRANS_MODE, 3, 3, 40051, 4, 40054},
-      {VOICE_CUT_MODE, 3, 0, 40193, 3, 40193},   {MES_LOG_START, 2, 0, 40220, 2, 40220},
-      {MESSAGE_SPEED, 5, 5, 40225, 10, 40230},   {KEY_CEN_CTRL, 6, 6, 40163, 6, 0},
-      {PCM, 1, 1, 40068, 1, 40068},              {PCM, 0, 0, 40068, 1, 0},
+      {MASTER_VOL, 55, 55, 40126, 10, 0},
+      {MASTER_VOL, 10, 10, 40126, 10, 40135},
+      {MASTER_VOL, 100, 100, 40126, 10, 40126},
+      {MOV_VOL, 50, 50, 40136, 10, 40141},
+      {SAOUND_QUALITY, 5, 0, 40258, 2, 40258},
+      {SAOUND_QUALITY, 1, 1, 40258, 2, 40259},
+      {TRANS_MODE, 4, 4, 40051, 4, 0},
+      {TRANS_MODE, 3, 3, 40051, 4, 40054},
+      {VOICE_CUT_MODE, 3, 0, 40193, 3, 40193},
+      {MES_LOG_START, 2, 0, 40220, 2, 40220},
+      {MESSAGE_SPEED, 5, 5, 40225, 10, 40230},
+      {KEY_CEN_CTRL, 6, 6, 40163, 6, 0},
+      {PCM, 1, 1, 40068, 1, 40068},
+      {PCM, 0, 0, 40068, 1, 0},
       {MESSAGE_AUTO, 7, 7, 40205, 1, 40205},
   };
   for (const Case& c : cases) {
@@ -276,7 +292,7 @@ TEST_F(SystemMenuTest, FontItemsKeepADoubleByteCharacterWhole) {
       {std::string(30, 'a'), 24},
       {std::string(22, 'a') + "\x82\x82" + "zz", 24},  // its trail byte at 24 looks like a lead byte
       {std::string(21, 'a') + "\x82\xA0\x82\xA0" + "zz", 25},
-      {std::string(23, 'a') + "\x82", 24},             // a lead byte before the NUL
+      {std::string(23, 'a') + "\x82", 24},  // a lead byte before the NUL
   };
   for (const Case& c : cases) {
     fonts.names = {c.name};

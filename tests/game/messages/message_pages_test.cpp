@@ -17,12 +17,12 @@
 namespace {
 
 // Shift-JIS spellings.
-const std::string kOpen = "\x81\x79";    // 【
-const std::string kClose = "\x81\x7A";   // 】
+const std::string kOpen = "\x81\x79";                    // 【
+const std::string kClose = "\x81\x7A";                   // 】
 const std::string kTobaru = "\x83\x67\x83\x6F\x83\x8B";  // トバル
 const std::string kPerumo = "\x83\x79\x83\x8B\x83\x82";  // ペルモ
-const std::string kDot = "\x81\x45";                      // ・
-const std::string kHello = "\x82\xB1\x82\xF1";            // こん
+const std::string kDot = "\x81\x45";                     // ・
+const std::string kHello = "\x82\xB1\x82\xF1";           // こん
 
 using MessagePagesTest = MessageTest;
 
@@ -191,8 +191,8 @@ TEST_F(MessagePagesTest, AutoAdvanceWaitsByTextLengthOrByTheVoice) {
     std::int32_t voiceEndsMs;  // -1: no voice
     std::uint32_t expectedMs;
   } cases[] = {
-      {0, 0, 0, -1, 200},  {0, 1, 0, -1, 230},  {2, 3, 0, -1, 690},
-      {0, 0, 1, -1, 200},  {0, 0, 1, 500, 590}, {0, 0, 0, 500, 690},
+      {0, 0, 0, -1, 200}, {0, 1, 0, -1, 230},  {2, 3, 0, -1, 690},
+      {0, 0, 1, -1, 200}, {0, 0, 1, 500, 590}, {0, 0, 0, 500, 690},
   };
   // The voice is last heard in the frame at 490 ms.
   for (const auto& c : cases) {

@@ -41,8 +41,8 @@ class GameSavesTest : public TextTest {
     HostClockSetMode(HostClockMode::Virtual);
     HostClockSetLocalTime({2026, 12, 5, 11, 12, 34, 56, 0});
     std::vector<MlzEntrySource> pictures;
-    for (const char* name : {"bg01", "bg02", "chr_a", "WIN_PARTS", "M_frame_A", "M_frame_B", "M_frame_C",
-                             "M_frame_name", "SELECT_BASE"}) {
+    for (const char* name :
+         {"bg01", "bg02", "chr_a", "WIN_PARTS", "M_frame_A", "M_frame_B", "M_frame_C", "M_frame_name", "SELECT_BASE"}) {
       const auto shade = static_cast<std::uint8_t>(pictures.size() * 20);
       pictures.push_back({std::string(name) + ".rbp", FlatRbp(64, 48, shade, 40, 80), true});
     }
@@ -221,7 +221,7 @@ TEST_F(GameSavesTest, MusicLoopingEffectsAndTheVoiceComeBack) {
   EXPECT_EQ(sound.voice.speaker, 2u);
 
   std::string bytes = *File("save004.dat");
-  bytes[532 + 40] = 0;  // effect 0 not looping
+  bytes[532 + 40] = 0;                                // effect 0 not looping
   for (std::size_t at : {384u, 708u}) bytes[at] = 0;  // no voice, no music
   dir.WriteFile("save004.dat", bytes);
   ASSERT_EQ(Game().LoadGame(3), 1);
@@ -300,9 +300,9 @@ TEST_F(GameSavesTest, AFailedWriteLeavesBothFilesAndFails) {
   Game().Interpreter().SetVariable("g_x", 10);
   Game().scene.model.backgroundX = 33;
   Game().CaptureSaveState();
-  for (std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1655}, std::uint64_t{1656},
-                              std::uint64_t{save.size() - 1}, std::uint64_t{save.size()},
-                              std::uint64_t{save.size() + system.size() - 1}}) {
+  for (std::uint64_t bytes :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1655}, std::uint64_t{1656}, std::uint64_t{save.size() - 1},
+        std::uint64_t{save.size()}, std::uint64_t{save.size() + system.size() - 1}}) {
     SCOPED_TRACE(bytes);
     HostFailWritesAfter(bytes);
     EXPECT_EQ(Game().SaveGame(3), 0);

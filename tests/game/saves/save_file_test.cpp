@@ -228,8 +228,8 @@ TEST_F(DamagedSaveTest, UnterminatedFieldsAndNamesAreRefused) {
     std::size_t at;
     std::size_t size;
   } cases[] = {
-      {"time stamp", 8, 20},  {"message", 104, 256}, {"script name", 360, 24},
-      {"voice", 384, 64},     {"background", 492, 32}, {"music name", 712, 32},
+      {"time stamp", 8, 20},  {"message", 104, 256},    {"script name", 360, 24},
+      {"voice", 384, 64},     {"background", 492, 32},  {"music name", 712, 32},
       {"character", 756, 32}, {"call return", 992, 32}, {"choice label", 1436 + 160, 32},
   };
   for (const Case& c : cases) {

@@ -97,7 +97,7 @@ TEST_F(SaveListingsTest, DamagedFilesCannotBeLoadedButCanBeSavedOver) {
   WriteSave(1, "2027-01-01 00:00:00");
   const std::string whole = *dir_.ReadFile("save002.dat");
   dir_.WriteFile("save002.dat", whole.substr(0, whole.size() - 1));  // a short write
-  dir_.WriteFile("save003.dat", std::string("STA1"));                 // magic alone
+  dir_.WriteFile("save003.dat", std::string("STA1"));                // magic alone
   FillSaveSlotItems(items, kLoadItemBase, kSaveItemBase, Folder().c_str(), 1, used, newest);
   EXPECT_EQ(newest, 0);
   for (int slot : {1, 2}) {

@@ -113,7 +113,8 @@ TEST_F(SceneModelTest, ChrDelTakesTheSlotModuloFiveOrAll) {
     for (int k = 0; k < kSceneCharacterCount; ++k) {
       if (Sprite(kCharacterSlotBase + k) != nullptr) left.push_back(k);
       EXPECT_EQ(game->scene.model.characters[k].inUse != 0, Sprite(kCharacterSlotBase + k) != nullptr);
-      EXPECT_EQ(engine->pictureSlots.IsPictureSlotUsed(kCharacterSlotBase + k), Sprite(kCharacterSlotBase + k) != nullptr);
+      EXPECT_EQ(engine->pictureSlots.IsPictureSlotUsed(kCharacterSlotBase + k),
+                Sprite(kCharacterSlotBase + k) != nullptr);
       EXPECT_STREQ(game->scene.model.characters[k].name, "chr_a");  // the name stays
     }
     EXPECT_EQ(left, c.left);
@@ -173,9 +174,8 @@ TEST_F(SceneModelTest, MannerTintDimsOrBlacksListedPicturesInTheGameOnly) {
     std::uint32_t tinted;
     std::uint16_t corner;
   } kCases[] = {
-      {0, SCENE_GAME, "EVC009", 0, 0x8410},       {1, SCENE_GAME, "EVC009", 1, 0x2104},
-      {2, SCENE_GAME, "evc009", 1, 0x0000},   {1, SCENE_TITLE, "EVC009", 0, 0x8410},
-      {3, SCENE_GAME, "EVC009", 0, 0x8410},       {1, SCENE_GAME, "bg_red", 0, 0xF800},
+      {0, SCENE_GAME, "EVC009", 0, 0x8410},  {1, SCENE_GAME, "EVC009", 1, 0x2104}, {2, SCENE_GAME, "evc009", 1, 0x0000},
+      {1, SCENE_TITLE, "EVC009", 0, 0x8410}, {3, SCENE_GAME, "EVC009", 0, 0x8410}, {1, SCENE_GAME, "bg_red", 0, 0xF800},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

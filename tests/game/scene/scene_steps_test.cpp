@@ -60,8 +60,12 @@ TEST_F(SceneStepsTest, ChrMoveLinearAndEasedAtSampleTimes) {
     for (std::uint32_t t : {250u, 500u, 750u, 999u}) {
       HostClockSetVirtualNow(start + t);
       EXPECT_EQ(step(frame++), 0);
-      EXPECT_EQ(DesignX(kCharacterSlotBase), (c.easeX ? Eased(400, t, 1000) : static_cast<std::int32_t>(400 * t / 1000)) - 10) << t;
-      EXPECT_EQ(DesignY(kCharacterSlotBase), (c.easeY ? Eased(200, t, 1000) : static_cast<std::int32_t>(200 * t / 1000)) - 20) << t;
+      EXPECT_EQ(DesignX(kCharacterSlotBase),
+                (c.easeX ? Eased(400, t, 1000) : static_cast<std::int32_t>(400 * t / 1000)) - 10)
+          << t;
+      EXPECT_EQ(DesignY(kCharacterSlotBase),
+                (c.easeY ? Eased(200, t, 1000) : static_cast<std::int32_t>(200 * t / 1000)) - 20)
+          << t;
     }
     HostClockSetVirtualNow(start + 1000);
     EXPECT_EQ(step(frame), 1);
@@ -183,10 +187,8 @@ TEST_F(SceneStepsTest, OtherEffectsAndShakeWithoutEffectsEndAtOnce) {
 // second frame in its end state.
 TEST_F(SceneStepsTest, StepsEndOnTheirSecondFrameWhenCutShort) {
   const std::function<void()> kCauses[] = {
-      [this] { engine->options[EFFECT_USE] = 0; },
-      [this] { engine->options[SKIP_RUNNING] = 1; },
-      [this] { engine->input.words[INPUT_LEFT] = 3; },
-      [this] { engine->input.words[INPUT_TAP] = 1; },
+      [this] { engine->options[EFFECT_USE] = 0; },     [this] { engine->options[SKIP_RUNNING] = 1; },
+      [this] { engine->input.words[INPUT_LEFT] = 3; }, [this] { engine->input.words[INPUT_TAP] = 1; },
       [this] { engine->input.words[INPUT_C] = 1; },
   };
   int cause = 0;

@@ -34,8 +34,8 @@ TEST_F(BacklogTest, PageRowsAndKnobFollowTheCountAndFirstEntry) {
     std::uint32_t first;
     std::uint32_t onPage;
     std::int32_t knob;
-  } kCases[] = {{0, 0, 0, 0}, {3, 0, 3, 0}, {6, 0, 5, 378}, {6, 1, 5, 0}, {15, 10, 5, 0}, {15, 0, 5, 378},
-                {15, 5, 5, 189}, {32, 0, 5, 378}, {32, 27, 5, 0}};
+  } kCases[] = {{0, 0, 0, 0},    {3, 0, 3, 0},    {6, 0, 5, 378},  {6, 1, 5, 0},  {15, 10, 5, 0},
+                {15, 0, 5, 378}, {15, 5, 5, 189}, {32, 0, 5, 378}, {32, 27, 5, 0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.count << " first " << c.first);
     game->backlog.Clear();

@@ -6,8 +6,8 @@
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/input_actions.h"
-#include "tests/support/text_game_fixture.h"
 #include "tests/support/closed_menu.h"
+#include "tests/support/text_game_fixture.h"
 
 namespace {
 
@@ -52,12 +52,8 @@ TEST_F(GameMenuTest, KeysMoveTheHighlightAroundTheColumn) {
   const struct {
     std::vector<std::size_t> keys;
     std::int32_t highlight;
-  } cases[] = {{{INPUT_UP}, 7},
-               {{INPUT_DOWN}, 0},
-               {{INPUT_DOWN, INPUT_UP}, 7},
-               {{INPUT_UP, INPUT_UP}, 6},
-               {{INPUT_UP, INPUT_DOWN}, 0},
-               {{INPUT_DOWN, INPUT_DOWN}, 1}};
+  } cases[] = {{{INPUT_UP}, 7},           {{INPUT_DOWN}, 0},           {{INPUT_DOWN, INPUT_UP}, 7},
+               {{INPUT_UP, INPUT_UP}, 6}, {{INPUT_UP, INPUT_DOWN}, 0}, {{INPUT_DOWN, INPUT_DOWN}, 1}};
   for (const auto& c : cases) {
     game.EnterGameMenu(0);
     for (std::size_t key : c.keys) Press(key);

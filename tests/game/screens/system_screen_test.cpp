@@ -56,9 +56,7 @@ TEST_F(SystemTest, EffectCellsSetTenToOneHundredOnPlayingEffects) {
 
 TEST_F(SystemTest, VoiceCellsAtTheCornersSetLevelsAndMoveTheirKnobs) {
   Open();
-  const struct {
-    int k, j;
-  } kCorners[] = {{0, 0}, {0, 10}, {8, 0}, {8, 10}, {4, 7}};
+  const struct { int k, j; } kCorners[] = {{0, 0}, {0, 10}, {8, 0}, {8, 10}, {4, 7}};
   for (const auto& c : kCorners) {
     SCOPED_TRACE(testing::Message() << c.k << "," << c.j);
     engine->options[static_cast<ConfigWord>(CHAR_VOICE_01 + c.k)] = 5;

@@ -14,8 +14,8 @@ TEST(ParseArgValue, KeywordsAndNumbers) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"ON", 1}, {"on", 1}, {"OFF", 0}, {"Off", 0}, {"12", 12}, {"-3", -3},
-      {"+7", 7}, {"0x1F", 31}, {"1a2", 102}, {"", 0}, {"ONE", 0},
+      {"ON", 1}, {"on", 1},    {"OFF", 0},   {"Off", 0}, {"12", 12}, {"-3", -3},
+      {"+7", 7}, {"0x1F", 31}, {"1a2", 102}, {"", 0},    {"ONE", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseArgValue(c.text), c.value) << c.text;
 }
@@ -52,12 +52,19 @@ TEST(EvaluateCondition, ComparesNumbersAndVariables) {
     const char* text;
     int result;
   } cases[] = {
-      {"a==5", 1},   {"a!=5", 0},   {"a>=5", 1},   {"a>=6", 0},   {"a<5", 0},
-      {"a<6", 1},    {"a<=5", 1},   {"a>4", 1},    {"a>5", 0},    {"a=5", 1},
-      {"a=!5", 1},   {"a==6", 0},   {"(a==5)", 1}, {"(a==5", 1},  {"(a!=5)x", 0},
-      {"a==b", 0},   {"b<a", 1},    {"a==0x5", 1}, {"5==a", 1},   {"10>a", 1},
-      {"a==ON", 0},  {"ON==0", 1},  {"-1==0", 1},  {"x==0", 1},   {"a", 0},
-      {"\x89\xf1\x91\x7a==1", 1},
+      {"a==5", 1},    {"a!=5", 0},
+      {"a>=5", 1},    {"a>=6", 0},
+      {"a<5", 0},     {"a<6", 1},
+      {"a<=5", 1},    {"a>4", 1},
+      {"a>5", 0},     {"a=5", 1},
+      {"a=!5", 1},    {"a==6", 0},
+      {"(a==5)", 1},  {"(a==5", 1},
+      {"(a!=5)x", 0}, {"a==b", 0},
+      {"b<a", 1},     {"a==0x5", 1},
+      {"5==a", 1},    {"10>a", 1},
+      {"a==ON", 0},   {"ON==0", 1},
+      {"-1==0", 1},   {"x==0", 1},
+      {"a", 0},       {"\x89\xf1\x91\x7a==1", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(EvaluateCondition(c.text, variables), c.result) << c.text;
 }

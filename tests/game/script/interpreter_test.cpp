@@ -55,7 +55,7 @@ TEST_F(InterpreterTest, GoOnTagsRunInOneFrameUntilTextOrWait) {
   EXPECT_EQ(Frame(), (Log{"KW " + std::to_string(Crlf(text).find("<KW>")) + " @0"}));
   EXPECT_EQ(Frame(), (Log{"WinClear"}));
   EXPECT_EQ(Frame(), (Log{"ChrSet 0,chr_a"}));  // then TW 0 records its start
-  EXPECT_EQ(Frame(), Log{});                   // TW 0 ends on its second frame
+  EXPECT_EQ(Frame(), Log{});                    // TW 0 ends on its second frame
   EXPECT_EQ(Frame(), (Log{"BgSet last"}));
   // The end of the script holds the run without reading past it.
   EXPECT_EQ(Frame(), Log{});
@@ -65,16 +65,34 @@ TEST_F(InterpreterTest, GoOnTagsRunInOneFrameUntilTextOrWait) {
 TEST_F(InterpreterTest, EveryCommandCodeIsDispatched) {
   services.transitionKind = TRANSITION_ZOOM;
   services.choiceLabel = "after";
-  Start("<Reversal 1><WinFrameType 1><WaitIcon><WinFontSize 2><WinType NOVEL><SystemIcon><WinDisplay>"
-        "<WinFontColor 1,2,3><MessageSpeed 1><WinRubi r,x></WinFontColor><BgSetColor 1,2,3><BgSet b>"
-        "<BgSetXY 1,2><ChrSetXY 0,1,2><ChrSet 0,c><ChrDel ALL><ChrSetPry 0,1><ChrSetARGB 0,1,2,3,4>"
-        "<SndPlay se01,s><SndStop bgm01><MoviePlay m><SltDel><SltAdd 0,a,t><CR><Rnd r,1,1><Mov m,2><Inc m>"
-        "<IF after,m==0><Ifs x.txt,y,m==0><UpDate Zoom,1024,2048,500><ChrMove 0,1,0,0,1,1,0,0>");
-  EXPECT_EQ(Frame(), (Log{"Reversal 1", "WinFrameType 1", "WinFontSize 2", "WinType NOVEL", "WinFontColor 1,2,3",
-                          "WinRubi r,x", "/WinFontColor", "BgSetColor 1,2,3", "BgSet b", "BgSetXY 1,2",
-                          "ChrSetXY 0,1,2", "ChrSet 0,c", "ChrDel ALL", "ChrSetPry 0,1", "ChrSetARGB 0,1,2,3,4",
-                          "SndPlay se01,s", "SndStop bgm01", "MoviePlay m", "SltDel", "SltAdd 0,a,t",
-                          "UpDate Zoom,1024,2048,500 @0", "ChrMove 0,1,0,0,1,1,0,0 @0"}));
+  Start(
+      "<Reversal 1><WinFrameType 1><WaitIcon><WinFontSize 2><WinType NOVEL><SystemIcon><WinDisplay>"
+      "<WinFontColor 1,2,3><MessageSpeed 1><WinRubi r,x></WinFontColor><BgSetColor 1,2,3><BgSet b>"
+      "<BgSetXY 1,2><ChrSetXY 0,1,2><ChrSet 0,c><ChrDel ALL><ChrSetPry 0,1><ChrSetARGB 0,1,2,3,4>"
+      "<SndPlay se01,s><SndStop bgm01><MoviePlay m><SltDel><SltAdd 0,a,t><CR><Rnd r,1,1><Mov m,2><Inc m>"
+      "<IF after,m==0><Ifs x.txt,y,m==0><UpDate Zoom,1024,2048,500><ChrMove 0,1,0,0,1,1,0,0>");
+  EXPECT_EQ(Frame(), (Log{"Reversal 1",
+                          "WinFrameType 1",
+                          "WinFontSize 2",
+                          "WinType NOVEL",
+                          "WinFontColor 1,2,3",
+                          "WinRubi r,x",
+                          "/WinFontColor",
+                          "BgSetColor 1,2,3",
+                          "BgSet b",
+                          "BgSetXY 1,2",
+                          "ChrSetXY 0,1,2",
+                          "ChrSet 0,c",
+                          "ChrDel ALL",
+                          "ChrSetPry 0,1",
+                          "ChrSetARGB 0,1,2,3,4",
+                          "SndPlay se01,s",
+                          "SndStop bgm01",
+                          "MoviePlay m",
+                          "SltDel",
+                          "SltAdd 0,a,t",
+                          "UpDate Zoom,1024,2048,500 @0",
+                          "ChrMove 0,1,0,0,1,1,0,0 @0"}));
   EXPECT_EQ(interpreter.GetVariable("r"), 1);
   EXPECT_EQ(interpreter.GetVariable("m"), 3);
 
@@ -93,9 +111,10 @@ TEST_F(InterpreterTest, EveryCommandCodeIsDispatched) {
 TEST_F(InterpreterTest, ATagRunAgainSeesWhatAFreshReadWouldGive) {
   // <KW> has no arguments, so its slots keep those of the tags before it,
   // and those differ from pass to pass.
-  Start("[top]<Inc n><IF odd,n==1><ChrSet 0,even_arg><Jump wait>\n"
-        "[odd]<Mov n,-1><BgSet odd_arg,x>\n"
-        "[wait]<KW><Jump top>\n");
+  Start(
+      "[top]<Inc n><IF odd,n==1><ChrSet 0,even_arg><Jump wait>\n"
+      "[odd]<Mov n,-1><BgSet odd_arg,x>\n"
+      "[wait]<KW><Jump top>\n");
   for (int pass = 0; pass < 4; ++pass) {
     Frame();
     const ParsedCommand& command = interpreter.Command();
@@ -270,8 +289,9 @@ TEST_F(InterpreterTest, JumpAndIfsChangeScripts) {
 // A loop the author left without a waiting tag keeps looping, a bounded
 // number of tokens a frame, and never reads its own script again.
 TEST_F(InterpreterTest, JumpsCallsAndReturnsWithinTheLoadedScriptDoNotReadIt) {
-  Start("<BgSet top>[a]<Mov x,1><Jump b,main.txt><BgSet no>[b]<JumpR c,main.txt><Ifs main.txt,a,x==1>"
-        "[c]<Return>");
+  Start(
+      "<BgSet top>[a]<Mov x,1><Jump b,main.txt><BgSet no>[b]<JumpR c,main.txt><Ifs main.txt,a,x==1>"
+      "[c]<Return>");
   const int reads = services.scriptReads;
   services.scripts["main.txt"] = Crlf("<BgSet changed><TW 9999>[a][b]");
   const Log first = Frame();
@@ -316,8 +336,8 @@ TEST_F(InterpreterTest, JumpRAndReturnUseOneSlot) {
   services.scripts["sub.txt"] = Crlf("[a]<JumpR b,sub2.txt><BgSet after_inner><Return><BgSet stuck>");
   services.scripts["sub2.txt"] = Crlf("[b]<Return>");
   Start("<JumpR a,sub.txt><BgSet never>");
-  EXPECT_EQ(Frame(), (Log{"MarkScriptSeen sub.txt", "MarkScriptSeen sub2.txt", "MarkScriptSeen sub.txt",
-                          "BgSet after_inner"}));
+  EXPECT_EQ(Frame(),
+            (Log{"MarkScriptSeen sub.txt", "MarkScriptSeen sub2.txt", "MarkScriptSeen sub.txt", "BgSet after_inner"}));
   EXPECT_EQ(Frame(), Log{}) << "Return without a call and outside recollection stalls";
   EXPECT_EQ(interpreter.StepFrames(), 2u);
   EXPECT_STREQ(interpreter.ScriptName(), "sub.txt");
@@ -454,23 +474,23 @@ TEST_F(InterpreterTest, ReturnToTitleClearsTheGame) {
   ASSERT_STREQ(interpreter.Return().name, "main.txt");
   services.ReturnToTitle();
   ExpectScriptStateCleared(interpreter);
-  EXPECT_EQ(services.Take(), (Log{"ReturnToTitle", "SetSaveEntryEnabled 0", "StopMovie", "StopAllSounds", "FreeRuleTransition",
-                                  "FreeAllPartSlots", "FreeAllPictureSlots", "DestroyMessageWindow",
-                                  "FreeSaveThumbnail", "ClearSceneRecords", "ClearSoundRecords",
-                                  "ClearChoiceRecords", "ClearBacklog", "ClearMessageTexts", "DropPreviousChoice",
-                                  "InvalidateDesignRect 0,0,800,600", "SetMessageFontColor 16777215",
-                                  "SetSceneState 0,4"}));
+  EXPECT_EQ(
+      services.Take(),
+      (Log{"ReturnToTitle", "SetSaveEntryEnabled 0", "StopMovie", "StopAllSounds", "FreeRuleTransition",
+           "FreeAllPartSlots", "FreeAllPictureSlots", "DestroyMessageWindow", "FreeSaveThumbnail", "ClearSceneRecords",
+           "ClearSoundRecords", "ClearChoiceRecords", "ClearBacklog", "ClearMessageTexts", "DropPreviousChoice",
+           "InvalidateDesignRect 0,0,800,600", "SetMessageFontColor 16777215", "SetSceneState 0,4"}));
 }
 
 TEST_F(InterpreterTest, NewGameStartsFromAClearState) {
   FillGameState(interpreter, services);
   services.ResetForNewGame();
   ExpectScriptStateCleared(interpreter);
-  EXPECT_EQ(services.Take(), (Log{"FreeSaveThumbnail", "ClearMessageTexts", "ClearBacklog", "ClearSceneRecords",
-                                  "ClearSoundRecords", "ClearChoiceRecords", "ClearSaveHeader",
-                                  "SetMessageFontColor 16777215", "SetMessageFontSize 0", "SetBackgroundColor 0",
-                                  "DropPreviousChoice", "ResetWindowParts", "SetSaveEntryEnabled 1",
-                                  "SetSceneState 99,0"}));
+  EXPECT_EQ(services.Take(),
+            (Log{"FreeSaveThumbnail", "ClearMessageTexts", "ClearBacklog", "ClearSceneRecords", "ClearSoundRecords",
+                 "ClearChoiceRecords", "ClearSaveHeader", "SetMessageFontColor 16777215", "SetMessageFontSize 0",
+                 "SetBackgroundColor 0", "DropPreviousChoice", "ResetWindowParts", "SetSaveEntryEnabled 1",
+                 "SetSceneState 99,0"}));
 }
 
 }  // namespace

@@ -230,8 +230,9 @@ TEST(FindLabel, OneIndexAnswersEveryLookupInTurn) {
   const struct {
     const char* label;
     std::optional<std::uint32_t> position;
-  } lookups[] = {{"a", 3}, {"a", 3}, {"B", 11}, {"missing", std::nullopt}, {"A", 3},
-                 {"b", 11}, {"", std::nullopt}, {"bb", std::nullopt}, {"b", 11}};
+  } lookups[] = {{"a", 3}, {"a", 3},  {"B", 11},          {"missing", std::nullopt},
+                 {"A", 3}, {"b", 11}, {"", std::nullopt}, {"bb", std::nullopt},
+                 {"b", 11}};
   for (const auto& lookup : lookups) EXPECT_EQ(index.Find(lookup.label), lookup.position) << lookup.label;
 }
 
@@ -245,9 +246,17 @@ TEST(FindLabel, IgnoresLabelsInsideTextAndCutsAt0x5D) {
   EXPECT_EQ(FindLabel(Bytes(cut), "x\x81\x5dy"), std::nullopt);
 
   // Case folds ASCII only: a double-byte character's second byte stays as it is.
-  const std::string wide = "[\x82\x61" "b]";
-  EXPECT_EQ(FindLabel(Bytes(wide), "\x82\x61" "B"), std::optional<std::uint32_t>(5));
-  EXPECT_EQ(FindLabel(Bytes(wide), "\x82\x41" "b"), std::nullopt);
+  const std::string wide =
+      "[\x82\x61"
+      "b]";
+  EXPECT_EQ(FindLabel(Bytes(wide),
+                      "\x82\x61"
+                      "B"),
+            std::optional<std::uint32_t>(5));
+  EXPECT_EQ(FindLabel(Bytes(wide),
+                      "\x82\x41"
+                      "b"),
+            std::nullopt);
 }
 
 TEST(FindLabel, StopsAtTheEndOfAnUnterminatedScript) {

@@ -107,7 +107,9 @@ TEST_F(SoundCommandsTest, ChannelNamesMapOntoTheMixerChannels) {
       {"se01", "LOOP", {"Stop 10", "Play 10 door.mp3 from D:\\data\\se.mlz (archive) vol 56 fade 0 loop 1 whole 1"}},
       {"SE04", "", {"Stop 13", "Play 13 door.mp3 from D:\\data\\se.mlz (archive) vol 56 fade 0 loop 0 whole 1"}},
       // Speaker 3's level is 4: 90 x 80 x 4 / 1000; the loop option is ignored.
-      {"voice04", "LOOP", {"Stop 20", "Play 20 door.mp3 from D:\\data\\voice.mlz (archive) vol 28 fade 0 loop 0 whole 1"}},
+      {"voice04",
+       "LOOP",
+       {"Stop 20", "Play 20 door.mp3 from D:\\data\\voice.mlz (archive) vol 28 fade 0 loop 0 whole 1"}},
       {"voice10", "", {}},
       {"se05", "", {}},
       {"se00", "", {}},
@@ -144,9 +146,11 @@ TEST_F(SoundCommandsTest, VoiceVolumeFollowsTheSpeakerLevelOrTheReplayLevel) {
         << c.speaker << " " << c.replay;
   }
   sound.PlayLogoSound(0, 0);
-  EXPECT_EQ(Take(), (Log{"Stop 20", "Play 20 logo_se001.mp3 from D:\\data\\voice.mlz (archive) vol 72 fade 0 loop 0 whole 1"}));
+  EXPECT_EQ(Take(),
+            (Log{"Stop 20", "Play 20 logo_se001.mp3 from D:\\data\\voice.mlz (archive) vol 72 fade 0 loop 0 whole 1"}));
   sound.PlayLogoSound(7, 1);
-  EXPECT_EQ(Take(), (Log{"Stop 20", "Play 20 title_se008.mp3 from D:\\data\\voice.mlz (archive) vol 72 fade 0 loop 0 whole 1"}));
+  EXPECT_EQ(Take(), (Log{"Stop 20",
+                         "Play 20 title_se008.mp3 from D:\\data\\voice.mlz (archive) vol 72 fade 0 loop 0 whole 1"}));
 }
 
 TEST_F(SoundCommandsTest, ASuppressedVoiceIsRecordedButNotHeard) {

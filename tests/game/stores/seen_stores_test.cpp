@@ -37,9 +37,14 @@ TEST(SeenLists, ALookupFindsANameOnlyInItsOwnListIgnoringCase) {
     const char* name;
     bool found;
   } kCases[] = {
-      {kSeenPictures, "bg01", true},         {kSeenPictures, "evc002B.BMP", true}, {kSeenPictures, "EVC002b", false},
-      {kSeenPictures, "main.txt", false},    {kSeenScripts, "MAIN.TXT", true},     {kSeenScripts, "bg01", false},
-      {2, "bg01", false},                    {-1, "bg01", false},
+      {kSeenPictures, "bg01", true},
+      {kSeenPictures, "evc002B.BMP", true},
+      {kSeenPictures, "EVC002b", false},
+      {kSeenPictures, "main.txt", false},
+      {kSeenScripts, "MAIN.TXT", true},
+      {kSeenScripts, "bg01", false},
+      {2, "bg01", false},
+      {-1, "bg01", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(stores.HasSeenName(c.list, c.name), c.found) << c.list << " " << c.name;
 }

@@ -24,8 +24,10 @@ class TitleTest : public ArchiveGameTest {
   void SetUp() override {
     ArchiveGameTest::SetUp();
     UsePictures({
-        {"brand_BG.rbp", GreyRbp(640, 480, 800, 600), true},     {"start_base_A.rbp", GreyRbp(640, 480, 800, 600), true},
-        {"start_base_B.rbp", GreyRbp(640, 480, 800, 600), true}, {"start_base_C.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"brand_BG.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"start_base_A.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"start_base_B.rbp", GreyRbp(640, 480, 800, 600), true},
+        {"start_base_C.rbp", GreyRbp(640, 480, 800, 600), true},
         {"TITLE_PARTS.rbp", GreyRbp(1069, 577, 1336, 721), true},
     });
     UseScripts({{"main.txt", "<Mov g_started,7>[wait]<TW 100000>"}});
@@ -256,13 +258,18 @@ TEST_F(TitleTest, DispatcherRunsEachStatesScreenOrNothing) {
     std::uint32_t stateAfter;
     std::uint32_t subAfter;
   } kCases[] = {
-      {SCENE_GAME_MENU, SCENE_GAME_MENU, 7},   {SCENE_SAVE_LOAD, SCENE_SAVE_LOAD, 7},
-      {SCENE_SYSTEM, SCENE_SYSTEM, 7},         {SCENE_BACKLOG, SCENE_BACKLOG, 7},
+      {SCENE_GAME_MENU, SCENE_GAME_MENU, 7},
+      {SCENE_SAVE_LOAD, SCENE_SAVE_LOAD, 7},
+      {SCENE_SYSTEM, SCENE_SYSTEM, 7},
+      {SCENE_BACKLOG, SCENE_BACKLOG, 7},
       {98, 98, 7},
       // The extras screens run; an unknown step of theirs does nothing.
-      {SCENE_EXTRA_PICTURES, SCENE_EXTRA_PICTURES, 7}, {SCENE_CG_GALLERY, SCENE_CG_GALLERY, 7},
-      {SCENE_MUSIC_ROOM, SCENE_MUSIC_ROOM, 7},         {SCENE_RECOLLECTION, SCENE_RECOLLECTION, 7},
-      {SCENE_QUIT, SCENE_QUIT, 7},             {12345, 12345, 7},
+      {SCENE_EXTRA_PICTURES, SCENE_EXTRA_PICTURES, 7},
+      {SCENE_CG_GALLERY, SCENE_CG_GALLERY, 7},
+      {SCENE_MUSIC_ROOM, SCENE_MUSIC_ROOM, 7},
+      {SCENE_RECOLLECTION, SCENE_RECOLLECTION, 7},
+      {SCENE_QUIT, SCENE_QUIT, 7},
+      {12345, 12345, 7},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.state);

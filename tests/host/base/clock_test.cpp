@@ -65,7 +65,7 @@ TEST_F(VirtualClock, FrameCostsNoteTheRecordingThreadsWorkPerInstant) {
   });
   other.join();
   WorkFor(std::chrono::milliseconds(5));
-  Sleep(1);  // at 1017
+  Sleep(1);                       // at 1017
   HostFrameCostsBeginHostWork();  // a screenshot, say: not the program's work
   WorkFor(std::chrono::milliseconds(50));
   HostFrameCostsEndHostWork();
@@ -158,8 +158,8 @@ TEST(TimerCaps, PeriodsAndCapabilities) {
     UINT period;
     MMRESULT result;
   };
-  const Period periods[] = {{0, TIMERR_NOCANDO}, {1, TIMERR_NOERROR}, {1000000, TIMERR_NOERROR},
-                            {1000001, TIMERR_NOCANDO}};
+  const Period periods[] = {
+      {0, TIMERR_NOCANDO}, {1, TIMERR_NOERROR}, {1000000, TIMERR_NOERROR}, {1000001, TIMERR_NOCANDO}};
   for (const auto& p : periods) {
     EXPECT_EQ(timeBeginPeriod(p.period), p.result) << p.period;
     EXPECT_EQ(timeEndPeriod(p.period), p.result) << p.period;

@@ -9,15 +9,14 @@ namespace {
 std::u16string ToWide(UINT codePage, const std::string& bytes) {
   int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string wide(static_cast<size_t>(units), u'\0');
-  EXPECT_EQ(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units),
-            units);
+  EXPECT_EQ(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units), units);
   return wide;
 }
 
 std::string ToBytes(UINT codePage, const std::u16string& wide, BOOL* usedDefault = nullptr,
                     const char* defaultChar = nullptr) {
-  int bytes = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                  defaultChar, usedDefault);
+  int bytes = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, defaultChar,
+                                  usedDefault);
   std::string text(static_cast<size_t>(bytes), '\0');
   EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes,
                                 defaultChar, usedDefault),
@@ -52,7 +51,9 @@ TEST(CodePage, ShiftJisRoundTrips) {
 }
 
 TEST(CodePage, LengthMinusOneCountsTheNulAndSizeQueriesMatch) {
-  const char* text = "\x95\x5C" "a";
+  const char* text =
+      "\x95\x5C"
+      "a";
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0), 3);
   WCHAR wide[3] = {1, 1, 1};
   ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 3), 3);

@@ -61,8 +61,8 @@ std::vector<std::int16_t> Convert(const WAVEFORMATEX& from, const WAVEFORMATEX& 
 
 TEST(AcmStream, RefusesWhatIsNotSixteenBitPcmOfOneOrTwoChannelsInRange) {
   const WAVEFORMATEX good = Pcm(2, 44100);
-  const WAVEFORMATEX bad[] = {Pcm(2, 44100, 16, 2), Pcm(2, 44100, 8), Pcm(3, 44100), Pcm(0, 44100),
-                              Pcm(1, 7999),         Pcm(1, 96001)};
+  const WAVEFORMATEX bad[] = {Pcm(2, 44100, 16, 2), Pcm(2, 44100, 8), Pcm(3, 44100),
+                              Pcm(0, 44100),        Pcm(1, 7999),     Pcm(1, 96001)};
   for (const WAVEFORMATEX& format : bad) {
     HACMSTREAM stream = reinterpret_cast<HACMSTREAM>(1);
     EXPECT_EQ(acmStreamOpen(&stream, nullptr, &format, &good, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE);
@@ -85,8 +85,8 @@ TEST(AcmStream, LengthIsTheRoundedRateRatioForEachRatePair) {
                {48000, 22050, 1, 2}, {22050, 44100, 2, 2}, {32000, 44100, 1, 1}, {44100, 22050, 2, 2}};
   for (const Case& c : cases) {
     for (std::size_t frames : {1u, 999u, 44101u}) {
-      const auto samples = pcm_signal::Tones(std::vector<double>(c.fromChannels, 440.0), static_cast<int>(c.from),
-                                             frames, 0.5);
+      const auto samples =
+          pcm_signal::Tones(std::vector<double>(c.fromChannels, 440.0), static_cast<int>(c.from), frames, 0.5);
       const auto out = Convert(Pcm(c.fromChannels, c.from), Pcm(c.toChannels, c.to), samples);
       const std::size_t expected = (frames * c.to + c.from / 2) / c.from;
       EXPECT_EQ(out.size(), expected * c.toChannels) << c.from << " -> " << c.to << ", " << frames << " frames";

@@ -135,7 +135,7 @@ TEST_F(GogoModule, AsksOnlyForWhatRemainsAndEndsWithPlainFrames) {
 TEST_F(GogoModule, BitRatesTheFrameCannotCarryBecomeTheNearest) {
   struct Case {
     std::uint32_t rate, channels, asked, carried;
-  } cases[] = {{44100, 2, 16, 32}, {44100, 1, 8, 32}, {44100, 1, 24, 32}, {22050, 2, 320, 160},
+  } cases[] = {{44100, 2, 16, 32},   {44100, 1, 8, 32}, {44100, 1, 24, 32},  {22050, 2, 320, 160},
                {22050, 2, 192, 160}, {22050, 1, 8, 8},  {44100, 2, 320, 320}};
   for (const Case& c : cases) {
     g_feed = Feed{};

@@ -37,7 +37,8 @@ TEST(OggEncoder, WholeFileDecodesToTheInputLengthAndTone) {
   } cases[] = {{2, 44100}, {1, 22050}};
   for (const Case& c : cases) {
     const std::size_t frames = c.rate + 123;
-    const auto samples = pcm_signal::Tones(std::vector<double>(c.channels, 1000.0), static_cast<int>(c.rate), frames, 0.5);
+    const auto samples =
+        pcm_signal::Tones(std::vector<double>(c.channels, 1000.0), static_cast<int>(c.rate), frames, 0.5);
     const auto file = Encode(0.6f, Pcm(c.channels, c.rate), pcm_signal::Bytes(samples));
     ASSERT_GT(file.size(), 58u);
     EXPECT_EQ(std::memcmp(file.data(), "OggS", 4), 0);
@@ -50,8 +51,9 @@ TEST(OggEncoder, WholeFileDecodesToTheInputLengthAndTone) {
                                 dir.HostPath("track.ogg")));
     const auto decoded = pcm_signal::Samples(ReadFileBytes(dir.HostPath("track.raw")));
     EXPECT_EQ(decoded.size(), samples.size());
-    EXPECT_GT(pcm_signal::SnrDb(pcm_signal::Channel(decoded, c.channels, 0), pcm_signal::Channel(samples, c.channels, 0)),
-              30.0);
+    EXPECT_GT(
+        pcm_signal::SnrDb(pcm_signal::Channel(decoded, c.channels, 0), pcm_signal::Channel(samples, c.channels, 0)),
+        30.0);
   }
 }
 

@@ -91,8 +91,8 @@ TEST_F(FileApi, CreationDispositions) {
     std::filesystem::remove(dir_.HostPath("F.BIN"));
     if (c.exists) dir_.WriteFile("f.bin", "old");
     SetLastError(12345);
-    HANDLE file = CreateFileW(dir_.WidePath("F.BIN").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.creation, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(dir_.WidePath("F.BIN").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.creation, 0, nullptr);
     EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
     EXPECT_EQ(GetLastError(), c.error);
     if (file != INVALID_HANDLE_VALUE) {
@@ -108,8 +108,8 @@ TEST_F(FileApi, CreationDispositions) {
 }
 
 TEST_F(FileApi, ReadsWritesSeeksAndSizes) {
-  HANDLE file = CreateFileW(dir_.WidePath("rw.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(dir_.WidePath("rw.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD count = 0;
   ASSERT_TRUE(WriteFile(file, "0123456789", 10, &count, nullptr));
@@ -270,10 +270,15 @@ TEST_F(FileApi, InjectedWriteAndReadFaults) {
     const char* name;
     std::function<bool()> call;
   } cases[] = {
-      {"CreateFileW", [&] { return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) !=
-                                   INVALID_HANDLE_VALUE; }},
-      {"CreateFileA", [&] { return CreateFileA(dir_.EnginePath("file.bin").c_str(), GENERIC_READ, 0, nullptr,
-                                               OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE; }},
+      {"CreateFileW",
+       [&] {
+         return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE;
+       }},
+      {"CreateFileA",
+       [&] {
+         return CreateFileA(dir_.EnginePath("file.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) !=
+                INVALID_HANDLE_VALUE;
+       }},
       {"ReadFile", [&] { return ReadFile(file, buffer, 4, &done, nullptr) != FALSE || done != 0; }},
       {"WriteFile", [&] { return WriteFile(file, "abcd", 4, &done, nullptr) != FALSE || done != 0; }},
       {"SetFilePointer", [&] { return SetFilePointer(file, 2, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }},

@@ -66,8 +66,8 @@ TEST_F(FileMapping, ViewsHoldTheSameBytesAsReading) {
 TEST_F(FileMapping, RefusesWhatItCannotServe) {
   dir_.WriteFile("small.bin", "0123456789");
   dir_.WriteFile("empty.bin", "");
-  HANDLE file = CreateFileForMappingW(dir_.WidePath("small.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
+  HANDLE file =
+      CreateFileForMappingW(dir_.WidePath("small.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 11, nullptr), nullptr);  // beyond the file
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
@@ -89,8 +89,8 @@ TEST_F(FileMapping, RefusesWhatItCannotServe) {
   CloseHandle(mapping);
   CloseHandle(file);
 
-  HANDLE empty = CreateFileForMappingW(dir_.WidePath("empty.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
+  HANDLE empty =
+      CreateFileForMappingW(dir_.WidePath("empty.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(empty, INVALID_HANDLE_VALUE);
   EXPECT_EQ(CreateFileMappingW(empty, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);

@@ -20,8 +20,7 @@ struct TwoColourInfo {
 // black then white unless inverted) and a font of the face at height.
 class GlyphHost {
  public:
-  GlyphHost(int side, const char16_t* face, LONG height, LONG weight = FW_NORMAL, bool inverted = false)
-      : side_(side) {
+  GlyphHost(int side, const char16_t* face, LONG height, LONG weight = FW_NORMAL, bool inverted = false) : side_(side) {
     TwoColourInfo info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = side;

@@ -176,8 +176,8 @@ TEST_F(DecoderPluginTest, ShortBrokenAndForeignInputIsRefused) {
   // A truncated frame gives nothing: the engine takes that as the end.
   EXPECT_EQ(p.decode(handle, out.data(), data.data(), bytes - 1), 0);
   EXPECT_EQ(p.decode(handle, out.data(), data.data(), 3), 0);
-  const unsigned char garbage[][4] = {{0, 0, 0, 0}, {'R', 'I', 'F', 'F'}, {0xFF, 0xFB, 0xF0, 0}, {0xFF, 0xFB, 0x0C, 0},
-                                      {0xFF, 0xE9, 0x90, 0}};
+  const unsigned char garbage[][4] = {
+      {0, 0, 0, 0}, {'R', 'I', 'F', 'F'}, {0xFF, 0xFB, 0xF0, 0}, {0xFF, 0xFB, 0x0C, 0}, {0xFF, 0xE9, 0x90, 0}};
   for (const auto& bytesIn : garbage) {
     EXPECT_EQ(p.create(bytesIn), nullptr);
     EXPECT_NE(p.predecode(handle, bytesIn), 0);

@@ -45,7 +45,9 @@ TEST(HostThreadsTest, RuntimeCallAndFailures) {
   CloseHandle(reinterpret_cast<HANDLE>(thread));
 
   HostFailThreadCreation(2);
-  EXPECT_EQ(_beginthreadex(nullptr, 0, [](void*) -> unsigned { return 0; }, nullptr, 0, &id), 0u);
+  EXPECT_EQ(_beginthreadex(
+                nullptr, 0, [](void*) -> unsigned { return 0; }, nullptr, 0, &id),
+            0u);
   EXPECT_EQ(CreateThread(nullptr, 0, CountCall, nullptr, 0, nullptr), nullptr);
   HANDLE third = CreateThread(nullptr, 0, CountCall, nullptr, 0, nullptr);
   ASSERT_NE(third, nullptr);

@@ -10,9 +10,10 @@ namespace {
 TEST(InputScript, ParsesEveryActionAndRejectsBadEntries) {
   std::vector<ScheduledAction> actions;
   std::string error;
-  ASSERT_TRUE(ParseInputScript("100 tap 10 20; 200 press enter\n300 keydown x;400 keyup 65;500 move 1 2;"
-                               "600 blur; 700 focus;800 close\n",
-                               &actions, &error))
+  ASSERT_TRUE(
+      ParseInputScript("100 tap 10 20; 200 press enter\n300 keydown x;400 keyup 65;500 move 1 2;"
+                       "600 blur; 700 focus;800 close\n",
+                       &actions, &error))
       << error;
   using Kind = ScheduledAction::Kind;
   ASSERT_EQ(actions.size(), 10u);
@@ -38,17 +39,18 @@ TEST(InputScript, ParsesEveryActionAndRejectsBadEntries) {
 
 TEST(HostOptions, CommandLineOverEnvironmentAndTheRestPassedOn) {
   std::map<std::string, std::string> environment = {{"NOVEL_BACKEND", "sdl"}, {"NOVEL_PANEL", "240x320"}};
-  std::vector<std::string> args = {"--backend=headless", "game-arg", "--screenshot=10:/a.png;20:/b.png",
-                                   "--quit-after=500", "--clock=virtual", "--input=5 press z", "--unknown=1",
-                                   "--frame-costs=/tmp/costs.txt"};
+  std::vector<std::string> args = {
+      "--backend=headless", "game-arg",    "--screenshot=10:/a.png;20:/b.png", "--quit-after=500", "--clock=virtual",
+      "--input=5 press z",  "--unknown=1", "--frame-costs=/tmp/costs.txt"};
   HostOptions options;
   std::string error;
-  ASSERT_TRUE(ParseHostOptions(&args,
-                               [&](const char* name) {
-                                 const auto found = environment.find(name);
-                                 return found == environment.end() ? nullptr : found->second.c_str();
-                               },
-                               &options, &error))
+  ASSERT_TRUE(ParseHostOptions(
+      &args,
+      [&](const char* name) {
+        const auto found = environment.find(name);
+        return found == environment.end() ? nullptr : found->second.c_str();
+      },
+      &options, &error))
       << error;
   EXPECT_EQ(options.backend, HostOptions::Backend::Headless);
   EXPECT_EQ(options.panel.width, 240);

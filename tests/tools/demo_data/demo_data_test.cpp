@@ -25,16 +25,70 @@ const std::string kData = std::string(NOVEL_BINARY_DIR) + "/bin/data/";
 
 // Pictures the screens load by fixed name, in both picture sets.
 constexpr const char* kFixedPictures[] = {
-    "brand_BG", "start_base_A", "start_base_B", "start_base_C", "TITLE_PARTS", "M_frame_A", "M_frame_B",
-    "M_frame_C", "M_frame_NVL", "M_frame_name", "WIN_PARTS", "SELECT_BASE", "data_base_save", "data_base_load",
-    "data_parts", "LOG_BASE", "LOG_PARTS", "sys_base", "sys_parts", "OMAKE_PARTS", "base_ex_ED", "base_ex_LA",
-    "base_ex_Etc", "extra_sum1-1", "extra_sum1-2", "extra_sum2-1", "extra_sum2-2", "extra_sum3-1", "base_pic",
-    "cg_sum1-1", "cg_sum1-2", "cg_sum2-1", "cg_sum2-2", "cg_sum3-1", "cg_sum3-2", "cg_sum4-1", "cg_sum4-2",
-    "cg_sum5-1", "cg_sum5-2", "cg_sum6-1", "cg_sum6-2", "cg_sum6-3", "cg_sum6-4", "base_music", "parts_music",
-    "base_mem", "scene_sum1-1", "scene_sum2-1", "scene_sum3-1", "scene_sum4-1", "scene_sum5-1", "scene_sum6-1",
-    "chara_change_pic_chara01", "chara_change_pic_chara02", "chara_change_pic_chara03", "chara_change_pic_chara04",
-    "chara_change_pic_chara05", "chara_change_pic_chara06", "chara_change_mem_chara01", "chara_change_mem_chara02",
-    "chara_change_mem_chara03", "chara_change_mem_chara04", "chara_change_mem_chara05", "chara_change_mem_chara06",
+    "brand_BG",
+    "start_base_A",
+    "start_base_B",
+    "start_base_C",
+    "TITLE_PARTS",
+    "M_frame_A",
+    "M_frame_B",
+    "M_frame_C",
+    "M_frame_NVL",
+    "M_frame_name",
+    "WIN_PARTS",
+    "SELECT_BASE",
+    "data_base_save",
+    "data_base_load",
+    "data_parts",
+    "LOG_BASE",
+    "LOG_PARTS",
+    "sys_base",
+    "sys_parts",
+    "OMAKE_PARTS",
+    "base_ex_ED",
+    "base_ex_LA",
+    "base_ex_Etc",
+    "extra_sum1-1",
+    "extra_sum1-2",
+    "extra_sum2-1",
+    "extra_sum2-2",
+    "extra_sum3-1",
+    "base_pic",
+    "cg_sum1-1",
+    "cg_sum1-2",
+    "cg_sum2-1",
+    "cg_sum2-2",
+    "cg_sum3-1",
+    "cg_sum3-2",
+    "cg_sum4-1",
+    "cg_sum4-2",
+    "cg_sum5-1",
+    "cg_sum5-2",
+    "cg_sum6-1",
+    "cg_sum6-2",
+    "cg_sum6-3",
+    "cg_sum6-4",
+    "base_music",
+    "parts_music",
+    "base_mem",
+    "scene_sum1-1",
+    "scene_sum2-1",
+    "scene_sum3-1",
+    "scene_sum4-1",
+    "scene_sum5-1",
+    "scene_sum6-1",
+    "chara_change_pic_chara01",
+    "chara_change_pic_chara02",
+    "chara_change_pic_chara03",
+    "chara_change_pic_chara04",
+    "chara_change_pic_chara05",
+    "chara_change_pic_chara06",
+    "chara_change_mem_chara01",
+    "chara_change_mem_chara02",
+    "chara_change_mem_chara03",
+    "chara_change_mem_chara04",
+    "chara_change_mem_chara05",
+    "chara_change_mem_chara06",
 };
 
 struct ArchiveCase {
@@ -101,8 +155,8 @@ TEST_F(DemoDataTest, PictureArchivesHoldEveryEngineNamedPicture) {
 // loads the name as written plus ".rbp"; the gallery's viewer loads a CG by
 // its bare name. Both must find the picture, in both screen sizes.
 TEST_F(DemoDataTest, ScenePicturesAreFoundUnderTheNamesTheScriptsWrite) {
-  constexpr const char* kBackgrounds[] = {"bg_room", "bg_wide", "bg_observatory", "EVC002b", "EVY002-1",
-                                          "EVY002-2", "EDY-1", "EDR-1", "CG160-1"};
+  constexpr const char* kBackgrounds[] = {"bg_room",  "bg_wide", "bg_observatory", "EVC002b", "EVY002-1",
+                                          "EVY002-2", "EDY-1",   "EDR-1",          "CG160-1"};
   constexpr const char* kCharacters[] = {"chr_a", "chr_b", "chr_c", "chr_d", "chr_e"};
   for (int set = 0; set < 2; ++set) {
     const std::set<std::string> pictures = EntryNames(Index(kPictureArchives[set].file));
@@ -200,8 +254,8 @@ TEST_F(DemoDataTest, MoviesPlayWithinTheReadAheadBuffers) {
     const std::uint64_t block = Rzm2IndexBlockBytes(header.frameCount);
     ASSERT_LE(block, file.size());
     ASSERT_TRUE(ValidateRzm2Index(file.data(), block, file.size()));
-    const std::size_t limit = MovieReadBufferBytes(static_cast<int>(header.storedWidth),
-                                                   static_cast<int>(header.storedHeight));
+    const std::size_t limit =
+        MovieReadBufferBytes(static_cast<int>(header.storedWidth), static_cast<int>(header.storedHeight));
     for (std::uint32_t frame = 0; frame < header.frameCount; ++frame) {
       EXPECT_LT(ReadRzm2FrameEntry(file.data(), frame).recordBytes, limit) << "frame " << frame;
     }

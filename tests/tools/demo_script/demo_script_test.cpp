@@ -19,10 +19,10 @@ const std::string kSourceDir = std::string(NOVEL_TEST_DATA_DIR) + "/../..";
 const std::string kConverter = kSourceDir + "/tools/demo_script/demo_script.py";
 
 const char* const kStoryScripts[] = {
-    "main.txt",   "sub.txt",    "EVY020.txt", "EVY022.txt", "EVY026.txt",  "EDB002.txt",  "EDY.txt",
-    "EVR019.txt", "EVR020.txt", "EVR025.txt", "EDB003.txt", "EDR.txt",     "EVM021.txt",  "EVM022.txt",
-    "EVM024.txt", "EDB004.txt", "EDM.txt",    "EVSS011.txt", "EVSS012.txt", "EDB005.txt", "EDSS.txt",
-    "EVSH009.txt", "EVSH012.txt", "EDB006.txt", "EDSH.txt",  "EDB001.txt",
+    "main.txt",    "sub.txt",     "EVY020.txt", "EVY022.txt",  "EVY026.txt",  "EDB002.txt", "EDY.txt",
+    "EVR019.txt",  "EVR020.txt",  "EVR025.txt", "EDB003.txt",  "EDR.txt",     "EVM021.txt", "EVM022.txt",
+    "EVM024.txt",  "EDB004.txt",  "EDM.txt",    "EVSS011.txt", "EVSS012.txt", "EDB005.txt", "EDSS.txt",
+    "EVSH009.txt", "EVSH012.txt", "EDB006.txt", "EDSH.txt",    "EDB001.txt",
 };
 
 struct Conversion {
@@ -102,14 +102,18 @@ const BrokenScript kBrokenScripts[] = {
     {"character outside the code page", "<BgSet bg.bmp>\n𠮷野家です。<KW>\n", "main.txt:2: character U+20BB7"},
     {"unknown command", "<BgSet bg.bmp>\n<Fade 500>\n", "main.txt:2: unknown command <Fade 500>"},
     {"tag longer than 255 bytes",
-     "<Mov aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,"
-     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>\n",
+     "<Mov "
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>\n",
      "main.txt:1: tag of 261 bytes, more than 255"},
     {"command name longer than 31 bytes", "<WinFontColorWinFontColorWinFontCo>\n", "longer than 31 bytes"},
-    {"more than 16 arguments", "<Mov a,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16>\n", "Mov has 17 arguments, more than 16"},
+    {"more than 16 arguments", "<Mov a,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16>\n",
+     "Mov has 17 arguments, more than 16"},
     {"argument longer than 31 bytes", "<Mov abcdefghijabcdefghijabcdefghijab,1>\n", "longer than 31 bytes"},
-    {"choice text longer than 31 bytes",
-     "[a]\n<SltAdd 1,a,ながいながいながいながいながいな>\n", "argument ながいながいながいながいながいな of SltAdd"},
+    {"choice text longer than 31 bytes", "[a]\n<SltAdd 1,a,ながいながいながいながいながいな>\n",
+     "argument ながいながいながいながいながいな of SltAdd"},
     {"ASCII blank inside a tag", "[a]\n<SltAdd 1,a,East road>\n", "main.txt:2: ASCII blank inside"},
     {"'>' in a condition", "[a]\n<IF a,count>1>\n", "'>' can only be written as '>='"},
     {"negative literal in a condition", "[a]\n<IF a,count==-1>\n", "negative number"},
@@ -128,18 +132,21 @@ const BrokenScript kBrokenScripts[] = {
     {"unknown UpDate kind", "<UpDate Wipe,500>\n", "UpDate kind Wipe"},
     {"unknown Effect kind", "<Effect Flash>\n", "Effect kind Flash"},
     {"page of four lines", "一<CR>二<CR>三<CR>四<KW>\n<WinClear>\n", "main.txt:1: page of 4 lines, more than 3"},
-    {"page continued after KW to four lines", "一<CR>二<KW>\n三<CR>四<CR>五<KW>\n<WinClear>\n", "main.txt:2: page of 4 lines"},
+    {"page continued after KW to four lines", "一<CR>二<KW>\n三<CR>四<CR>五<KW>\n<WinClear>\n",
+     "main.txt:2: page of 4 lines"},
     {"line wider than 28 characters", "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへ<KW>\n",
      "wider than 28 full-width characters"},
     {"page text over 159 bytes",
      "あいうえおかきくけこさしすせそたちつてとなにぬねのはひ<CR>"
-     "あいうえおかきくけこさしすせそたちつてとなにぬねのはひ<CR>あいうえおかきくけこさしすせそたちつてとなにぬねのはひ<KW>\n",
+     "あいうえおかきくけこさしすせそたちつてとなにぬねのはひ<CR>あいうえおかきくけこさしすせそたちつてとなにぬねのはひ<"
+     "KW>\n",
      "main.txt:1: page text of 164 bytes, more than 159"},
     {"speaker name longer than 31 bytes", "【とてもながいなまえのとてもながいひと】こんにちは<KW>\n",
      "longer than 31 bytes"},
     {"speaker on a NOVEL page", "<WinType NOVEL>\n【トバル】こんにちは<KW>\n", "speaker name on a NOVEL page"},
     {"label inside message text", "こんにちは\n[a]\n<KW>\n", "main.txt:2: a label or comment inside message text"},
-    {"comment inside message text", "こんにちは\n// note\n<KW>\n", "main.txt:2: a label or comment inside message text"},
+    {"comment inside message text", "こんにちは\n// note\n<KW>\n",
+     "main.txt:2: a label or comment inside message text"},
     {"text not ended by a tag", "<KW>\nこんにちは\n", "end it with a tag"},
 };
 
@@ -159,7 +166,8 @@ TEST_P(DemoScriptRefuses, TheBrokenScriptWithItsMessage) {
 
 std::string CaseName(const ::testing::TestParamInfo<BrokenScript>& info) {
   std::string name;
-  for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  for (const char* c = info.param.what; *c != '\0'; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 }
 
