@@ -241,6 +241,8 @@ def main():
         print(problem)
     if problems:
         print("%d forbidden includes" % len(problems))
+    else:
+        print("%d source files: every include keeps to docs/architecture.md" % len(list(source_files(args.root))))
     return 1 if problems else 0
 
 

@@ -77,7 +77,7 @@ TEST(IncludeCheck, ATreeThatKeepsTheRulesPasses) {
   WriteAllowedTree(tree, kTable + kEngineFloors);
   const Check check = RunCheck(tree);
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(check.output, "");
+  EXPECT_NE(check.output.find("every include keeps to docs/architecture.md"), std::string::npos) << check.output;
 }
 
 TEST(IncludeCheck, AForbiddenFolderAndAnUpwardFloorAreBothNamedThenPassOnceGone) {
