@@ -28,6 +28,10 @@ DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dem
 VOICE_NAME_LIMIT = 23  # the backlog keeps 24 bytes with the terminator
 SOUND_NAME_LIMIT = 31  # music and effect records of 32 bytes
 VOICE_RATE = 22050
+# Each kind's peak, of full scale. The game plays music, a voice and an effect
+# at once and its mixer adds them: the three peaks together stay below full
+# scale, with room for the encoders' overshoot, so nothing ever clips.
+PEAK_LEVELS = {"bgm": 0.25, "voice": 0.4, "se": 0.2}
 
 
 class SourceError(Exception):
@@ -96,7 +100,7 @@ def run_job(job_and_out):
             samples = [speech.speak(*job.make, rate=job.rate, seed_name=job.name)]
         else:
             samples = synth.render_score(job.make)
-        sound_files.write_wav(wav, samples, job.rate)
+        sound_files.write_wav(wav, samples, job.rate, PEAK_LEVELS[job.kind])
         title = job.make.title if job.kind != "voice" else ""
         sound_files.encode(wav, os.path.join(out, job.file()), job.name, job.encoding, job.rate, job.channels, title)
         return None

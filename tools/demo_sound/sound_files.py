@@ -5,13 +5,12 @@ import sys
 import wave
 import zlib
 
-PEAK = 0.7  # of full scale, after normalising
 
-
-def write_wav(path, channels, rate):
-    """Normalises the float channels to PEAK and writes them interleaved."""
+def write_wav(path, channels, rate, peak_level):
+    """Normalises the float channels to peak_level of full scale and writes
+    them interleaved."""
     peak = max((abs(s) for channel in channels for s in channel), default=0.0)
-    scale = PEAK * 32767 / peak if peak > 0 else 0.0
+    scale = peak_level * 32767 / peak if peak > 0 else 0.0
     pcm = array.array("h", [0]) * (len(channels[0]) * len(channels))
     for c, channel in enumerate(channels):
         pcm[c::len(channels)] = array.array("h", (int(round(s * scale)) for s in channel))

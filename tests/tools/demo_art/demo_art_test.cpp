@@ -2,6 +2,7 @@
 // is drawn in both picture sets, at least as large as the engine reads from
 // it and listed for the picture maker; thumbnails name what the game shows;
 // movie frames come at their size and count; two runs give the same bytes.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,119 @@ TEST_F(DemoArt, RulePictureIsAScreenSizedGradedOrder) {
     for (std::size_t i = 1; i < rule.rgba.size(); i += 4) levels.insert(rule.rgba[i] >> 2);
     EXPECT_GE(levels.size(), 60u) << "the wipe needs most of the 64 green levels to run smoothly";
   }
+}
+
+// A rectangle in design units (800 x 600).
+struct DesignRect {
+  std::uint32_t x, y, w, h;
+};
+
+// The pixels of one picture of a set, read in design units as the engine
+// converts them.
+class SetPicture {
+ public:
+  SetPicture(const SourcePicture& picture, const PictureSet& set) : picture_(picture), set_(set) {}
+
+  std::uint32_t X(std::uint32_t design) const { return design * set_.width / 800; }
+  std::uint32_t Y(std::uint32_t design) const { return design * set_.height / 600; }
+
+  // White lettering or outline: bright and mostly opaque.
+  bool IsWhite(std::uint32_t x, std::uint32_t y) const {
+    const std::uint8_t* p = &picture_.rgba[4 * (std::size_t{y} * picture_.width + x)];
+    return p[0] >= 200 && p[1] >= 200 && p[2] >= 200 && p[3] >= 128;
+  }
+
+  // Device rows y0 to y1 (excluded) of design column x that are white.
+  std::size_t WhiteRowsAt(std::uint32_t x, std::uint32_t y0, std::uint32_t y1) const {
+    std::size_t white = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) white += IsWhite(X(x), y);
+    return white;
+  }
+
+  // White pixels inside a design rectangle.
+  std::size_t WhiteIn(const DesignRect& r) const {
+    std::size_t white = 0;
+    for (std::uint32_t y = Y(r.y); y < std::min(Y(r.y + r.h), picture_.height); ++y)
+      for (std::uint32_t x = X(r.x); x < std::min(X(r.x + r.w), picture_.width); ++x) white += IsWhite(x, y);
+    return white;
+  }
+
+  // How wide the white inside a piece runs, its 2-pixel edge left out.
+  std::uint32_t WhiteSpanInside(const DesignRect& r) const {
+    std::uint32_t left = picture_.width, right = 0;
+    for (std::uint32_t y = Y(r.y) + 2; y + 2 < Y(r.y) + Y(r.h); ++y)
+      for (std::uint32_t x = X(r.x) + 2; x + 2 < X(r.x) + X(r.w); ++x)
+        if (IsWhite(x, y)) left = std::min(left, x), right = std::max(right, x + 1);
+    return right > left ? right - left : 0;
+  }
+
+ private:
+  const SourcePicture& picture_;
+  const PictureSet& set_;
+};
+
+// The backlog writes each of its five rows (110 units apart) as a speaker
+// line at 22 units below the row's top and three text lines at 48, 74 and
+// 100, 22 units high, their letters filling about the top 20 units: every
+// row's box, its outline, holds all four lines.
+TEST_F(DemoArt, BacklogRowsHoldTheSpeakerAndThreeLines) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  for (const PictureSet& set : kSets) {
+    const SourcePicture log = ReadPicture(std::string("art/") + set.folder + "/LOG_BASE.png");
+    const SetPicture picture(log, set);
+    for (std::uint32_t row = 0; row < 5; ++row) {
+      SCOPED_TRACE(std::string(set.folder) + " row " + std::to_string(row));
+      const std::uint32_t top = 110 * row;
+      constexpr std::uint32_t kColumn = 400;
+      EXPECT_GT(picture.WhiteRowsAt(kColumn, picture.Y(top), picture.Y(top + 22)), 0u) << "no edge above the speaker";
+      EXPECT_EQ(picture.WhiteRowsAt(kColumn, picture.Y(top + 22), picture.Y(top + 120)), 0u)
+          << "an edge crosses the lines";
+      EXPECT_GT(picture.WhiteRowsAt(kColumn, picture.Y(top + 120), picture.Y(top + 126)), 0u)
+          << "no edge below the third line";
+    }
+  }
+}
+
+// Title variant 1 lays the ending pictures over its background at fixed
+// places; the background's lettering (the game's title, the menu) keeps
+// clear of all five, so whichever endings were seen the title reads.
+TEST_F(DemoArt, TitleLetteringKeepsClearOfTheEndingPictures) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  constexpr DesignRect kEndingPictures[] = {
+      {264, 97, 448, 503}, {647, 249, 160, 351}, {288, 12, 256, 371}, {488, 0, 320, 329}, {654, 0, 152, 329},
+  };
+  for (const PictureSet& set : kSets) {
+    SCOPED_TRACE(set.folder);
+    const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/start_base_B.png");
+    const SetPicture picture(base, set);
+    for (const DesignRect& ending : kEndingPictures) EXPECT_EQ(picture.WhiteIn(ending), 0u) << ending.x;
+    // The title, left of them and above the menu.
+    EXPECT_GT(picture.WhiteIn({0, 0, 264, 300}), 0u);
+  }
+}
+
+// The system screen lays its toggles' chosen state and three fixed bars
+// from "sys_parts": each says what it is in words, the chosen state's mark
+// beside the choice's name (a lone mark would hide that name). Beside the
+// two fixed knob-shaped parts the background says what they show. At 640
+// x 480 only: the 320 x 240 letters are a few pixels high, too blurred to
+// measure.
+TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  const PictureSet& set = kSets[0];
+  const SourcePicture parts = ReadPicture(std::string("art/") + set.folder + "/sys_parts.png");
+  const SetPicture sheet(parts, set);
+  constexpr DesignRect kWordedParts[] = {
+      {0, 0, 128, 21},  {0, 21, 128, 21},  {0, 105, 128, 21}, {0, 126, 128, 21},  // chosen states
+      {0, 42, 128, 21}, {0, 147, 128, 21}, {0, 189, 128, 21},                     // fixed bars
+  };
+  for (const DesignRect& part : kWordedParts) {
+    // A lone mark is about as wide as the part is high; a word runs wider.
+    EXPECT_GT(sheet.WhiteSpanInside(part), sheet.Y(part.h) * 3 / 2) << "sys_parts at y " << part.y;
+  }
+  const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/sys_base.png");
+  const SetPicture screen(base, set);
+  for (std::uint32_t knobY : {170u, 254u}) EXPECT_GT(screen.WhiteIn({0, knobY, 206, 24}), 0u) << knobY;
 }
 
 // Each thumbnail cell names what the screen opens there: the CG identifier

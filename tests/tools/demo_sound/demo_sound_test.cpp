@@ -1,13 +1,16 @@
 // The demo game's sound maker, run as the data build runs it: every sound the
 // engine names is among its sources; the WAVs have the scored length, rate and
-// channels at a level neither silent nor clipping; two runs give the same
-// bytes; the engine's own streams over the real plug-ins decode what lame and
-// oggenc wrote; broken sources fail with a message that says what is wrong.
+// channels at a level neither silent nor clipping, even music, a voice and an
+// effect together; two runs give the same bytes; the engine's own streams over
+// the real plug-ins decode what lame and oggenc wrote; broken sources fail with
+// a message that says what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,8 +161,9 @@ TEST_F(DemoSoundRun, WavsHaveTheScoredShapeAndAHealthyLevel) {
     }
     int peak = 0;
     for (std::int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    EXPECT_LT(peak, 32000);
-    EXPECT_GT(peak, 16000);
+    // Below half scale, as the game mixes several at once, yet well heard.
+    EXPECT_LT(peak, 16384);
+    EXPECT_GT(peak, 6000);
     EXPECT_GT(RmsDbfs(wav.samples.data(), wav.samples.size()), -30.0);
   }
 }
@@ -216,26 +220,43 @@ std::vector<std::int16_t> ReadAll(Stream& stream) {
   return pcm;
 }
 
+// One made sound as the engine's stream decodes it (nothing when it does
+// not open).
+struct Decoded {
+  bool ogg = false;
+  WAVEFORMATEX format{};
+  std::vector<std::int16_t> pcm;
+};
+Decoded Decode(const ScopedTempDir& dir, const Made& made) {
+  const std::vector<std::uint8_t> encoded = ReadFileBytes(dir.HostPath(made.file));
+  const auto size = static_cast<std::uint32_t>(encoded.size());
+  Decoded decoded;
+  decoded.ogg = std::string(made.file).find(".ogg") != std::string::npos;
+  if (decoded.ogg) {
+    COggStream stream;
+    if (stream.OpenMemory(encoded.data(), size) != 0) return decoded;
+    decoded.format = stream.GetFormat();
+    decoded.pcm = ReadAll(stream);
+  } else {
+    CMp3Stream stream;
+    if (stream.OpenMemory(encoded.data(), size) != 0) return decoded;
+    decoded.format = stream.GetFormat();
+    decoded.pcm = ReadAll(stream);
+  }
+  return decoded;
+}
+
 TEST_F(EngineDecoders, OpenEachEncodingAtItsRateAndChannelsAndDecodeItsSound) {
   for (const Made& made : kMade) {
     SCOPED_TRACE(made.name);
-    const std::vector<std::uint8_t> encoded = ReadFileBytes(first_->HostPath(made.file));
     const Wav wav = ReadWav(WavPath(*first_, made));
-    ASSERT_FALSE(encoded.empty());
-    std::vector<std::int16_t> pcm;
-    WAVEFORMATEX format{};
-    const auto size = static_cast<std::uint32_t>(encoded.size());
-    if (std::string(made.file).find(".ogg") != std::string::npos) {
-      COggStream stream;
-      ASSERT_EQ(stream.OpenMemory(encoded.data(), size), 0);
-      format = stream.GetFormat();
-      pcm = ReadAll(stream);
+    const Decoded decoded = Decode(*first_, made);
+    const std::vector<std::int16_t>& pcm = decoded.pcm;
+    const WAVEFORMATEX& format = decoded.format;
+    ASSERT_FALSE(pcm.empty()) << "did not open or decode";
+    if (decoded.ogg) {
       EXPECT_EQ(pcm.size(), wav.samples.size());  // Vorbis keeps the exact length
     } else {
-      CMp3Stream stream;
-      ASSERT_EQ(stream.OpenMemory(encoded.data(), size), 0);
-      format = stream.GetFormat();
-      pcm = ReadAll(stream);
       // the encoder's delay and padding add at most a few frames
       EXPECT_GE(pcm.size(), wav.samples.size());
       EXPECT_LT(pcm.size(), wav.samples.size() + 4u * 1152 * made.channels);
@@ -243,9 +264,24 @@ TEST_F(EngineDecoders, OpenEachEncodingAtItsRateAndChannelsAndDecodeItsSound) {
     EXPECT_EQ(format.nSamplesPerSec, made.rate);
     EXPECT_EQ(format.nChannels, made.channels);
     EXPECT_EQ(format.wBitsPerSample, 16);
-    ASSERT_FALSE(pcm.empty());
     EXPECT_NEAR(RmsDbfs(pcm.data(), pcm.size()), RmsDbfs(wav.samples.data(), wav.samples.size()), 1.5);
   }
+}
+
+// The game plays music, a voice and an effect at once, and its mixer adds
+// them and saturates at full scale: decoded as the mixer reads them, the
+// loudest of each kind together stay below it.
+TEST_F(EngineDecoders, MusicAVoiceAndAnEffectTogetherStayBelowFullScale) {
+  std::map<std::string, int> loudest;  // by kind, the folder of the file
+  for (const Made& made : kMade) {
+    const Decoded decoded = Decode(*first_, made);
+    ASSERT_FALSE(decoded.pcm.empty()) << made.name;
+    const std::string kind = std::string(made.file).substr(0, std::string(made.file).find('/'));
+    for (std::int16_t s : decoded.pcm) loudest[kind] = std::max(loudest[kind], std::abs(static_cast<int>(s)));
+  }
+  ASSERT_EQ(loudest.size(), 3u);
+  EXPECT_LT(loudest["bgm"] + loudest["voice"] + loudest["se"], 32767)
+      << "music " << loudest["bgm"] << ", voice " << loudest["voice"] << ", effect " << loudest["se"];
 }
 
 // A small demo source folder with one fault at a time.
