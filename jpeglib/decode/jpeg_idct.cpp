@@ -18,18 +18,18 @@ inline std::int16_t toSample(std::int64_t value) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
 }
 
-// Basis tables of an N-point inverse at 2^20. `fastScale` divides out the
-// fast method's per-frequency scale.
+// Basis tables of an N-point inverse at 2^20, the fast method's
+// per-frequency scale divided out.
 struct Basis {
   std::int32_t value[8][8];  // [frequency][position]
 };
 constexpr int kBasisBits = 20;
 
-Basis makeBasis(int n, bool fastScale) {
+Basis makeBasis(int n) {
   Basis basis{};
   for (int u = 0; u < n; ++u) {
     const double weight =
-        (u == 0 ? M_SQRT1_2 : 1.0) / 2.0 / (fastScale && u != 0 ? std::sqrt(2.0) * std::cos(u * M_PI / 16.0) : 1.0);
+        (u == 0 ? M_SQRT1_2 : 1.0) / 2.0 / (u != 0 ? std::sqrt(2.0) * std::cos(u * M_PI / 16.0) : 1.0);
     for (int x = 0; x < n; ++x) {
       basis.value[u][x] = static_cast<std::int32_t>(
           std::lround(weight * std::cos((2 * x + 1) * u * M_PI / (2.0 * n)) * (1 << kBasisBits)));
@@ -39,7 +39,7 @@ Basis makeBasis(int n, bool fastScale) {
 }
 
 const Basis& fastReducedBasis(int n) {
-  static const Basis tables[2] = {makeBasis(4, true), makeBasis(2, true)};
+  static const Basis tables[2] = {makeBasis(4), makeBasis(2)};
   return tables[n == 4 ? 0 : 1];
 }
 
@@ -84,14 +84,11 @@ void accurateInversePass(const In* in, std::int64_t out[8], int step) {
   const std::int64_t t = f5 * 18205 + f3 * 27246, u = f5 * 27246 - f3 * 18205;
   const std::int64_t o0 = ((w + t) * 5793 + 2048) >> 12, o3 = ((b + u) * 5793 + 2048) >> 12;
   const std::int64_t o1 = (w - t) + (b - u), o2 = (w - t) - (b - u);
-  out[0] = e0 + o0;
-  out[7] = e0 - o0;
-  out[1] = e1 + o1;
-  out[6] = e1 - o1;
-  out[2] = e2 + o2;
-  out[5] = e2 - o2;
-  out[3] = e3 + o3;
-  out[4] = e3 - o3;
+  const std::int64_t even[4] = {e0, e1, e2, e3}, odd[4] = {o0, o1, o2, o3};
+  for (int k = 0; k < 4; ++k) {
+    out[k] = even[k] + odd[k];
+    out[7 - k] = even[k] - odd[k];
+  }
 }
 
 // One 8-point pass of the fast inverse (constants over 32768: sqrt 2,

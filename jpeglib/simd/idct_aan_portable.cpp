@@ -29,12 +29,11 @@ void aanInverse(std::int16_t* x, int step) {
   const std::int16_t o12 = lane(mulHigh(shiftLeft(z10, 3), kIdctAanOdd) + z5);
   const std::int16_t t6 = lane(o12 - t7), t5 = lane(o11 - t6), t4 = lane(o10 + t5);
 
-  x[0] = lane(t0 + t7);
-  x[7 * step] = lane(t0 - t7);
-  x[step] = lane(t1 + t6);
-  x[6 * step] = lane(t1 - t6);
-  x[2 * step] = lane(t2 + t5);
-  x[5 * step] = lane(t2 - t5);
+  const std::int16_t upper[3] = {t0, t1, t2}, lower[3] = {t7, t6, t5};
+  for (int k = 0; k < 3; ++k) {
+    x[k * step] = lane(upper[k] + lower[k]);
+    x[(7 - k) * step] = lane(upper[k] - lower[k]);
+  }
   x[4 * step] = lane(t3 + t4);
   x[3 * step] = lane(t3 - t4);
 }

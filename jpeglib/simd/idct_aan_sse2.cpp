@@ -30,12 +30,12 @@ using sse2_util::store;
   const __m128i o12 = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(z10, 3), odd), z5);
   const __m128i t6 = _mm_sub_epi16(o12, t7), t5 = _mm_sub_epi16(o11, t6), t4 = _mm_add_epi16(o10, t5);
 
-  x[0] = _mm_add_epi16(t0, t7);
-  x[7] = _mm_sub_epi16(t0, t7);
-  x[1] = _mm_add_epi16(t1, t6);
-  x[6] = _mm_sub_epi16(t1, t6);
-  x[2] = _mm_add_epi16(t2, t5);
-  x[5] = _mm_sub_epi16(t2, t5);
+  const __m128i upper[3] = {t0, t1, t2}, lower[3] = {t7, t6, t5};
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    x[k] = _mm_add_epi16(upper[k], lower[k]);
+    x[7 - k] = _mm_sub_epi16(upper[k], lower[k]);
+  }
   x[4] = _mm_add_epi16(t3, t4);
   x[3] = _mm_sub_epi16(t3, t4);
 }

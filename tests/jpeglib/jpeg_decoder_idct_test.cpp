@@ -35,6 +35,15 @@ void DoubleInverse(const std::int16_t in[64], double out[64]) {
   }
 }
 
+// Coefficients as dequantised pictures carry them: large low frequencies,
+// small high ones, many zeros.
+void PictureLikeBlock(std::mt19937& random, std::int16_t block[64]) {
+  for (int i = 0; i < 64; ++i) {
+    const int range = i == 0 ? 1024 : 512 / (1 + (i % 8) + (i / 8));
+    block[i] = random() % 3 == 0 ? 0 : static_cast<std::int16_t>(static_cast<int>(random() % (2 * range + 1)) - range);
+  }
+}
+
 TEST(JpegDecoderIdct, VectorFormsEqualTheirPortableFormsEvenOnExtremeBlocks) {
   const struct {
     const char* name;
@@ -71,58 +80,50 @@ TEST(JpegDecoderIdct, VectorFormsEqualTheirPortableFormsEvenOnExtremeBlocks) {
   }
 }
 
-TEST(JpegDecoderIdct, LaneFormIsWithinOneOfDoublePrecision) {
-  std::mt19937 random(3);
-  double worst = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::int16_t block[64] = {};
-    // Coefficients as dequantised pictures carry them: large low
-    // frequencies, small high ones, many zeros.
-    for (int i = 0; i < 64; ++i) {
-      const int range = i == 0 ? 1024 : 512 / (1 + (i % 8) + (i / 8));
-      if (random() % 3 != 0) block[i] = static_cast<std::int16_t>(static_cast<int>(random() % (2 * range + 1)) - range);
-    }
-    double reference[64];
-    DoubleInverse(block, reference);
-    simd_portable::idctBlockLanes(block);
-    for (int i = 0; i < 64; ++i) worst = std::fmax(worst, std::fabs(block[i] - reference[i]));
-  }
-  std::printf("largest difference from double precision: %.3f\n", worst);
-  EXPECT_LE(worst, 1.0);
-}
-
-// Kind 0 takes what dequantizeFast delivers: a picture's coefficients
-// dequantised by an all-ones table come out near the exact inverse, a
-// little below it on average (its products and its last shift truncate).
-TEST(JpegDecoderIdct, KindZeroLanesStayCloseToTheExactInverse) {
+// Picture-like coefficients dequantised by an all-ones table come out near
+// the exact inverse: the accurate lanes within one level, the kind-0 lanes
+// (which take what dequantizeFast delivers) a little below it on average,
+// as their products and their last shift truncate.
+TEST(JpegDecoderIdct, LaneFormsStayCloseToDoublePrecision) {
   std::uint16_t ones[64];
   std::fill(std::begin(ones), std::end(ones), std::uint16_t{1});
-  std::int32_t table[80];
-  prepareDequantTableScaled(ones, table);
-  std::mt19937 random(9);
-  double worst = 0, bias = 0;
-  int samples = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::int16_t block[64] = {};
-    for (int i = 0; i < 64; ++i) {
-      const int range = i == 0 ? 1024 : 512 / (1 + (i % 8) + (i / 8));
-      if (random() % 3 != 0) block[i] = static_cast<std::int16_t>(static_cast<int>(random() % (2 * range + 1)) - range);
+  std::int32_t plainTable[80], scaledTable[80];
+  prepareDequantTablePlain(ones, plainTable);
+  prepareDequantTableScaled(ones, scaledTable);
+  const struct {
+    const char* name;
+    JpegDequantizer dequantize;
+    const std::int32_t* table;
+    JpegBlockTransform transform;
+    double worstBound;
+    double biasBound;
+  } kernels[] = {
+      {"accurate", dequantizeAccurate, plainTable, simd_portable::idctBlockLanes, 1.0, 0.1},
+      {"kind 0", dequantizeFast, scaledTable, simd_portable::idctAanBlockMmx, 4.0, 0.6},
+  };
+  for (const auto& kernel : kernels) {
+    std::mt19937 random(3);
+    double worst = 0, bias = 0;
+    int samples = 0;
+    for (int round = 0; round < 20000; ++round) {
+      std::int16_t block[64];
+      PictureLikeBlock(random, block);
+      double reference[64];
+      DoubleInverse(block, reference);
+      kernel.dequantize(block, kernel.table);
+      kernel.transform(block);
+      for (int i = 0; i < 64; ++i) {
+        worst = std::fmax(worst, std::fabs(block[i] - reference[i]));
+        if (reference[i] <= 0.0 || reference[i] >= 255.0) continue;
+        bias += block[i] - reference[i];
+        ++samples;
+      }
     }
-    double reference[64];
-    DoubleInverse(block, reference);
-    dequantizeFast(block, table);
-    simd_portable::idctAanBlockMmx(block);
-    for (int i = 0; i < 64; ++i) {
-      if (reference[i] <= 0.0 || reference[i] >= 255.0) continue;
-      worst = std::fmax(worst, std::fabs(block[i] - reference[i]));
-      bias += block[i] - reference[i];
-      ++samples;
-    }
+    bias /= samples;
+    std::printf("%s: largest difference from double precision %.3f, mean %.3f\n", kernel.name, worst, bias);
+    EXPECT_LE(worst, kernel.worstBound) << kernel.name;
+    EXPECT_LT(std::fabs(bias), kernel.biasBound) << kernel.name;
   }
-  bias /= samples;
-  std::printf("largest difference from double precision: %.3f, mean %.3f\n", worst, bias);
-  EXPECT_LE(worst, 4.0);
-  EXPECT_LT(std::fabs(bias), 0.6);
 }
 
 TEST(JpegDecoderIdct, SimdClassesRunTheKindZeroLanes) {
