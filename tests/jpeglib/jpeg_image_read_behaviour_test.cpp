@@ -289,6 +289,9 @@ TEST(JpegImageReadBehaviour, InterruptionServesEveryKindOfRead) {
       {"smooth 4:2:0", EncodeOurs(32, 32, JPEG_SAMPLING_420, false), ReadKind::Smooth, 3},
       {"smooth 4:2:2", EncodeOurs(32, 16, JPEG_SAMPLING_422, false), ReadKind::Smooth, 3},
       {"coefficients", EncodeOurs(32, 32, JPEG_SAMPLING_420, false), ReadKind::Coefficients, 3},
+      // Ten scans: the two DC scans over the 4 MCUs, eight AC scans of one
+      // component, four of luma's 16 blocks and four of chroma's 4.
+      {"progressive", EncodeOurs(32, 32, JPEG_SAMPLING_420, true), ReadKind::Pixels, 2 * 3 + 4 * 15 + 4 * 3},
       {"non-interleaved coefficients", nonInterleaved, ReadKind::Coefficients, 15 + 3 + 3},
   };
   for (const auto& c : cases) {
