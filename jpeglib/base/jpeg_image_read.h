@@ -41,6 +41,10 @@ struct JpegImageRead {
   int mcuPixelsHigh = 8;
   int outputWidth = 0;
   int outputHeight = 0;
+  // Output pixels of the unit an interrupted scan names: an MCU, or a block
+  // of a one-component scan.
+  int unitPixelsWide = 8;
+  int unitPixelsHigh = 8;
   // Output pixels written, [left, right) x [top, bottom); they land on the
   // picture moved by (left, top).
   int clip[4] = {};

@@ -68,6 +68,7 @@ struct JPEG_SCAN {
   unsigned restartCounter = 0;
   int resumeColumn = 0;
   int resumeRow = 0;
+  int eobRun = 0;  // blocks left in a progressive read's end-of-band run
   std::int16_t dcPredictor[kJpegMaxComponents] = {};
 };
 

@@ -1,6 +1,7 @@
 // Inverse DCTs. Method 0 takes coefficients carrying the fast transform's
 // scale (dequantizeFast) and runs the Arai-Agui-Nakajima inverse at full
-// size; method 1 takes plain coefficients. Method 1's reduced sizes give
+// size; method 1 takes plain coefficients and runs the integer inverse of
+// the method-1 forward transform at full size. Method 1's reduced sizes give
 // each 2 x 2, 4 x 4 or 8 x 8 pixel group the mean of the full inverse over
 // it, from all the coefficients that do not cancel in that mean; method 0's
 // reduced sizes sample the low-frequency basis at the group centres. A flat
@@ -17,18 +18,18 @@ inline std::int16_t toSample(std::int64_t value) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
 }
 
-// Basis tables of an N-point inverse at 2^20. `fastScale` divides out the
-// fast method's per-frequency scale.
+// Basis tables of an N-point inverse at 2^20, the fast method's
+// per-frequency scale divided out.
 struct Basis {
   std::int32_t value[8][8];  // [frequency][position]
 };
 constexpr int kBasisBits = 20;
 
-Basis makeBasis(int n, bool fastScale) {
+Basis makeBasis(int n) {
   Basis basis{};
   for (int u = 0; u < n; ++u) {
     const double weight =
-        (u == 0 ? M_SQRT1_2 : 1.0) / 2.0 / (fastScale && u != 0 ? std::sqrt(2.0) * std::cos(u * M_PI / 16.0) : 1.0);
+        (u == 0 ? M_SQRT1_2 : 1.0) / 2.0 / (u != 0 ? std::sqrt(2.0) * std::cos(u * M_PI / 16.0) : 1.0);
     for (int x = 0; x < n; ++x) {
       basis.value[u][x] = static_cast<std::int32_t>(
           std::lround(weight * std::cos((2 * x + 1) * u * M_PI / (2.0 * n)) * (1 << kBasisBits)));
@@ -37,13 +38,8 @@ Basis makeBasis(int n, bool fastScale) {
   return basis;
 }
 
-const Basis& accurateBasis() {
-  static const Basis table = makeBasis(8, false);
-  return table;
-}
-
 const Basis& fastReducedBasis(int n) {
-  static const Basis tables[2] = {makeBasis(4, true), makeBasis(2, true)};
+  static const Basis tables[2] = {makeBasis(4), makeBasis(2)};
   return tables[n == 4 ? 0 : 1];
 }
 
@@ -68,6 +64,30 @@ void matrixIdct(std::int16_t block[64], int n, const Basis& basis, int extraBits
       for (int v = 0; v < n; ++v) sum += rows[v][x] * basis.value[v][y];
       block[y * n + x] = toSample((sum + round) >> shift);
     }
+  }
+}
+
+// One 8-point pass of the accurate inverse, the method-1 forward transform
+// run backwards: outputs at sqrt 8 times the plain inverse and 2^15 times
+// the input scale, before the caller's rounding. Constants over 32768:
+// cos and sin of pi/16 and 3 pi/16, sqrt 2 cos and sin of pi/8; sqrt 2
+// over 4096, its products rounded back to 2^15.
+template <typename In>
+void accurateInversePass(const In* in, std::int64_t out[8], int step) {
+  const std::int64_t f0 = in[0], f1 = in[step], f2 = in[2 * step], f3 = in[3 * step];
+  const std::int64_t f4 = in[4 * step], f5 = in[5 * step], f6 = in[6 * step], f7 = in[7 * step];
+  const std::int64_t sum = (f0 + f4) * 32768, difference = (f0 - f4) * 32768;
+  const std::int64_t r1 = f2 * 42813 + f6 * 17734, r2 = f2 * 17734 - f6 * 42813;
+  const std::int64_t e0 = sum + r1, e3 = sum - r1, e1 = difference + r2, e2 = difference - r2;
+
+  const std::int64_t w = f1 * 32138 + f7 * 6393, b = f1 * 6393 - f7 * 32138;
+  const std::int64_t t = f5 * 18205 + f3 * 27246, u = f5 * 27246 - f3 * 18205;
+  const std::int64_t o0 = ((w + t) * 5793 + 2048) >> 12, o3 = ((b + u) * 5793 + 2048) >> 12;
+  const std::int64_t o1 = (w - t) + (b - u), o2 = (w - t) - (b - u);
+  const std::int64_t even[4] = {e0, e1, e2, e3}, odd[4] = {o0, o1, o2, o3};
+  for (int k = 0; k < 4; ++k) {
+    out[k] = even[k] + odd[k];
+    out[7 - k] = even[k] - odd[k];
   }
 }
 
@@ -115,7 +135,20 @@ void idctFast4x4(std::int16_t block[64]) { matrixIdct(block, 4, fastReducedBasis
 void idctFast2x2(std::int16_t block[64]) { matrixIdct(block, 2, fastReducedBasis(2), 1); }
 void idctFast1x1(std::int16_t block[64]) { block[0] = toSample((block[0] + 8) >> 4); }
 
-void idctAccurate(std::int16_t block[64]) { matrixIdct(block, 8, accurateBasis(), 0); }
+// Rows keep three fraction bits; the columns' sqrt 8 and the rows' make
+// the plain inverse's scale.
+void idctAccurate(std::int16_t block[64]) {
+  std::int32_t rows[64];
+  std::int64_t pass[8];
+  for (int r = 0; r < 8; ++r) {
+    accurateInversePass(block + r * 8, pass, 1);
+    for (int x = 0; x < 8; ++x) rows[r * 8 + x] = static_cast<std::int32_t>((pass[x] + 2048) >> 12);
+  }
+  for (int c = 0; c < 8; ++c) {
+    accurateInversePass(rows + c, pass, 8);
+    for (int y = 0; y < 8; ++y) block[y * 8 + c] = toSample((pass[y] + 1048576) >> 21);
+  }
+}
 namespace {
 
 std::int32_t descale(std::int64_t value, int bits) {

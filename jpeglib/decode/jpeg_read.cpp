@@ -193,15 +193,16 @@ void closeReadFile(JpegReadState& read) {
   read.input.file = nullptr;
 }
 
-// After a 1 the region names the MCU just produced, in output pixels.
+// After a 1 the region names the MCU (or block) just produced, in output
+// pixels.
 void reportProducedMcu(JpegWorkingState& work) {
   const JpegImageRead& image = work.read.image;
-  const int left = work.lastMcuColumn * image.mcuPixelsWide;
-  const int top = work.lastMcuRow * image.mcuPixelsHigh;
+  const int left = work.lastMcuColumn * image.unitPixelsWide;
+  const int top = work.lastMcuRow * image.unitPixelsHigh;
   work.regionOfInterest[0] = left;
   work.regionOfInterest[1] = top;
-  work.regionOfInterest[2] = std::min(left + image.mcuPixelsWide, image.outputWidth);
-  work.regionOfInterest[3] = std::min(top + image.mcuPixelsHigh, image.outputHeight);
+  work.regionOfInterest[2] = std::min(left + image.unitPixelsWide, image.outputWidth);
+  work.regionOfInterest[3] = std::min(top + image.unitPixelsHigh, image.outputHeight);
 }
 
 JPEG_STATUS continueImageRead(JPEG_PROPERTIES& props, JpegWorkingState& work) {

@@ -175,6 +175,8 @@ JPEG_STATUS decodeDirect(JpegWorkingState& work, JPEG_SCAN& scan) {
   McuBlock blocks[kJpegMaxMcuBlocks];
   const int blockCount = listMcuBlocks(work, scan, planes, blocks);
   const JpegBlockStep step = work.table.transformAccurate8;
+  image.unitPixelsWide = image.mcuPixelsWide;
+  image.unitPixelsHigh = image.mcuPixelsHigh;
   // A region read starts at the last remembered row before its region.
   if (image.regionGiven && scan.resumeRow == 0 && scan.resumeColumn == 0) {
     const int row = jpegRowResumeStart(work, scan, image.clip[1] / image.mcuPixelsHigh);
@@ -280,6 +282,29 @@ JPEG_STATUS decodeStoredBlock(JpegWorkingState& work, JPEG_SCAN& scan, int i, st
              : decodeAcRefine(read.input, block, ac, scan.spectralStart, scan.spectralEnd, scan.approxLow, eobRun);
 }
 
+// Decodes the store's unit (column, row) of the scan: an MCU, or one block
+// of a one-component scan.
+JPEG_STATUS decodeStoreUnit(JpegWorkingState& work, JPEG_SCAN& scan, int column, int row) {
+  const bool single = scan.componentCount == 1;
+  for (int i = 0; i < scan.componentCount; ++i) {
+    const int c = scan.component[i];
+    const int h = single ? 1 : work.frame.components[c].h;
+    const int v = single ? 1 : work.frame.components[c].v;
+    for (int by = 0; by < v; ++by) {
+      for (int bx = 0; bx < h; ++bx) {
+        std::int16_t* block = storedBlock(work.read.image, c, column * h + bx, row * v + by);
+        if (const JPEG_STATUS status = decodeStoredBlock(work, scan, i, block, scan.eobRun); status < 0) return status;
+      }
+    }
+  }
+  return JPEG_SUCCESS;
+}
+
+// Interrupted reads: 1 after each unit with the unit named. Smooth
+// up-sampling needs the right and lower neighbours of an MCU, so an
+// interleaved sequential scan names the MCU that lags one behind (one row
+// behind too for 2 x 2 sampling), and runs a column and a row past the end
+// to name the last ones.
 JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan) {
   if (const JPEG_STATUS status = allocateStore(work)) return status;
   const JpegFrame& frame = work.frame;
@@ -291,29 +316,35 @@ JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan) {
   const JpegComponentLayout& first = image.layout[scan.component[0]];
   const int unitsWide = single ? first.blocksWide : frame.mcusPerRow;
   const int unitsHigh = single ? first.blocksHigh : frame.mcuRows;
-  int eobRun = 0;
-  for (int row = 0; row < unitsHigh; ++row) {
-    for (int column = 0; column < unitsWide; ++column) {
-      if (inputSpent(in)) {
-        // The rest of the scan is empty, up to the next restart marker.
-        if (in.atEnd || work.restartInterval == 0) return JPEG_SUCCESS;
-      } else {
-        for (int i = 0; i < scan.componentCount; ++i) {
-          const int c = scan.component[i];
-          const int h = single ? 1 : frame.components[c].h;
-          const int v = single ? 1 : frame.components[c].v;
-          for (int by = 0; by < v; ++by) {
-            for (int bx = 0; bx < h; ++bx) {
-              std::int16_t* block = storedBlock(image, c, column * h + bx, row * v + by);
-              if (const JPEG_STATUS status = decodeStoredBlock(work, scan, i, block, eobRun); status < 0) {
-                return status;
-              }
-            }
-          }
+  const bool lagging = !single && !work.read.progressive && jpegSmoothUpsampling(work);
+  const int lagX = lagging && frame.hMax == 2 && frame.vMax <= 2 ? 1 : 0;
+  const int lagY = lagging && frame.hMax == 2 && frame.vMax == 2 ? 1 : 0;
+  image.unitPixelsWide = single ? first.blockSide * first.repeatX : image.mcuPixelsWide;
+  image.unitPixelsHigh = single ? first.blockSide * first.repeatY : image.mcuPixelsHigh;
+  bool spent = false;
+  for (int row = scan.resumeRow; row < unitsHigh + lagY; ++row) {
+    const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;
+    for (int column = firstColumn; column < unitsWide + lagX; ++column) {
+      if (column < unitsWide && row < unitsHigh && !spent) {
+        // Empty input ends the scan's data, up to the next restart marker.
+        spent = inputSpent(in) && (in.atEnd || work.restartInterval == 0);
+        if (!spent && !inputSpent(in)) {
+          if (const JPEG_STATUS status = decodeStoreUnit(work, scan, column, row)) return status;
+        }
+        const bool last = row == unitsHigh - 1 && column == unitsWide - 1;
+        if (!spent) {
+          if (const JPEG_STATUS status = restartStep(work, scan, last, scan.eobRun)) return status;
         }
       }
-      const bool last = row == unitsHigh - 1 && column == unitsWide - 1;
-      if (const JPEG_STATUS status = restartStep(work, scan, last, eobRun)) return status;
+      const int producedColumn = column - lagX, producedRow = row - lagY;
+      const bool finalUnit = row == unitsHigh + lagY - 1 && column == unitsWide + lagX - 1;
+      if (work.interruptRequest != 0 && !finalUnit && producedColumn >= 0 && producedRow >= 0) {
+        work.lastMcuColumn = producedColumn;
+        work.lastMcuRow = producedRow;
+        scan.resumeColumn = (column + 1) % (unitsWide + lagX);
+        scan.resumeRow = scan.resumeColumn == 0 ? row + 1 : row;
+        return JPEG_INTERRUPT_SUCCESS;
+      }
     }
   }
   return JPEG_SUCCESS;
@@ -425,6 +456,12 @@ void jpegOutputStore(JpegWorkingState& work) {
   const JpegFrame& frame = work.frame;
   const int lastRow = std::min(frame.mcuRows, ceilDiv(image.clip[3], image.mcuPixelsHigh));
   const int lastColumn = std::min(frame.mcusPerRow, ceilDiv(image.clip[2], image.mcuPixelsWide));
+  // A progressive image's MCUs go through the layout's converter, as a
+  // sequential interleaved scan's do, so both streams of the same
+  // coefficients give the same pixels; a non-interleaved image is converted
+  // once assembled.
+  const JpegColourForm form =
+      work.read.progressive && image.fastLayout ? JpegColourForm::Converter : JpegColourForm::InPlace;
   JpegMcuPlanes planes;
   alignas(16) std::int16_t block[64];
   for (int row = image.clip[1] / image.mcuPixelsHigh; row < lastRow; ++row) {
@@ -438,7 +475,7 @@ void jpegOutputStore(JpegWorkingState& work) {
           }
         }
       }
-      jpegWriteMcu(work, planes, column, row, JpegColourForm::InPlace);
+      jpegWriteMcu(work, planes, column, row, form);
     }
   }
 }

@@ -41,6 +41,7 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   std::copy_n(fastInverse, 4, table.idctFast);
   std::copy_n(accurateInverse, 4, table.idctAccurate);
   if (processorClass >= kJpegClassMmx) {
+    table.idctFast[0] = formOf(idctAanBlockMmx, simd_portable::idctAanBlockMmx);
     table.idctAccurate[0] = processorClass == kJpegClassSse2 ? formOf(idctBlockSse2, simd_portable::idctBlockLanes)
                                                              : simd_portable::idctBlockLanes;
   }

@@ -99,6 +99,17 @@ void transformBlockSse2(const std::int16_t block[64], const std::int16_t factors
 void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
 
+// Kind 0 at full size: the scaled AAN inverse in wrapping 16-bit lanes,
+// columns then rows, products the high halves of the pre-shifted values
+// times these factors (1.40625, 1.84766, 1.08203 and -2.61328); each
+// value v ends as (v >> 4) + 128 clamped to 0..255. Takes the coefficients
+// dequantizeFast delivers.
+inline constexpr std::int16_t kIdctAanSqrt2 = 23040;  // shift 2
+inline constexpr std::int16_t kIdctAanZ5 = 30272;     // shift 2
+inline constexpr std::int16_t kIdctAanEven = 17728;   // shift 2
+inline constexpr std::int16_t kIdctAanOdd = -21408;   // shift 3
+void idctAanBlockMmx(std::int16_t block[64]);
+
 // ---- decoder output ------------------------------------------------------
 // Whole 4:2:0 MCUs into three-byte pixels by the lane colour arithmetic
 // (jpeg_ycc_colour.h); class 6 runs it in SSE2 registers.
@@ -132,6 +143,7 @@ void splitPackedYcc422Mmx(const std::uint8_t* source, std::ptrdiff_t stride, std
 void levelShiftGreyBlockMmx(const std::uint8_t* source, std::ptrdiff_t stride, std::int16_t* block);
 
 void idctBlockLanes(std::int16_t block[64]);
+void idctAanBlockMmx(std::int16_t block[64]);
 void transformBlockLanes(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                          std::ptrdiff_t stride);
 void writeBgr420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,

@@ -266,6 +266,30 @@ TEST(DecodeKernels, InverseDctsFollowTheExactInverse) {
   }
 }
 
+// The accurate inverse is an integer transform rounded after the rows
+// (three fraction bits kept) and again after the columns: one coefficient
+// of 555 at frequency 1 gives -54.5 before the level shift at position 5,
+// which the rows' rounding carries to 74 across and the columns' to 73
+// down.
+TEST(DecodeKernels, AccurateInverseRoundsAfterRowsAndAfterColumns) {
+  const struct {
+    int position;
+    std::int16_t samples[8];  // along the frequency's direction
+  } cases[] = {
+      {1, {224, 210, 183, 147, 109, 74, 46, 32}},
+      {8, {224, 210, 183, 147, 109, 73, 46, 32}},
+  };
+  for (const auto& c : cases) {
+    std::int16_t block[64] = {};
+    block[c.position] = 555;
+    idctAccurate(block);
+    for (int i = 0; i < 64; ++i) {
+      const int along = c.position == 1 ? i % 8 : i / 8;
+      ASSERT_EQ(block[i], c.samples[along]) << "position " << c.position << " sample " << i;
+    }
+  }
+}
+
 TEST(DecodeKernels, FlatBlockKeepsItsLevelAtEverySize) {
   std::uint16_t ones[64];
   std::fill_n(ones, 64, 1);

@@ -237,6 +237,106 @@ TEST(JpegImageReadBehaviour, InterruptedReadGivesOneMcuACallAndTheSamePicture) {
   EXPECT_EQ(picture.pixels, whole.pixels);
 }
 
+// How an interrupted read is set up beyond its stream.
+enum class ReadKind { Pixels, Smooth, Coefficients };
+
+// Reads `stream` whole into `picture` (and `planes` for coefficient reads);
+// with `interrupt`, asks for a stop after every unit and counts the 1s.
+JPEG_STATUS ReadInterrupted(Bytes& stream, ReadKind kind, bool interrupt, Picture& picture,
+                            std::vector<std::int16_t> (&planes)[3], int& interruptions) {
+  ImageReader reader;
+  if (JPEG_STATUS status = reader.Parameters(stream)) return status;
+  RAW_COEFFICIENT_OUTPUT raw;
+  if (kind == ReadKind::Coefficients) {
+    for (int c = 0; c < 3; ++c) {
+      planes[c].assign(64 * 64, 0);
+      raw.planes[c] = planes[c].data();
+      raw.capacity[c] = planes[c].size();
+    }
+    reader.props.work->rawCoefficients = &raw;
+  }
+  if (kind == ReadKind::Smooth) reader.props.work->upsamplingMode = 1;
+  picture.width = reader.props.jpegWidth;
+  picture.height = reader.props.jpegHeight;
+  interruptions = 0;
+  for (int call = 0;; ++call) {
+    reader.props.work->interruptRequest = interrupt ? 1 : 0;
+    const JPEG_STATUS status = reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3, call == 0);
+    if (status != JPEG_INTERRUPT_SUCCESS || call > 1000) return status;
+    ++interruptions;
+  }
+}
+
+// Whatever the stream, a caller asking for interruption gets a 1 after
+// every unit but the last of each scan (an MCU, or a block of a
+// one-component scan) and, in the end, what a read without it gives.
+TEST(JpegImageReadBehaviour, InterruptionServesEveryKindOfRead) {
+  const TestPicture source = MakePicture(32, 32, 3, 11);
+  const ScopedTempDir scratch("jpeglib_scans_");
+  scratch.WriteFile("sequential.scans", std::string("0;\n1;\n2;\n"));
+  const std::vector<std::vector<int>> tables;
+  Bytes nonInterleaved = EncodeWithReference(RgbSamples(source, JPEG_COLOR_BGR), 32, 32, 3, tables, "2x2,1x1,1x1",
+                                             "-scans '" + scratch.HostPath("sequential.scans") + "'");
+  ASSERT_FALSE(nonInterleaved.empty());
+  const struct {
+    const char* name;
+    Bytes stream;
+    ReadKind kind;
+    int interruptions;
+  } cases[] = {
+      // Luma 4 x 4 blocks, chroma 2 x 2 each.
+      {"non-interleaved", nonInterleaved, ReadKind::Pixels, 15 + 3 + 3},
+      {"smooth 4:2:0", EncodeOurs(32, 32, JPEG_SAMPLING_420, false), ReadKind::Smooth, 3},
+      {"smooth 4:2:2", EncodeOurs(32, 16, JPEG_SAMPLING_422, false), ReadKind::Smooth, 3},
+      {"coefficients", EncodeOurs(32, 32, JPEG_SAMPLING_420, false), ReadKind::Coefficients, 3},
+      // Ten scans: the two DC scans over the 4 MCUs, eight AC scans of one
+      // component, four of luma's 16 blocks and four of chroma's 4.
+      {"progressive", EncodeOurs(32, 32, JPEG_SAMPLING_420, true), ReadKind::Pixels, 2 * 3 + 4 * 15 + 4 * 3},
+      {"non-interleaved coefficients", nonInterleaved, ReadKind::Coefficients, 15 + 3 + 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes stream = c.stream;
+    Picture whole, interrupted;
+    std::vector<std::int16_t> wholePlanes[3], interruptedPlanes[3];
+    int none = 0, interruptions = 0;
+    ASSERT_EQ(ReadInterrupted(stream, c.kind, false, whole, wholePlanes, none), JPEG_SUCCESS);
+    ASSERT_EQ(ReadInterrupted(stream, c.kind, true, interrupted, interruptedPlanes, interruptions), JPEG_SUCCESS);
+    EXPECT_EQ(interruptions, c.interruptions);
+    EXPECT_EQ(interrupted.pixels, whole.pixels);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(interruptedPlanes[k], wholePlanes[k]);
+  }
+}
+
+// The encoder's baseline and progressive streams of one picture carry the
+// same coefficients; every layout, in the plain and the SIMD classes, reads
+// both to the same pixels.
+TEST(JpegImageReadBehaviour, BaselineAndProgressiveStreamsOfTheSameCoefficientsGiveTheSamePixels) {
+  const struct {
+    const char* name;
+    int sampling;
+    int channels;
+  } layouts[] = {
+      {"420", JPEG_SAMPLING_420, 3},
+      {"422", JPEG_SAMPLING_422, 3},
+      {"444", JPEG_SAMPLING_444, 3},
+      {"grey", JPEG_SAMPLING_444, 1},
+  };
+  for (const auto& layout : layouts) {
+    const Bytes baseline = EncodeOurs(45, 37, layout.sampling, false, 0, layout.channels);
+    const Bytes progressive = EncodeOurs(45, 37, layout.sampling, true, 0, layout.channels);
+    for (const int processorClass : {0, 6}) {
+      SCOPED_TRACE(std::string(layout.name) + " class " + std::to_string(processorClass));
+      JPEG_STATUS status = 0;
+      const Picture fromBaseline = ReadOurs(baseline, JPEG_READ_IMAGE_BUFFER, processorClass, status);
+      ASSERT_EQ(status, JPEG_SUCCESS);
+      const Picture fromProgressive = ReadOurs(progressive, JPEG_READ_IMAGE_BUFFER, processorClass, status);
+      ASSERT_EQ(status, JPEG_SUCCESS);
+      EXPECT_EQ(fromBaseline.pixels, fromProgressive.pixels);
+    }
+  }
+}
+
 TEST(JpegImageReadBehaviour, BottomUpPictureHoldsTheRowsReversed) {
   Bytes stream = EncodeOurs(45, 29, JPEG_SAMPLING_422, false);
   JPEG_STATUS status = 0;
