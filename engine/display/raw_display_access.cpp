@@ -11,7 +11,8 @@ namespace {
 // Landscape from the raw panel, high resolution from the system metrics, VGA
 // from the engine's screen width.
 void DetectRawScreenMode(CScreenMode* mode) {
-  const RawFrameBuffer raw = RawReadFrameBuffer();
+  RawFrameBuffer raw;
+  RawReadFrameBuffer(&raw);
   mode->landscape = raw.width > raw.height ? 1 : 0;
   mode->highResolution = GetSystemMetrics(SM_CXSCREEN) < 480 && GetSystemMetrics(SM_CYSCREEN) < 480 ? 0 : 1;
   mode->vga = GetScreenWidth() >= 640 ? 1 : 0;
@@ -19,25 +20,28 @@ void DetectRawScreenMode(CScreenMode* mode) {
 
 }  // namespace
 
-RawFrameBuffer RawReadFrameBuffer() {
+bool RawReadFrameBuffer(RawFrameBuffer* raw) {
   RawFrameBufferInfo info{};
   HDC screen = GetDC(nullptr);
-  // A failing escape leaves the record as it was (zero).
-  ExtEscape(screen, GETRAWFRAMEBUFFER, 0, nullptr, sizeof info, reinterpret_cast<LPSTR>(&info));
+  const int read = ExtEscape(screen, GETRAWFRAMEBUFFER, 0, nullptr, sizeof info, reinterpret_cast<LPSTR>(&info));
   ReleaseDC(nullptr, screen);
-  RawFrameBuffer raw;
-  raw.format = info.wFormat;
-  raw.bitsPerPixel = info.wBPP;
-  raw.frame = static_cast<std::uint8_t*>(info.pFramePointer);
-  raw.xStride = info.cxStride;
-  raw.yStride = info.cyStride;
-  raw.width = info.cxPixels;
-  raw.height = info.cyPixels;
-  return raw;
+  if (read <= 0) return false;
+  raw->format = info.wFormat;
+  raw->bitsPerPixel = info.wBPP;
+  raw->frame = static_cast<std::uint8_t*>(info.pFramePointer);
+  raw->xStride = info.cxStride;
+  raw->yStride = info.cyStride;
+  raw->width = info.cxPixels;
+  raw->height = info.cyPixels;
+  return true;
 }
 
 void RawGetDisplayProperties(GXDisplayProperties* out) {
-  gRawFrameBuffer = RawReadFrameBuffer();
+  // A failing escape keeps the record of the last call, frame pointer
+  // included, so drawing goes on where it went before.
+  RawFrameBuffer fresh;
+  const bool read = RawReadFrameBuffer(&fresh);
+  if (read) gRawFrameBuffer = fresh;
   const RawFrameBuffer& raw = gRawFrameBuffer;
   out->cBPP = raw.bitsPerPixel;
   out->ffFormat = raw.format;
@@ -48,12 +52,13 @@ void RawGetDisplayProperties(GXDisplayProperties* out) {
     out->cbyPitch = raw.yStride;
   } else {
     // Seen as portrait: stepping by the y pitch walks the panel's columns
-    // backwards from the last pixel of the first row.
+    // backwards from the last pixel of the first row. The kept record's
+    // pointer is moved already.
     out->cxWidth = static_cast<DWORD>(raw.height);
     out->cyHeight = static_cast<DWORD>(raw.width);
     out->cbxPitch = raw.yStride;
     out->cbyPitch = -raw.xStride;
-    if (raw.frame) gRawFrameBuffer.frame = raw.frame + static_cast<std::ptrdiff_t>(raw.width - 1) * raw.xStride;
+    if (read && raw.frame) gRawFrameBuffer.frame = raw.frame + static_cast<std::ptrdiff_t>(raw.width - 1) * raw.xStride;
   }
 }
 

@@ -21,11 +21,13 @@ struct RawFrameBuffer {
 
 extern RawFrameBuffer gRawFrameBuffer;
 
-// Reads the geometry afresh and turns it into a portrait view.
+// Reads the geometry afresh and turns it into a portrait view; when the
+// driver does not answer, the record of the last call stands.
 void RawGetDisplayProperties(GXDisplayProperties* out);
 void* RawBeginDraw();
 int RawEndDraw();
-// The raw geometry as the driver reports it (screen-mode detection).
-RawFrameBuffer RawReadFrameBuffer();
+// The raw geometry as the driver reports it (screen-mode detection); false,
+// with raw left as it was, when the escape fails.
+bool RawReadFrameBuffer(RawFrameBuffer* raw);
 
 const DisplayAccess& RawDisplayAccess();

@@ -90,8 +90,15 @@ int CChoiceScreen::RunChoice(std::uint32_t stepFrames, std::string& chosenLabel)
   InputState& input = engine_.input;
   const std::int32_t before = state.highlight;
   std::int32_t highlight = before;
-  if (Present(input, INPUT_UP)) highlight = StepHighlight(-1);
-  if (Present(input, INPUT_DOWN)) highlight = StepHighlight(1);
+  // A held key keeps its word at 1: clearing it makes one press one step.
+  if (Present(input, INPUT_UP)) {
+    input.words[INPUT_UP] = 0;
+    highlight = StepHighlight(-1);
+  }
+  if (Present(input, INPUT_DOWN)) {
+    input.words[INPUT_DOWN] = 0;
+    highlight = StepHighlight(1);
+  }
   if (Present(input, INPUT_TAP)) highlight = EntryUnderStylus();
   if (highlight != before) ShowHighlight(highlight);
 

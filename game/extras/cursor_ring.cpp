@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kHighlightPart = 9;
-constexpr int kPartsSheet = 11;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void MoveRingHighlight(CGameEngine& engine, const RingPosition* ring, std::uint3
   if (from != kNoCursor) FreePartSlot(engine, kHighlightPart, 1);
   if (to == kNoCursor) return;
   const RingPosition& p = ring[to];
-  CreateImageSprite(engine, kHighlightPart, kPartsSheet, p.sourceX, p.sourceY, p.sourceW, p.sourceH, p.highlightX,
+  CreateImageSprite(engine, kHighlightPart, p.pictureSlot, p.sourceX, p.sourceY, p.sourceW, p.sourceH, p.highlightX,
                     p.highlightY, 0, 0, p.priority);
 }
 

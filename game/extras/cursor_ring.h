@@ -9,12 +9,14 @@
 class CGameEngine;
 
 // One cursor position, design pixels: where a tap selects it, and the
-// rectangle of "OMAKE_PARTS" that highlights it and where that goes.
+// rectangle of a picture slot ("OMAKE_PARTS" unless a screen says otherwise)
+// that highlights it and where that goes.
 struct RingPosition {
   std::int32_t x, y, w, h;
   std::int32_t sourceX, sourceY, sourceW, sourceH;
   std::int32_t highlightX, highlightY;
   std::int32_t priority;
+  int pictureSlot = 11;
 };
 
 // The cursor after this frame's Up, Down and tap (the words it uses are
@@ -23,8 +25,8 @@ struct RingPosition {
 // choose it.
 std::uint32_t StepRing(const CGameEngine& engine, std::uint32_t* words, const RingPosition* ring, const bool* available,
                        std::uint32_t count, std::uint32_t cursor, const bool* tappable = nullptr);
-// Moves the highlight (part 9, from picture slot 11) from one position to
-// another; kNoCursor for none.
+// Moves the highlight (part 9, from the position's picture slot) from one
+// position to another; kNoCursor for none.
 void MoveRingHighlight(CGameEngine& engine, const RingPosition* ring, std::uint32_t from, std::uint32_t to);
 // Consumes tap, C and Right; true when one was present and the cursor did
 // not move this frame, so the position it stays on is activated.

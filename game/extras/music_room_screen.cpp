@@ -32,7 +32,8 @@ std::int32_t LabelSourceY(std::uint32_t i) { return 37 * static_cast<std::int32_
 std::array<RingPosition, kRingSize> MakeRing() {
   std::array<RingPosition, kRingSize> ring{};
   for (std::uint32_t i = 0; i < kMusicTracks; ++i) {
-    ring[i] = {LabelX(i), LabelY(i), kLabelW, kLabelH, 0, LabelSourceY(i), kLabelW, kLabelH, LabelX(i), LabelY(i), 28};
+    ring[i] = {LabelX(i), LabelY(i), kLabelW,   kLabelH,   0,  LabelSourceY(i),
+               kLabelW,   kLabelH,   LabelX(i), LabelY(i), 28, kLabels};
   }
   for (std::uint32_t b = 0; b < 4; ++b) {
     ring[kGallery + b] = ButtonRingPosition(b, kScreenButtonSourceY);

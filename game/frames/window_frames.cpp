@@ -1,8 +1,8 @@
 #include "game/frames/window_frames.h"
 
-#include <cstring>
 #include <memory>
 
+#include "common/sjis_string.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/picture_part_slots.h"
@@ -170,7 +170,8 @@ void CWindowFrames::SelectWindowButton(int n) {
   redrawRequest = 0;
 }
 
-void CWindowFrames::SetWindowType(const char* mode) { BuildWindowFrame(std::strcmp(mode, "NOVEL") == 0); }
+// Keywords of the script ignore ASCII case, as every tag argument does.
+void CWindowFrames::SetWindowType(const char* mode) { BuildWindowFrame(StrEqualNoCase(mode, "NOVEL") != 0); }
 
 void CWindowFrames::SetFrameType(std::int32_t type) {
   frameType = type;

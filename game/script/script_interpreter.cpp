@@ -14,11 +14,14 @@ namespace {
 
 // A script that jumps in a circle without waiting would otherwise never give
 // the frame back; past this many tokens the run resumes next frame.
-constexpr int kTokensPerFrame = 4096;
-// Each script read costs a pass over its bytes (and one more to index its
-// labels), so a circle of calls between scripts also ends the frame once
-// this much has been read; the run resumes next frame.
-constexpr std::size_t kScriptBytesPerFrame = 16 * 1024;
+constexpr std::int64_t kTokensPerFrame = 4096;
+// A script read costs a pass over its bytes (and one more to index its
+// labels), so it is charged against the same budget: a token for this many
+// bytes, at most half the budget. A circle of calls between scripts thus
+// reads about 1 MiB a frame at most, while one jump into a script of any size
+// still leaves the frame the tokens to run the tags after it.
+constexpr std::size_t kScriptBytesPerToken = 256;
+constexpr std::int64_t kMostTokensPerRead = kTokensPerFrame / 2;
 
 // Tags that finish at once and let the run go on; a null handler has no effect.
 struct InstantTag {
@@ -57,8 +60,8 @@ constexpr InstantTag kInstantTags[] = {
 
 int CScriptInterpreter::RunScriptFrame() {
   char token[kTextTokenCapacity];
-  bytesReadThisFrame_ = 0;
-  for (int budget = kTokensPerFrame; budget > 0 && hasScript_ && bytesReadThisFrame_ < kScriptBytesPerFrame; --budget) {
+  tokenBudget_ = kTokensPerFrame;
+  for (; tokenBudget_ > 0 && hasScript_; --tokenBudget_) {
     const std::uint32_t start = position_;
     jumped_ = false;
     bool goOn = false;
@@ -188,7 +191,7 @@ int CScriptInterpreter::JumpToScript(const char* name, const char* label) {
     text_.clear();
     return 0;
   }
-  bytesReadThisFrame_ += text_.size();
+  tokenBudget_ -= std::min(static_cast<std::int64_t>(text_.size() / kScriptBytesPerToken), kMostTokensPerRead);
   hasScript_ = true;
   if (label[0] != '\0') SeekLabel(label);
   return 1;

@@ -106,8 +106,8 @@ class CScriptInterpreter {
   // Set by every jump and load, so the next token starts its count at 0 even
   // when it sits where the previous one did.
   bool jumped_ = false;
-  // Script bytes read by jumps since the frame began.
-  std::size_t bytesReadThisFrame_ = 0;
+  // Tokens the frame may still run; script reads are charged here too.
+  std::int64_t tokenBudget_ = 0;
   ParsedCommand command_;
   CallReturn return_;
   std::uint32_t waitStart_ = 0;

@@ -49,6 +49,34 @@ TEST_F(DisplayAccessTest, FailingEscapeLeavesAnUnusableGeometry) {
   EXPECT_FALSE(IsUsableDisplay(properties, RawBeginDraw()));
 }
 
+// The driver answered once; when a later escape fails, the record of that
+// answer stands, its frame pointer not moved a second time.
+TEST_F(DisplayAccessTest, FailingEscapeKeepsThePreviousRecord) {
+  const struct {
+    HostPanel panel;
+    std::ptrdiff_t frameOffsetBytes;
+  } cases[] = {{{480, 640, 0}, 0}, {{640, 480, 0}, 639 * 2}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.panel.width);
+    HostClearFailures();
+    HostDisplaySetPanel(test.panel);
+    GXDisplayProperties answered{};
+    RawGetDisplayProperties(&answered);
+    HostFailCall("ExtEscape");
+    for (int call = 0; call < 2; ++call) {
+      GXDisplayProperties properties{};
+      RawGetDisplayProperties(&properties);
+      EXPECT_EQ(properties.cxWidth, answered.cxWidth);
+      EXPECT_EQ(properties.cyHeight, answered.cyHeight);
+      EXPECT_EQ(properties.cbxPitch, answered.cbxPitch);
+      EXPECT_EQ(properties.cbyPitch, answered.cbyPitch);
+      EXPECT_EQ(properties.cBPP, 16);
+      EXPECT_EQ(RawBeginDraw(), reinterpret_cast<std::uint8_t*>(HostDisplayMemory()) + test.frameOffsetBytes);
+      EXPECT_TRUE(IsUsableDisplay(properties, RawBeginDraw()));
+    }
+  }
+}
+
 TEST_F(DisplayAccessTest, UsableDisplayNeedsPointerSizeAnd16Bits) {
   int memory = 0;
   EXPECT_TRUE(IsUsableDisplay({480, 640, 2, 960, 16, 0}, &memory));

@@ -41,6 +41,26 @@ TEST_F(MusicRoomTest, KeysWalkEveryTrackAndTheButtonsButTheRoomsOwn) {
   }
 }
 
+// A track's highlight is its label in "parts_music" (slot 12); a screen
+// button's is cut from "OMAKE_PARTS" (slot 11). Source rows in screen pixels.
+TEST_F(MusicRoomTest, TheHighlightComesFromTheLabelsForTracksAndThePartsSheetForButtons) {
+  struct Case {
+    std::uint32_t downs, cursor;
+    std::int16_t slot, sourceLeft, sourceTop;
+  };
+  const Case kCases[] = {{3, 2, 12, 0, (37 * 2 + 1) * 4 / 5}, {28, 27, 11, 0, 170 * 4 / 5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.cursor);
+    OpenRoom();
+    for (std::uint32_t i = 0; i < c.downs; ++i) Press(INPUT_DOWN);
+    ASSERT_EQ(Cursor(), c.cursor);
+    ASSERT_NE(Sprite(9), nullptr);
+    EXPECT_EQ(Sprite(9)->node.imageSlot, c.slot);
+    EXPECT_EQ(Sprite(9)->node.srcLeft, c.sourceLeft);
+    EXPECT_EQ(Sprite(9)->node.srcTop, c.sourceTop);
+  }
+}
+
 TEST_F(MusicRoomTest, ATrackTappedTwicePlaysAndItsLabelCannotBeTappedButKeysReachIt) {
   OpenRoom();
   EXPECT_EQ(Sprite(20), nullptr);

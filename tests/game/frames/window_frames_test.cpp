@@ -67,13 +67,27 @@ TEST_F(WindowFramesTest, FrameTypeWaitsInNovelModeUntilTheWindowLayout) {
   EXPECT_EQ(FrameWidth(), 13u);
   frames.SetFrameType(1);
   EXPECT_EQ(FrameWidth(), 12u);
-  // Anything but "NOVEL" is the window layout; a type outside 0..2 loads no frame.
-  frames.SetWindowType("novel");
-  EXPECT_EQ(frames.novel, 0u);
+  // A type outside 0..2 loads no frame.
   frames.SetFrameType(3);
   EXPECT_EQ(FrameWidth(), 0u);
   EXPECT_EQ(Sprite(kFrameSprite), nullptr);
   EXPECT_NE(engine.messageWindow, nullptr);
+}
+
+// The mode is a keyword: ASCII case is ignored, and anything but "NOVEL" is
+// the window layout.
+TEST_F(WindowFramesTest, WinTypeReadsItsKeywordInAnyCase) {
+  const struct {
+    const char* mode;
+    std::uint32_t novel;
+  } cases[] = {{"NOVEL", 1}, {"novel", 1}, {"Novel", 1}, {"WINDOW", 0}, {"window", 0}, {"NOVELS", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frames.SetWindowType(c.novel ? "WINDOW" : "NOVEL");
+    frames.SetWindowType(c.mode);
+    EXPECT_EQ(frames.novel, c.novel);
+    EXPECT_EQ(FrameWidth(), c.novel ? 10u : 11u);
+  }
 }
 
 TEST_F(WindowFramesTest, EachLayoutSetsUpItsWindowObject) {

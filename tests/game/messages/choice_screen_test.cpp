@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/key_map.h"
 #include "game/input_actions.h"
 #include "game/script/script_command.h"
 #include "tests/game/messages/message_fixture.h"
@@ -87,6 +88,32 @@ TEST_F(ChoiceScreenTest, CaptionsAreShownButNeverHighlighted) {
   EXPECT_EQ(Frame(frame++), 0);
   EXPECT_EQ(choices.state.highlight, kNoHighlight);
   EXPECT_EQ(Sprite(kChoiceHighlightSprite), nullptr);
+}
+
+// Key messages go through the key map as the window delivers them: a held
+// key sends one key-down and keeps its word until it is used or released.
+TEST_F(ChoiceScreenTest, AHeldKeyMovesTheHighlightOneStep) {
+  choices.DeleteEntries();
+  Add("0,a,x");
+  Add("1,b,y");
+  Add("2,c,z");
+  ASSERT_EQ(Frame(0), 0);
+  const struct {
+    KeySlot key;
+    std::uint32_t framesHeld;
+    std::int32_t highlight;
+  } presses[] = {{KEY_SLOT_DOWN, 5, 0}, {KEY_SLOT_DOWN, 2, 1}, {KEY_SLOT_UP, 4, 0}, {KEY_SLOT_UP, 3, 2}};
+  std::uint32_t frame = 1;
+  for (const auto& press : presses) {
+    SCOPED_TRACE(frame);
+    const auto code = static_cast<std::uint32_t>(engine.keyMap.Code(press.key));
+    engine.OnKey(nullptr, code, 1);
+    for (std::uint32_t held = 0; held < press.framesHeld; ++held) EXPECT_EQ(Frame(frame++), 0);
+    EXPECT_EQ(choices.state.highlight, press.highlight);
+    engine.OnKey(nullptr, code, 0);
+    EXPECT_EQ(Frame(frame++), 0);
+    EXPECT_EQ(choices.state.highlight, press.highlight);
+  }
 }
 
 TEST_F(ChoiceScreenTest, ASecondTapOnTheHighlightedRowChoosesIt) {

@@ -311,18 +311,51 @@ TEST_F(InterpreterTest, JumpsCallsAndReturnsWithinTheLoadedScriptDoNotReadIt) {
 }
 
 // A circle of calls between two scripts reads one of them at every step;
-// the frame ends once its reads add up to 16 KiB, and the next goes on.
+// each read is charged to the frame by its size, so a frame reads about
+// 1 MiB at most (one script more at the end), and the next goes on.
 TEST_F(InterpreterTest, ACircleOfCallsBetweenScriptsReadsABoundedAmountAFrame) {
+  constexpr int kScriptBytes = 64 * 1024;
   std::string padding;
-  while (padding.size() < 4096) padding += "[pad" + std::to_string(padding.size()) + "]";
+  while (padding.size() < kScriptBytes) padding += "[pad" + std::to_string(padding.size()) + "]";
   services.scripts["sub.txt"] = Crlf("[s]<Return>" + padding);
   Start("[a]<JumpR s,sub.txt><Jump a>" + padding);
   for (int frame = 0; frame < 3; ++frame) {
     const int reads = services.scriptReads;
     const Log log = Frame();
     EXPECT_GE(services.scriptReads - reads, 2) << "frame " << frame;
-    EXPECT_LE(services.scriptReads - reads, 5) << "frame " << frame;
+    EXPECT_LE((services.scriptReads - reads - 1) * kScriptBytes, 1024 * 1024) << "frame " << frame;
     EXPECT_EQ(std::ssize(log), services.scriptReads - reads) << "every read marks its script seen";
+  }
+}
+
+// A jump, call or return into another script, however large, goes on with
+// the tags after it in the same frame.
+TEST_F(InterpreterTest, AJumpIntoALargeScriptRunsTheTagsAfterItInTheSameFrame) {
+  const struct {
+    std::size_t bytes;
+    const char* main;
+    const char* other;
+    Log log;
+  } cases[] = {
+      {64 * 1024,
+       "<BgSet a><Jump top,other.txt><TW 9999>",
+       "<BgSet no>[top]<BgSet in_other><TW 9999>",
+       {"BgSet a", "MarkScriptSeen other.txt", "BgSet in_other"}},
+      {64 * 1024,
+       "<JumpR s,other.txt><BgSet back><TW 9999>",
+       "[s]<BgSet in_other><Return>",
+       {"MarkScriptSeen other.txt", "BgSet in_other", "MarkScriptSeen main.txt", "BgSet back"}},
+      {4 * 1024 * 1024,
+       "<Mov v,1><Ifs other.txt,top,v==1><TW 9999>",
+       "[top]<BgSet in_other><TW 9999>",
+       {"MarkScriptSeen other.txt", "BgSet in_other"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.main);
+    const std::string padding(c.bytes, 'x');
+    services.scripts["other.txt"] = Crlf(c.other + padding);
+    Start(c.main + padding);
+    EXPECT_EQ(Frame(), c.log);
   }
 }
 
