@@ -48,7 +48,7 @@ void SayHeadlessFallback(const HostOptions& options, const char* why) {
   const long long limit = options.quitAfterMs >= 0 ? options.quitAfterMs : kHeadlessDefaultRunMs;
   DiagnosticLine("%s: running headless, without a window, for up to %g s of game time", why,
                  static_cast<double>(limit) / 1000);
-  DiagnosticLine("for a window start it on a desktop; for pictures add --screenshot=MS:PATH.png (--help lists all)");
+  DiagnosticLine("window: for a window, start it on a desktop; for pictures, add --screenshot=MS:PATH.png (--help)");
 }
 
 std::unique_ptr<WindowBackend> MakeBackend(const HostOptions& options, bool* headless) {
