@@ -96,7 +96,9 @@ void CMoviePlayer::StartSoundTrack(const std::string& moviePath, int volume, int
     const std::size_t cut = track.rfind('\\');
     const std::string folder = cut == std::string::npos ? std::string() : track.substr(0, cut + 1);
     const std::string name = cut == std::string::npos ? track : track.substr(cut + 1);
-    if (mixer_) mixer_->Play(kSoundSlot, name.c_str(), folder, nullptr, volume, 0, 0, 1, readWhole);
+    if (mixer_ && mixer_->Play(kSoundSlot, name.c_str(), folder, nullptr, volume, 0, 0, 1, readWhole)) {
+      soundSerial_ = mixer_->GetChannelSerial(kSoundSlot);
+    }
     audio_ = mixer_ != nullptr;
     soundStarted_ = false;
     return;

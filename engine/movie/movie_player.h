@@ -40,6 +40,8 @@ class CMoviePlayer {
   void ClearDisplay();
 
   CSoundMixer* Mixer() const { return mixer_; }
+  // The mixer's serial of the sound track on slot 0, 0 when none started.
+  std::uint32_t SoundSerial() const { return soundSerial_; }
   // The frame last due (-1 once a sound track that had played has ended).
   std::int64_t CurrentFrame() const { return current_; }
   std::uint32_t FramesDecoded() const { return framesDecoded_; }
@@ -63,6 +65,7 @@ class CMoviePlayer {
   std::int64_t current_ = -1;
   std::uint32_t startTime_ = 0;
   bool audio_ = false;
+  std::uint32_t soundSerial_ = 0;
   // Set once the sound track's position has grown: from then on its end ends
   // the movie; before, a track that does not play hands over to the clock.
   bool soundStarted_ = false;

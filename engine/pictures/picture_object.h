@@ -92,11 +92,16 @@ class CImage {
   std::uint8_t* maskPlane = nullptr;      // optional mask plane of the compositor
   std::uint32_t maskStride = 0;
   std::uint32_t maskHeight = 0;  // rows of the mask plane
+  // Why the last LoadRbp returned 0, in a few words ("its header is
+  // damaged"); null after one that loaded.
+  const char* loadFailure = nullptr;
 
  private:
   // Fills the picture from a ".rbp" file image of size bytes (shared: it lies
   // in the shared read buffer). keepFile is set when the picture took the
   // image as its owned block.
+  // Keeps why as the load failure; returns 0 for the caller to return.
+  int Failed(const char* why);
   int DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, int* outA, int* outB, bool& keepFile);
   // Takes block (a local-heap block) as the owned block and the pixels.
   void TakePixels(void* block);

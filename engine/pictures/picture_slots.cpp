@@ -46,8 +46,9 @@ int CPictureSlots::LoadFromArchives(int slot, const char* name, int parts, int* 
     return -1;
   }
   if (!entry->LoadRbp(normalised, path.c_str(), parts, &readers_[static_cast<std::size_t>(index)], outA, outB)) {
-    // The engine closes without a word; say which picture stopped it.
-    DiagnosticLine("picture \"%s\" in \"%s\" failed to load", normalised, path.c_str());
+    // The game ends at the end of this frame: say which file stopped it.
+    DiagnosticLine("picture \"%s\" in \"%s\" cannot be loaded: %s; the game ends", normalised, path.c_str(),
+                   entry->loadFailure != nullptr ? entry->loadFailure : "it is damaged");
     statusWord_ |= STATUS_PICTURE_FAILED;
   }
   return index;
@@ -63,6 +64,8 @@ int CPictureSlots::LoadPictureSlotSecondFirst(int slot, const char* name, int pa
 
 void CPictureSlots::CreateBlankPictureSlot(int slot, std::int32_t designW, std::int32_t designH) {
   if (!IsValidSlot(slot)) {
+    DiagnosticLine("a blank picture was asked for in picture slot %d, not 0 to %d; the game ends", slot,
+                   kPictureSlotCount - 1);
     statusWord_ |= STATUS_BLANK_HIGH_SLOT;
     return;
   }

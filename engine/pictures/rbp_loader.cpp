@@ -15,6 +15,7 @@ alignas(4) std::uint8_t gPictureReadBuffer[kPictureReadBufferSize];
 
 namespace {
 
+constexpr const char* kOutOfMemory = "memory ran out";
 constexpr char kRbpExtension[] = ".rbp";
 constexpr std::size_t kRbpExtensionLength = sizeof(kRbpExtension) - 1;
 
@@ -88,14 +89,15 @@ std::uint8_t* ReadPictureFile(const char* folder, const char* name, CArchiveRead
 int CImage::LoadRbp(const char* pictureName, const char* folder, int parts, CArchiveReader* archive, int* outA,
                     int* outB) {
   char normalised[kPictureNameSize];
-  if (!NormalisePictureName(pictureName, normalised)) return 0;
+  if (!NormalisePictureName(pictureName, normalised)) return Failed("its name is too long");
   Free();
+  loadFailure = nullptr;
   std::memcpy(name, normalised, kPictureNameSize);
 
   int shared = 0;
   std::uint32_t size = 0;
   std::uint8_t* file = ReadPictureFile(folder, normalised, archive, &shared, &size);
-  if (file == nullptr) return 0;
+  if (file == nullptr) return Failed("it cannot be read");
   bool keepFile = false;
   const int loaded = DecodeRbpImage(file, size, shared, outA, outB, keepFile);
   if (!keepFile && !shared) LocalFree(file);
@@ -104,9 +106,14 @@ int CImage::LoadRbp(const char* pictureName, const char* folder, int parts, CArc
   return 1;
 }
 
+int CImage::Failed(const char* why) {
+  loadFailure = why;
+  return 0;
+}
+
 int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, int* outA, int* outB, bool& keepFile) {
   RbpHeader header;
-  if (!ReadRbpHeader(file, size, header)) return 0;
+  if (!ReadRbpHeader(file, size, header)) return Failed("its header is damaged");
   width = header.width;
   height = header.height;
   designWidth = header.designWidth;
@@ -115,17 +122,19 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
   if (outB != nullptr) *outB = header.handedBackB;
   if (!IsKnownKind(header.kind)) return 1;
 
-  if (header.width == 0 || header.height == 0 || header.width > kRbpMaxSide || header.height > kRbpMaxSide) return 0;
-  if (RequiredFileSize(header) > size) return 0;
+  if (header.width == 0 || header.height == 0 || header.width > kRbpMaxSide || header.height > kRbpMaxSide) {
+    return Failed("its size is out of range");
+  }
+  if (RequiredFileSize(header) > size) return Failed("it is shorter than its header says");
   const std::size_t count = std::size_t{header.width} * header.height;
   const std::uint8_t* data = file + header.dataOffset;
 
   switch (header.kind) {
     case kRbpKindRgb565Alpha: {
-      if (!AllocatePixels(count)) return 0;
+      if (!AllocatePixels(count)) return Failed(kOutOfMemory);
       if (!AllocateAlpha(count)) {
         Free();
-        return 0;
+        return Failed(kOutOfMemory);
       }
       const bool plainAlpha = header.variant == kRbpVariantPlainAlpha;
       std::uint16_t* out = GetPixels();
@@ -137,14 +146,14 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
       return 1;
     }
     case kRbpKindRgb565: {
-      if (!AllocatePixels(count)) return 0;
+      if (!AllocatePixels(count)) return Failed(kOutOfMemory);
       std::uint16_t* out = GetPixels();
       for (std::size_t i = 0; i < count; ++i) out[i] = ReadLe16(data + 2 * i);
       pixelKind = kPixelKindRgb565;
       return 1;
     }
     case kRbpKindGrey: {
-      if (!AllocatePixels(count)) return 0;
+      if (!AllocatePixels(count)) return Failed(kOutOfMemory);
       std::uint16_t* out = GetPixels();
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t g = data[i];
@@ -158,7 +167,7 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
       if (shared) {
         // The shared buffer is overwritten by the next load.
         image = static_cast<std::uint8_t*>(LocalAlloc(LMEM_FIXED, size));
-        if (image == nullptr) return 0;
+        if (image == nullptr) return Failed(kOutOfMemory);
         std::memcpy(image, file, size);
       }
       keepFile = !shared;
@@ -170,11 +179,11 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
     }
     case kRbpKindJbp:
     case kRbpKindJbpAlpha: {
-      if (header.kind == kRbpKindJbpAlpha && !AllocateAlpha(count)) return 0;
+      if (header.kind == kRbpKindJbpAlpha && !AllocateAlpha(count)) return Failed(kOutOfMemory);
       std::uint16_t* decoded = DecodeRbpJbpRecord(data, header.recordLength, header.width, header.height);
       if (decoded == nullptr) {
         Free();
-        return 0;
+        return Failed("its picture data does not decode");
       }
       TakePixels(decoded);
       if (header.kind == kRbpKindJbp) {
@@ -185,7 +194,7 @@ int CImage::DecodeRbpImage(std::uint8_t* file, std::uint32_t size, int shared, i
       if (CArchiveReader::UnpackLzss(alphaPlane, packed, static_cast<std::uint32_t>(count), header.packedAlphaLength) !=
           count) {
         Free();
-        return 0;
+        return Failed("its alpha plane does not unpack");
       }
       for (std::size_t i = 0; i < count; ++i) alphaPlane[i] >>= 2;
       pixelKind = kPixelKindRgb565Alpha;

@@ -33,7 +33,9 @@ int CBackBuffer::PollMovie() {
 
 int CBackBuffer::StopMovie() {
   if (!movie_) return 0;
-  if (CSoundMixer* mixer = movie_->Mixer()) mixer->StopChannel(0);
+  // Only the movie's own track: the script may have started music on the
+  // slot since, and that plays on.
+  if (CSoundMixer* mixer = movie_->Mixer()) mixer->StopChannelSerial(0, movie_->SoundSerial());
   movie_.reset();
   return 1;
 }

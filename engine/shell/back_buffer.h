@@ -39,7 +39,8 @@ class CBackBuffer {
   // Shows the movie's next frame when it is due: 1 while it goes on; 0 when
   // none plays or it has just ended (its sound stopped, the player freed).
   int PollMovie();
-  // 0 when no movie was attached; else stops slot 0, frees the player, 1.
+  // 0 when no movie was attached; else stops the movie's own sound on slot 0
+  // (not a sound started there since), frees the player, 1.
   int StopMovie();
   void AttachMovie(std::unique_ptr<CMoviePlayer> movie) { movie_ = std::move(movie); }
   const CMoviePlayer* Movie() const { return movie_.get(); }

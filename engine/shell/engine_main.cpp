@@ -5,6 +5,7 @@
 
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
+#include "host/base/diagnostics.h"
 #include "host/device/gapi.h"
 #include "host/device/input_method_api.h"
 #include "host/device/shell_api.h"
@@ -75,6 +76,7 @@ bool BringUp(Startup& startup, HINSTANCE instance, int showCommand) {
   const std::u16string title = AnsiToWideStatic(kWindowTitle);
   if (HWND running = FindWindowW(className.c_str(), title.c_str())) {
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(running) | 1));
+    DiagnosticLine("the game is already running: its window was brought to the front and this start ends");
     return false;
   }
   if (startup.build.beginTimerPeriod) {
@@ -150,6 +152,9 @@ int RunEngine(const BuildVariant& build, ProcessServicesPort& services, const En
   startup.engine->services = &services;
   int result = 0;
   if (BringUp(startup, instance, showCommand)) result = RunMainLoop(*startup.engine);
+  // A game ended by a data fault (a picture that does not load) has said which
+  // file; its exit status says it failed.
+  if (startup.engine->statusWord != 0) result = kExitDataFault;
   startup.ShutDown();
   return result;
 }

@@ -16,7 +16,11 @@ inline constexpr const char* kWindowTitle = "\x83\x79\x83\x8b\x83\x82\x82\xbf\x8
 
 using EngineFactory = std::function<std::unique_ptr<CGameApp>()>;
 
-// Returns the exit code of the last message (WM_QUIT's), or 0 when start-up
-// stops. Whatever start-up set up is undone on every path.
+// The exit code of a game that a data fault ended (the status word set).
+inline constexpr int kExitDataFault = 1;
+
+// Returns the exit code of the last message (WM_QUIT's), kExitDataFault when
+// a data fault ended the game, or 0 when start-up stops. Whatever start-up set
+// up is undone on every path.
 int RunEngine(const BuildVariant& build, ProcessServicesPort& services, const EngineFactory& makeEngine,
               HINSTANCE instance, LPWSTR commandLine, int showCommand);

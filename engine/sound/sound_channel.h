@@ -26,6 +26,9 @@ struct CSoundChannel {
   std::unique_ptr<CMp3Stream> mp3;
   std::unique_ptr<COggStream> ogg;
   char name[64] = {};
+  // Which Play put the sound in its slot (never 0), so an owner can tell its
+  // own sound from one started on the slot since.
+  std::uint32_t serial = 0;
   WAVEFORMATEX sourceFormat{};
   std::unique_ptr<std::uint8_t[]> work;  // workBytes + 8
   std::uint32_t workBytes = 0;

@@ -166,7 +166,28 @@ void CSoundMixer::StopChannel(int slot) {
     if (channel == nullptr) return;
     channel->state = kChannelStopRequested;
   }
-  // The refill frees it; when no refill can come, it is freed here.
+  StopAndWait(slot, channel);
+}
+
+std::uint32_t CSoundMixer::GetChannelSerial(int slot) {
+  if (!ValidSlot(slot)) return 0;
+  CriticalSectionLock guard(&lock_);
+  return slots_[slot] != nullptr ? slots_[slot]->serial : 0;
+}
+
+void CSoundMixer::StopChannelSerial(int slot, std::uint32_t serial) {
+  if (!ValidSlot(slot) || serial == 0) return;
+  CSoundChannel* channel;
+  {
+    CriticalSectionLock guard(&lock_);
+    channel = slots_[slot];
+    if (channel == nullptr || channel->serial != serial) return;
+    channel->state = kChannelStopRequested;
+  }
+  StopAndWait(slot, channel);
+}
+
+void CSoundMixer::StopAndWait(int slot, CSoundChannel* channel) {
   for (;;) {
     {
       CriticalSectionLock guard(&lock_);

@@ -56,6 +56,11 @@ class CSoundMixer {
   int StartChannel(int slot, int loop);
   // Returns once the channel is freed.
   void StopChannel(int slot);
+  // The serial Play gave the slot's sound, 0 when the slot is free.
+  std::uint32_t GetChannelSerial(int slot);
+  // StopChannel, only while the slot still holds the sound of that serial:
+  // an owner stops its own sound, never one started on the slot since.
+  void StopChannelSerial(int slot, std::uint32_t serial);
   void StopAll();
   int FadeIn(int slot, std::uint32_t ms);
   // The channel is stopped and freed when the fade ends.
@@ -93,6 +98,9 @@ class CSoundMixer {
   DetachedDevice DetachDevice();
   static void ShutDevice(DetachedDevice detached, int closeTries, DWORD retryMs);
   bool ValidSlot(int slot) const { return slot >= 0 && slot < kSoundChannelCount; }
+  // Waits until a channel marked for stopping has left the slot; frees it
+  // here when no refill can come.
+  void StopAndWait(int slot, CSoundChannel* channel);
 
   // The refill, on the driver thread (sound_mixer_refill.cpp).
   void FillBuffer(HWAVEOUT device, WAVEHDR* header);
@@ -115,6 +123,7 @@ class CSoundMixer {
   std::uint32_t bufferBytes_ = 10240;
   std::uint32_t rate_ = 22050;
   std::array<CSoundChannel*, kSoundChannelCount> slots_{};
+  std::uint32_t lastSerial_ = 0;
   std::uint32_t oggFirst_ = 0;
   CRITICAL_SECTION lock_;
   std::uint32_t suspended_ = 0;

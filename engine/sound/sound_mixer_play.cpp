@@ -117,6 +117,8 @@ int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CAr
   {
     // The channel enters its slot complete; the refill only ever sees it whole.
     CriticalSectionLock guard(&lock_);
+    if (++lastSerial_ == 0) ++lastSerial_;
+    channel->serial = lastSerial_;
     slots_[slot] = channel.release();
     if (fadeInMs > 0) FadeIn(slot, fadeInMs);
     if (startNow) StartChannel(slot, loop);

@@ -33,6 +33,11 @@ bool CSceneCommands::IsCharacterSlot(int slot, const char* tag) {
   return false;
 }
 
+void CSceneCommands::ReportMissingPicture(int found, const std::string& name) {
+  if (found >= 0 || !missingPictures_.insert(name).second) return;
+  DiagnosticLine("scene: no picture archive holds \"%s\"; nothing is shown in its place", name.c_str());
+}
+
 void CSceneCommands::ClearRecords() {
   model = SceneModel();
   engine_.shakeX = 0;
@@ -52,7 +57,9 @@ void CSceneCommands::SetBackground(const char* name) {
   RemoveBackground();
   StrCopy(model.background, name);
   seen_.AddSeenName(kSeenPictures, model.background);
-  engine_.pictureSlots.LoadPictureSlot(kBackgroundSlot, WithRbp(model.background).c_str(), 0, nullptr, nullptr);
+  const std::string picture = WithRbp(model.background);
+  ReportMissingPicture(engine_.pictureSlots.LoadPictureSlot(kBackgroundSlot, picture.c_str(), 0, nullptr, nullptr),
+                       picture);
   ApplyMannerTint();
   CreateImageSprite(engine_, kBackgroundSlot, kBackgroundSlot, 0, 0, -1, -1, OnScreen(0, model.backgroundX),
                     OnScreen(0, model.backgroundY), 0, 0, kBackgroundPriority);
@@ -86,7 +93,9 @@ void CSceneCommands::SetCharacter(int slot, const char* name) {
   StrCopy(character.name, name);
   character.inUse = 1;
   const int pictureSlot = kCharacterSlotBase + slot;
-  engine_.pictureSlots.LoadPictureSlotSecondFirst(pictureSlot, WithRbp(character.name).c_str(), 1, nullptr, nullptr);
+  const std::string file = WithRbp(character.name);
+  ReportMissingPicture(engine_.pictureSlots.LoadPictureSlotSecondFirst(pictureSlot, file.c_str(), 1, nullptr, nullptr),
+                       file);
   seen_.AddSeenName(kSeenPictures, character.name);
   const std::int32_t priority = model.priorities[slot];
   CSpritePart* part =

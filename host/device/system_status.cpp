@@ -29,10 +29,11 @@ std::optional<HostSystemFigures> FixedFigures() {
   return std::nullopt;
 }
 
-// The first battery the kernel's power-supply class lists, else 255.
-std::uint8_t ReadBatteryPercent() {
+}  // namespace
+
+std::uint8_t HostBatteryPercent(const char* powerSupplyFolder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/power_supply", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(powerSupplyFolder, error)) {
     FILE* file = std::fopen((entry.path() / "capacity").c_str(), "r");
     if (file == nullptr) continue;
     int percent = -1;
@@ -40,10 +41,11 @@ std::uint8_t ReadBatteryPercent() {
     std::fclose(file);
     if (read == 1 && percent >= 0 && percent <= 100) return static_cast<std::uint8_t>(percent);
   }
-  return 255;
+  // No battery: a desktop on mains, reported as the device reports itself on
+  // its charger, full, rather than as "unknown" (255), which the menu's status
+  // line would show as it stands.
+  return 100;
 }
-
-}  // namespace
 
 void HostSetSystemFigures(const HostSystemFigures& figures) {
   std::lock_guard lock(gFiguresLock);
@@ -59,7 +61,7 @@ DWORD GetSystemPowerStatusEx2(SYSTEM_POWER_STATUS_EX2* status, DWORD length, BOO
   if (status == nullptr || length < sizeof *status) return 0;
   std::memset(status, 0, sizeof *status);
   const auto fixed = FixedFigures();
-  status->BatteryLifePercent = fixed ? fixed->batteryPercent : ReadBatteryPercent();
+  status->BatteryLifePercent = fixed ? fixed->batteryPercent : HostBatteryPercent("/sys/class/power_supply");
   status->ACLineStatus = 1;
   status->BatteryLifeTime = 0xFFFFFFFFu;
   status->BatteryFullLifeTime = 0xFFFFFFFFu;

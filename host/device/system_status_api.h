@@ -47,4 +47,7 @@ struct HostSystemFigures {
   std::uint64_t storeFree = 128ull << 20;
 };
 void HostSetSystemFigures(const HostSystemFigures& figures);
+// The battery figure outside test mode: the first battery's capacity the
+// folder (the kernel's power-supply class) lists, else 100, a device on mains.
+std::uint8_t HostBatteryPercent(const char* powerSupplyFolder);
 void HostClearSystemFigures();

@@ -11,14 +11,17 @@
 // gets a cut, NUL-terminated copy, but the call returns 0 with
 // ERROR_INSUFFICIENT_BUFFER so a cut path is never taken for the real one.
 // A folder whose path code page 932 cannot hold (the engine keeps its folder
-// in Shift-JIS) is given as a stable alias instead: a symbolic link to it,
-// with an ASCII name, in a folder private to the user ($XDG_RUNTIME_DIR or
-// /tmp); standard error says so once per folder.
+// in Shift-JIS) is given as an alias instead: a symbolic link to it, with an
+// ASCII name, in a folder of this process's own inside a store private to the
+// user ($XDG_RUNTIME_DIR or /tmp); standard error says so once per folder.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD outUnits);
 
-// The alias of a Linux folder (UTF-8): the same link for the same folder;
-// empty when none can be made.
+// The alias of a Linux folder (UTF-8): the same link for the same folder
+// while the process runs; empty when none can be made. The first alias sweeps
+// the store of what ended processes left and arranges removal at exit.
 std::string HostFolderAlias(const std::string& folder);
+// Removes this process's aliases (run at exit; later aliases are made anew).
+void HostRemoveFolderAliases();
 
 // Test mode: pretend the program lives at this Linux path (tests place
 // "pelmo.cfg" and a data folder beside it). An empty path restores the real one.

@@ -1,10 +1,13 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -50,23 +53,67 @@ std::string AliasStore() {
   return store;
 }
 
-}  // namespace
+bool ProcessGone(const std::string& name) {
+  if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9) return false;
+  return kill(static_cast<pid_t>(std::stol(name)), 0) != 0 && errno == ESRCH;
+}
 
-// The same folder always gets the same alias: a link named after a hash of
-// its path. Empty when no alias can be made.
-std::string HostFolderAlias(const std::string& folder) {
+// What a run that ended without its exit step left: the folders of processes
+// that are gone, and the links an older layout kept in the store itself.
+void SweepStore(const std::string& store) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(store, error)) {
+    if (entry.is_symlink(error)) {
+      std::filesystem::remove(entry.path(), error);
+    } else if (ProcessGone(entry.path().filename().string())) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
+
+std::mutex aliasLock;
+std::string runFolder;  // this process's folder of aliases, once made
+
+// This process's folder in the store, made (and the store swept) on first
+// use; its links go at exit.
+std::string RunFolder() {
+  if (!runFolder.empty()) return runFolder;
   const std::string store = AliasStore();
   if (store.empty()) return {};
+  SweepStore(store);
+  const std::string folder = store + "/" + std::to_string(getpid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  runFolder = folder;
+  std::atexit(HostRemoveFolderAliases);
+  return runFolder;
+}
+
+}  // namespace
+
+// The same folder always gets the same alias within a run: a link named after
+// a hash of its path. Empty when no alias can be made.
+std::string HostFolderAlias(const std::string& folder) {
+  std::lock_guard lock(aliasLock);
+  const std::string links = RunFolder();
+  if (links.empty()) return {};
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (unsigned char c : folder) hash = (hash ^ c) * 1099511628211ull;
   char name[17];
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-  const std::string alias = store + "/" + name;
+  const std::string alias = links + "/" + name;
   char target[4096];
   const ssize_t length = readlink(alias.c_str(), target, sizeof target);
   if (length > 0 && std::string(target, static_cast<size_t>(length)) == folder) return alias;
   unlink(alias.c_str());
   return symlink(folder.c_str(), alias.c_str()) == 0 ? alias : std::string();
+}
+
+void HostRemoveFolderAliases() {
+  std::lock_guard lock(aliasLock);
+  if (runFolder.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(runFolder, error);
+  runFolder.clear();
 }
 
 namespace {

@@ -42,17 +42,29 @@ std::unique_ptr<InputSchedule> ScheduleFor(const HostOptions& options, bool head
   return std::make_unique<InputSchedule>(std::move(actions));
 }
 
+// A run that fell back to headless by itself tells the player what happened
+// and how to see the game: without it the program ends silently.
+void SayHeadlessFallback(const HostOptions& options, const char* why) {
+  const long long limit = options.quitAfterMs >= 0 ? options.quitAfterMs : kHeadlessDefaultRunMs;
+  DiagnosticLine("%s: running headless, without a window, for up to %g s of game time", why,
+                 static_cast<double>(limit) / 1000);
+  DiagnosticLine("window: for a window, start it on a desktop; for pictures, add --screenshot=MS:PATH.png (--help)");
+}
+
 std::unique_ptr<WindowBackend> MakeBackend(const HostOptions& options, bool* headless) {
   const HostPanel& panel = options.panel;
   const int viewWidth = panel.width <= panel.height ? panel.height : panel.width;
   const int scale = options.scale ? options.scale : (viewWidth < 640 ? 2 : 1);
-  const bool wantSdl = options.backend == HostOptions::Backend::Sdl ||
-                       (options.backend == HostOptions::Backend::Auto && DesktopAvailable());
+  const bool automatic = options.backend == HostOptions::Backend::Auto;
+  const bool desktop = DesktopAvailable();
+  const bool wantSdl = options.backend == HostOptions::Backend::Sdl || (automatic && desktop);
   *headless = false;
   if (wantSdl) {
     if (auto sdl = MakeSdlBackend(ScheduleFor(options, false), scale)) return sdl;
     if (options.backend == HostOptions::Backend::Sdl) return nullptr;
-    DiagnosticLine("window: running headless");
+    SayHeadlessFallback(options, "window: the display could not be opened");
+  } else if (automatic) {
+    SayHeadlessFallback(options, "window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)");
   }
   *headless = true;
   return MakeHeadlessBackend(ScheduleFor(options, true));

@@ -28,7 +28,8 @@ from frame_cost_figures import FRAME_PERIOD_MS, frame_costs, virtual_length  # n
 from picture_check import compare_picture, load_pixels, write_difference  # noqa: E402
 from program_folder import SCREENS, make_program_folder  # noqa: E402
 from replay_script import EXIT_GRACE_MS, read_replay, screen_input  # noqa: E402
-from sound_check import LENGTH_TOLERANCE_MS, LOUD_DB, compare_levels, level_profile, read_levels, write_levels  # noqa: E402
+from sound_check import (LENGTH_TOLERANCE_MS, LOUD_DB, compare_levels, level_profile, read_levels,  # noqa: E402
+                         silence_where_music_is_due, write_levels)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -117,6 +118,9 @@ def main():
                   % (run.number, length_ms, played_ms, loud, len(levels), LOUD_DB, max(levels, default=-120.0)))
             if abs(length_ms - played_ms) > LENGTH_TOLERANCE_MS:
                 failures.append("run %d: %.0f ms of sound captured for %d ms" % (run.number, length_ms, played_ms))
+            # Checked on a rewrite too, so silence is never recorded as a reference.
+            failures.extend("run %d sound: %s" % (run.number, fault)
+                            for fault in silence_where_music_is_due(levels, run.music))
             profile = os.path.join(references, "run%d.levels" % run.number)
             if args.rewrite:
                 write_levels(profile, levels)

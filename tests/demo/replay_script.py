@@ -19,6 +19,7 @@ class Run:
         self.ending = ending    # "close" or "exit"
         self.inputs = []        # (time, action, args)
         self.shots = []         # (time, name, is_movie)
+        self.music = []         # times where the sound must not be silent
 
 
 def read_replay(path):
@@ -41,6 +42,10 @@ def read_replay(path):
                 if len(args) not in (1, 2) or (len(args) == 2 and args[1] != "movie"):
                     sys.exit("%s: expected 'TIME shot NAME [movie]'" % where)
                 runs[-1].shots.append((time, args[0], len(args) == 2))
+            elif action == "music":
+                if args:
+                    sys.exit("%s: expected 'TIME music'" % where)
+                runs[-1].music.append(time)
             else:
                 if action in POINTER_ACTIONS and len(args) != 2:
                     sys.exit("%s: expected 'TIME %s X Y'" % (where, action))

@@ -1,6 +1,7 @@
 """A run's sound capture as a level profile: dBFS per 250 ms, followed within
 2 dB where the reference is above -50 dBFS and below -60 dBFS where it is
-silent."""
+silent; above -50 dBFS wherever the replay says music is due, whatever the
+reference holds."""
 
 import array
 import math
@@ -53,4 +54,15 @@ def compare_levels(got, want):
             faults.append("%d ms: %.1f dBFS, reference %.1f" % (at, level, reference))
         elif reference < SILENT_DB and level >= SILENT_DB:
             faults.append("%d ms: %.1f dBFS where silent" % (at, level))
+    return faults
+
+
+def silence_where_music_is_due(levels, times):
+    """The faults of the windows at times (ms) that are not above LOUD_DB."""
+    faults = []
+    for at in times:
+        index = at // LEVEL_WINDOW_MS
+        level = levels[index] if index < len(levels) else -120.0
+        if level <= LOUD_DB:
+            faults.append("%d ms: %.1f dBFS where music is due" % (at, level))
     return faults

@@ -542,3 +542,30 @@ TEST_F(MovieSoundSlotTest, AMovieThatRunsOutOfFramesStopsItsSound) {
   EXPECT_FALSE(engine.backBuffer->IsMoviePlaying());
   EXPECT_EQ(engine.mixer->GetChannel(0), nullptr);
 }
+
+// Music the script starts on slot 0 while the movie plays takes the slot
+// over; neither way the movie ends may cut it.
+TEST_F(MovieSoundSlotTest, MusicStartedOnTheSlotSinceOutlivesTheMovie) {
+  dir_.WriteFile("data.v2/music.mp3", ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.mp3"));
+  const struct {
+    const char* how;
+    bool skipped;
+  } kEndings[] = {{"skipped", true}, {"run out of frames", false}};
+  for (const auto& ending : kEndings) {
+    SCOPED_TRACE(ending.how);
+    WriteMovie("data.v2/clip.rzm2", MovieHeader(true, 32, 32, 10, 1), BlockPictureRecords(1, 32, 32));
+    ASSERT_EQ(engine.StartMovie("clip"), 0);
+    ASSERT_EQ(engine.mixer->Play(0, "music", engine.dataFolder, nullptr, 50, 0, 1, 1, 1), 1);
+    const std::uint32_t music = engine.mixer->GetChannelSerial(0);
+    if (ending.skipped) {
+      EXPECT_EQ(engine.backBuffer->StopMovie(), 1);
+    } else {
+      HostClockAdvance(1500);
+      EXPECT_EQ(engine.backBuffer->PollMovie(), 0);
+    }
+    EXPECT_FALSE(engine.backBuffer->IsMoviePlaying());
+    EXPECT_NE(music, 0u);
+    EXPECT_EQ(engine.mixer->GetChannelSerial(0), music);
+    engine.mixer->StopChannel(0);
+  }
+}

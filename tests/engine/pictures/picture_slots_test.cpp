@@ -27,8 +27,11 @@ class PictureSlots : public PictureTest {
     damaged.resize(damaged.size() - 1);
     dir_.WriteFile(
         "pict.mlz",
-        BuildMlzArchive(
-            {{"bg00.rbp", Picture(1), true}, {"both.rbp", Picture(2), false}, {"broken.rbp", damaged, false}}, '2'));
+        BuildMlzArchive({{"bg00.rbp", Picture(1), true},
+                         {"both.rbp", Picture(2), false},
+                         {"broken.rbp", damaged, false},
+                         {"stub.rbp", std::vector<std::uint8_t>(damaged.begin(), damaged.begin() + 4), false}},
+                        '2'));
     dir_.WriteFile("pict2.mlz", BuildMlzArchive({{"BG01.rbp", Picture(4), true}, {"both.rbp", Picture(5), true}}, '3'));
     std::filesystem::create_directories(dir_.HostPath("save"));
     slots_.SetArchivePaths(dir_.EnginePath("pict.mlz").c_str(), dir_.EnginePath("pict2.mlz").c_str());
@@ -73,14 +76,27 @@ TEST_F(PictureSlots, MissingPictureEmptiesTheSlotQuietly) {
   EXPECT_EQ(status_, 0u);
 }
 
-TEST_F(PictureSlots, DamagedPictureStopsTheEngineAndNamesItself) {
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(slots_.LoadPictureSlot(9, "broken", 0, nullptr, nullptr), 0);
-  const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status_, STATUS_PICTURE_FAILED);
-  EXPECT_NE(message.find("broken.rbp"), std::string::npos) << message;
-  ASSERT_TRUE(slots_.IsPictureSlotUsed(9));
-  EXPECT_EQ(slots_.Get(9)->pixels, nullptr);
+TEST_F(PictureSlots, DamagedPictureStopsTheEngineAndNamesItselfAndWhy) {
+  const struct {
+    const char* name;
+    const char* why;
+  } kDamaged[] = {{"broken", "shorter than its header says"}, {"stub", "its header is damaged"}};
+  for (const auto& picture : kDamaged) {
+    SCOPED_TRACE(picture.name);
+    status_ = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(slots_.LoadPictureSlot(9, picture.name, 0, nullptr, nullptr), 0);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status_, STATUS_PICTURE_FAILED);
+    EXPECT_NE(message.find(std::string(picture.name) + ".rbp"), std::string::npos) << message;
+    EXPECT_NE(message.find("pict.mlz"), std::string::npos) << message;
+    EXPECT_NE(message.find(picture.why), std::string::npos) << message;
+    ASSERT_TRUE(slots_.IsPictureSlotUsed(9));
+    EXPECT_EQ(slots_.Get(9)->pixels, nullptr);
+  }
+  // A later good load clears the reason.
+  EXPECT_EQ(slots_.LoadPictureSlot(9, "bg00", 0, nullptr, nullptr), 0);
+  EXPECT_EQ(slots_.Get(9)->loadFailure, nullptr);
 }
 
 TEST_F(PictureSlots, SlotNumbersOutsideTheTableAreIgnored) {
@@ -95,8 +111,11 @@ TEST_F(PictureSlots, SlotNumbersOutsideTheTableAreIgnored) {
   }
   EXPECT_EQ(status_, 0u);
 
+  testing::internal::CaptureStderr();
   slots_.CreateBlankPictureSlot(256, 100, 100);
+  const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status_, STATUS_BLANK_HIGH_SLOT);
+  EXPECT_NE(message.find("slot 256"), std::string::npos) << message;
   status_ = 0;
   slots_.CreateBlankPictureSlot(-1, 100, 100);
   EXPECT_EQ(status_, STATUS_BLANK_HIGH_SLOT);

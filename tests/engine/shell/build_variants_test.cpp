@@ -159,10 +159,14 @@ TEST_P(BuildVariantTest, EarlyExitsShowTheSystemsTextAndUndoWhatWasSetUp) {
 TEST_P(BuildVariantTest, SecondStartBringsTheFirstForwardBeforeAnythingElse) {
   HWND first = OpenFirstInstance();
   ASSERT_NE(first, nullptr);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Run(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(FromFindWindow(HostCallLogTake()),
             (std::vector<std::string>{"FindWindowW", "SetForegroundWindow", "engine destroyed"}));
   EXPECT_EQ(GetForegroundWindow(), first);
+  // The start that only brings the first window forward says so.
+  EXPECT_NE(said.find("already running"), std::string::npos) << said;
 }
 
 TEST_P(BuildVariantTest, ClockFreezesResumesAndComesBackRawAfterTheWrap) {

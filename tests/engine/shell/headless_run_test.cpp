@@ -90,4 +90,22 @@ TEST_F(HeadlessRunTest, ProgramRunsHeadlessAndWritesItsScreenshot) {
   EXPECT_NE(std::system((program + " --panel=huge >/dev/null 2>&1").c_str()), 0);
 }
 
+TEST_F(HeadlessRunTest, ARunWithoutADisplaySaysWhatItDidAndHowToSeeTheGame) {
+  const std::string program = std::string(NOVEL_BINARY_DIR) + "/bin/novel_ce5";
+  const struct {
+    const char* options;
+    bool says;
+  } kRuns[] = {{"--quit-after=2500", true}, {"--quit-after=2500 --backend=headless", false}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.options);
+    const std::string said = dir_.HostPath("said.txt");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + run.options + " 2>" + said;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string text = dir_.ReadFile("said.txt").value_or("");
+    EXPECT_EQ(text.find("no display found") != std::string::npos, run.says) << text;
+    EXPECT_EQ(text.find("up to 2.5 s of game time") != std::string::npos, run.says) << text;
+    EXPECT_EQ(text.find("--screenshot=") != std::string::npos, run.says) << text;
+  }
+}
+
 }  // namespace

@@ -116,10 +116,11 @@ TEST_F(StartupTest, EarlyExitsShowTheirMessageAndUndoWhatWasSetUp) {
 }
 
 TEST_F(StartupTest, FatalStatusEndsWithoutClosingTheSoundFirstButSavesAsUsual) {
+  // The exit status tells the failure from an ordinary end.
   EXPECT_EQ(Run([](CGameEngine& engine, int n) {
               if (n == 1) engine.statusWord = STATUS_PICTURE_FAILED;
             }),
-            0);
+            kExitDataFault);
   EXPECT_EQ(frames, 2);
   const std::vector<std::string> log = Sequence();
   EXPECT_TRUE(Only(log, {"Mixer.Close"}).empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "game/scene/event_pictures.h"
 #include "tests/game/scene/scene_fixture.h"
@@ -197,6 +198,30 @@ TEST(EventPictures, TheTableHoldsItsNamesAndOnlyThose) {
   for (const char* name : {"EVM005-6", "EVM005-0", "EVM005-", "EVC00", "EVC0099", "bg01", "", "EVY022a-10"}) {
     EXPECT_EQ(IsEventPicture(name), 0) << name;
   }
+}
+
+// Counts the lines of the captured text that hold what.
+std::size_t LinesNaming(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(SceneModelTest, APictureTheDataLacksIsReportedOnceAndShowsNothing) {
+  testing::internal::CaptureStderr();
+  for (int pass = 0; pass < 3; ++pass) {
+    game->TagBgSet(Tag("<BgSet bg_gone>"));
+    game->TagChrSet(Tag("<ChrSet 1,chr_gone>"));
+    game->TagBgSet(Tag("<BgSet bg_red>"));
+    game->TagChrSet(Tag("<ChrSet 1,chr_a>"));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LinesNaming(said, "\"bg_gone.rbp\""), 1u) << said;
+  EXPECT_EQ(LinesNaming(said, "\"chr_gone.rbp\""), 1u) << said;
+  // Pictures that exist say nothing.
+  EXPECT_EQ(LinesNaming(said, "bg_red"), 0u) << said;
+  EXPECT_EQ(LinesNaming(said, "chr_a"), 0u) << said;
+  EXPECT_EQ(engine->statusWord, 0u);
 }
 
 }  // namespace
