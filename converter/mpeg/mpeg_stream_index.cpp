@@ -6,16 +6,6 @@ namespace reelpack {
 
 namespace {
 
-struct FrameRate {
-  int numerator;
-  int denominator;
-};
-
-// frame_rate_code 1 to 8; the others give 0/1.
-constexpr FrameRate kFrameRates[16] = {{0, 1},  {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
-                                       {50, 1}, {60000, 1001}, {60, 1}, {0, 1},  {0, 1},        {0, 1},
-                                       {0, 1},  {0, 1},        {0, 1},  {0, 1}};
-
 constexpr std::int64_t kFirstWindow = 131072;
 constexpr int kValidationProbes = 8;
 // A bisection over 63-bit positions needs no more probes than this.
@@ -72,7 +62,7 @@ MPEG_STREAM_INDEX* indexCreate(MPEG_BIT_STREAM& stream, const MPEG_SEQUENCE_HEAD
   auto* index = new (std::nothrow) MPEG_STREAM_INDEX;
   if (index == nullptr) return nullptr;
   index->stream = &stream;
-  const FrameRate rate = kFrameRates[sequence.frame_rate_code & 15];
+  const MpegFrameRate rate = mpegFrameRate(sequence.frame_rate_code);
   index->rateNumerator = rate.numerator;
   index->rateDenominator = rate.denominator;
   if (sequence.hasSequenceExtension) {

@@ -299,6 +299,8 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   c->colour.width,
                                   c->colour.height,
                                   24,
+                                  mpegPixelAspect(c->sequence.aspect_ratio_information),
+                                  c->sequence.frame_rate_code,
                                   0,
                                   nullptr,
                                   0,

@@ -19,7 +19,9 @@ struct MPEG_VIDEO_HANDLE {
   std::uint32_t rateDenominator;
   std::int32_t width;
   std::int32_t height;
-  std::int32_t bitsPerPixel;  // 24
+  std::int32_t bitsPerPixel;   // 24
+  double pixelAspect;          // a pixel's width over its height on screen
+  std::int32_t frameRateCode;  // as the sequence header has it
   // Set by the caller before mpegGetFrame.
   std::int32_t frameNumber;
   std::uint8_t* buffer;
