@@ -71,7 +71,14 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   if (handle.frameCount <= 0 || (inputBytes >= 0 && handle.frameCount > inputBytes / kLeastPictureBytes)) {
     return "the video's frames cannot be counted: the stream is damaged";
   }
-  const std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
+  std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
+  // A cut file ends inside a picture: the movie keeps the whole frames shown
+  // before the first incomplete one, and the user is told.
+  if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount &&
+      systemStreamEndsInsidePacket(job.m_inputPath)) {
+    frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
+    job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
+  }
   const std::uint32_t numerator = handle.rateNumerator;
   const std::uint32_t denominator = handle.rateDenominator;
   // The engine cannot play a movie without a frame rate.
@@ -239,9 +246,6 @@ void CMpegFileConv::WriteMovieFile() {
   }
   if (!anyPicture) return finish(VideoPassStatus::CodingFailed, "no frame of the video could be decoded");
   if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
-  // The pictures a cut file still holds whole are the movie; the one it ends
-  // inside is lost, which the user is told.
-  if (systemStreamEndsInsidePacket(m_inputPath)) m_cutInsideFrame = handle.frameCount + 1;
   finish(VideoPassStatus::Written, "movie written: " + m_moviePath);
 }
 

@@ -1,5 +1,6 @@
 #include "converter/mpeg/mpeg_stream_index.h"
 
+#include <bitset>
 #include <new>
 
 namespace reelpack {
@@ -114,6 +115,11 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   int* k = counts.k;
   int state = 0;
   bool ended = false;
+  // The pictures of the GOP being read by temporal reference; the last one
+  // read counts as whole only once another follows it.
+  std::bitset<1024> wholeInGop;
+  int pendingReference = -1;
+  bool inNextGop = false;
   while (state < 5) {
     if (!bitsNextStartCode(stream)) {
       ended = true;
@@ -127,6 +133,9 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
       }
       parseGopHeader(stream, next);
       if (state == 0) return fail(entry);  // a GOP without pictures
+      wholeInGop.reset();
+      pendingReference = -1;
+      inNextGop = true;
       state = next.closed_gop ? 5 : 3;
       continue;
     }
@@ -138,6 +147,8 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
 
     MPEG_PICTURE_HEADER picture;
     parsePictureHeader(stream, *index.progressiveSequence, picture);
+    if (pendingReference >= 0) wholeInGop.set(static_cast<std::size_t>(pendingReference));
+    pendingReference = picture.temporal_reference & 1023;
     int weight = 1;
     if (picture.hasCodingExtension) {
       if (picture.picture_structure != kFramePicture && !readSecondField(index)) return fail(entry);
@@ -170,6 +181,12 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
 
   const int fps = framesPerSecond(index);
   const int firstByTimeCode = timeCodeToFrame(gop.timeCode, fps);
+  if (ended && pendingReference >= 0) {
+    int whole = 0;
+    while (wholeInGop.test(static_cast<std::size_t>(whole))) ++whole;
+    const int gopFirst = inNextGop ? timeCodeToFrame(next.timeCode, fps) : firstByTimeCode;
+    index.wholeFramesIfCut = gopFirst + whole - index.frameOffset;
+  }
   // Every picture whose header is in the stream counts, also at the end of
   // a stream without an end code: the decoder conceals what a cut picture
   // lacks.

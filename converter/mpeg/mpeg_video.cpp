@@ -301,6 +301,7 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   24,
                                   mpegPixelAspect(c->sequence.aspect_ratio_information),
                                   c->sequence.frame_rate_code,
+                                  c->frameCount > 0 ? index->wholeFramesIfCut : -1,
                                   0,
                                   nullptr,
                                   0,

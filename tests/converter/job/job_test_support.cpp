@@ -28,6 +28,7 @@ reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* res
   handle->bitsPerPixel = 24;
   handle->pixelAspect = Stub().pixelAspect;
   handle->frameRateCode = Stub().frameRateCode;
+  handle->wholeFramesIfCut = Stub().wholeFramesIfCut;
   return handle;
 }
 

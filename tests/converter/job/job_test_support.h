@@ -26,6 +26,7 @@ struct StubVideo {
   int height = 48;
   double pixelAspect = 1.0;
   std::int32_t frameRateCode = 4;
+  std::int32_t wholeFramesIfCut = -1;
   std::set<int> failingFrames;             // fetches of these fail
   std::function<void(int frame)> onFetch;  // called before each fetch
   std::vector<int> fetched;                // frame numbers asked for
