@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "converter/audio/mpeg_audio_kind.h"
 #include "converter/base/thread_ctrl.h"
 #include "host/memory/memory_api.h"
 #include "host/time/time_api.h"
@@ -35,6 +36,10 @@ CMpegAudioDecoder::CMpegAudioDecoder(const char* path, int mode)
   }
   MpegAudioHeader header;
   CriticalSectionLock lock(&m_lock);
+  // A stream of another kind may still hold chance sync words that parse as
+  // Layer II: decoding them would give noise.
+  m_unreadableKind = UnreadableSoundKind(m_buffer.data(), m_buffer.size(), m_streamEnded);
+  if (!m_unreadableKind.empty()) return;
   if (FindLayer2Header(m_buffer.data(), m_buffer.size(), 0, &header) != m_buffer.size()) {
     TakeFormat(header);
     m_firstFrameBytes = 4 + static_cast<std::size_t>(header.bodyLength);
@@ -136,6 +141,7 @@ void CMpegAudioDecoder::TakeFormat(const MpegAudioHeader& header) {
 }
 
 int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint32_t frames) {
+  if (!m_unreadableKind.empty()) return 1;
   if (!StreamingActive()) Refill();
   MpegAudioHeader header;
   std::vector<std::uint8_t> body;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/win_thread_master.h"
@@ -39,6 +41,12 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // About the PCM bytes the buffered stream gives (the whole stream in mode
   // 1), from the first frame's length: room to reserve. 0 before a frame.
   std::size_t PcmBytesEstimate() const;
+  // Ticks (90 kHz) from the source's first picture shown to its first
+  // sound, once the stream read so far tells (the whole stream in mode 1).
+  std::optional<std::int64_t> SoundLead() const { return m_stream->SoundLead(); }
+  // What the sound is when the first buffer fill shows a stream this decoder
+  // cannot read (then nothing is decoded); empty otherwise.
+  const std::string& UnreadableKind() const { return m_unreadableKind; }
 
   // The mode-2 refill loop.
   std::int32_t Run() override;
@@ -65,6 +73,7 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   SynthesisState m_synthesis;
   WAVEFORMATEX m_format{};
   std::size_t m_firstFrameBytes = 0;  // header included; 0 when the first buffer held no frame
+  std::string m_unreadableKind;
   // Guards the buffer and the consumed count while the mode-2 thread runs.
   mutable CRITICAL_SECTION m_lock;
 };

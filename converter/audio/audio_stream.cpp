@@ -56,6 +56,7 @@ void CMpegAudioStream::NextPacket() {
         }
         break;
       case SystemItem::Packet:
+        m_startProbe.Take(packet);
         if (packet.streamId == kAudioStream0) {
           TakePayload(packet);
           return;

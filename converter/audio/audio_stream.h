@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "converter/mpeg/mpeg_system_stream.h"
+#include "converter/mpeg/stream_start_probe.h"
 
 namespace reelpack {
 
@@ -27,6 +29,9 @@ class CMpegAudioStream {
   // After the end code, or once the whole file has been consumed.
   int IsEnded() const;
   void Close();
+  // Ticks from the first picture shown to the first sound, once the packets
+  // read so far tell.
+  std::optional<std::int64_t> SoundLead() const { return m_startProbe.SoundLead(); }
 
  private:
   void NextPacket();
@@ -36,6 +41,7 @@ class CMpegAudioStream {
   std::vector<std::uint8_t>* m_destination = nullptr;
   std::uint32_t m_copied = 0;
   std::unique_ptr<SYS_READER> m_reader;
+  CStreamStartProbe m_startProbe;
 };
 
 }  // namespace reelpack

@@ -1,8 +1,11 @@
 #include "converter/audio/audio_track_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "converter/audio/audio_decoder.h"
@@ -13,18 +16,49 @@ namespace {
 
 enum class Decoded { Whole, Stopped, OutOfMemory };
 
+// A lead past this is taken for a damaged stamp and left out.
+constexpr std::int64_t kMaxSoundLeadTicks = 60 * kSystemClockTicksPerSecond;
+constexpr std::size_t kSilenceBlockBytes = 65536;
+
+// PCM bytes the track gains at its start (silence) or loses (negative) so
+// that it starts where the source's sound starts against its first picture.
+std::int64_t SoundLeadBytes(const CMpegAudioDecoder& decoder) {
+  const std::optional<std::int64_t> lead = decoder.SoundLead();
+  const WAVEFORMATEX& format = decoder.Format();
+  if (!lead || format.nChannels == 0 || *lead > kMaxSoundLeadTicks || *lead < -kMaxSoundLeadTicks) return 0;
+  const std::int64_t samples = (*lead * format.nSamplesPerSec + (*lead < 0 ? -1 : 1) * kSystemClockTicksPerSecond / 2) /
+                               kSystemClockTicksPerSecond;
+  return samples * format.nBlockAlign;
+}
+
+bool AppendSilence(CWaveImageBuffer* image, std::int64_t bytes) {
+  const std::vector<std::uint8_t> silence(kSilenceBlockBytes, 0);
+  for (; bytes > 0; bytes -= static_cast<std::int64_t>(kSilenceBlockBytes)) {
+    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(bytes, kSilenceBlockBytes));
+    if (!image->Append(silence.data(), block)) return false;
+  }
+  return true;
+}
+
 // The whole sound track as a WAVE image, decoded frame by frame.
+// *unreadableKind gets what the sound is when the decoder cannot read it.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    const StopCheck& stop) {
+                    std::string* unreadableKind, const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
+  *unreadableKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
+  const std::int64_t leadBytes = SoundLeadBytes(decoder);
+  if (!AppendSilence(image->get(), leadBytes)) return Decoded::OutOfMemory;
+  auto trim = static_cast<std::size_t>(std::max<std::int64_t>(-leadBytes, 0));
   std::vector<std::uint8_t> frame;
   frame.reserve(kLayer2FramePcmBytes);
   for (int ended = 0; !ended;) {
     if (StopRequested(stop)) return Decoded::Stopped;
     frame.clear();
     ended = decoder.DecodeFrames(&frame, 1);
-    if (!(*image)->Append(frame.data(), frame.size())) return Decoded::OutOfMemory;
+    const std::size_t dropped = std::min(trim, frame.size());
+    trim -= dropped;
+    if (!(*image)->Append(frame.data() + dropped, frame.size() - dropped)) return Decoded::OutOfMemory;
   }
   *format = decoder.Format();
   return Decoded::Whole;
@@ -34,6 +68,8 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
   switch (result.status) {
     case AudioExportStatus::Written: return "sound track written: " + result.trackPath;
     case AudioExportStatus::NoSound: return "the source has no sound: no sound track";
+    case AudioExportStatus::Unreadable:
+      return "the sound is " + result.soundKind + ", which cannot be read (only MPEG-1 Layer II): no sound track";
     case AudioExportStatus::LibraryMissing:
       return "the MP3 encoder \"gogo.dll\" is missing or incomplete: no sound track";
     case AudioExportStatus::ConfigurationRefused:
@@ -65,9 +101,13 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
                     std::vector<std::uint8_t>* track, AudioExportResult* result) {
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
-  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, stop);
+  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, stop);
   if (decoded != Decoded::Whole) {
     result->status = decoded == Decoded::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
+    return;
+  }
+  if (!result->soundKind.empty()) {
+    result->status = AudioExportStatus::Unreadable;
     return;
   }
   if (format.nChannels == 0 || buffer->PcmBytes() == 0) {

@@ -150,7 +150,10 @@ int ParseAudioHeader(MpegAudioHeader* header, std::uint32_t word) {
   header->bound = mode == 1 ? 4 * static_cast<std::int32_t>((word >> 4) & 3) + 4 : 32;
   header->emphasis = word & 3;
   const std::int32_t perChannel = header->channels == 2 ? header->bitRate / 2 : header->bitRate;
-  if (header->channels == 2 ? perChannel < 32000 : perChannel > 192000) return 0;
+  // A single channel above 192 kbit/s is outside the standard's table of
+  // allowed modes, yet common encoders write it; its rate per channel picks
+  // the table as for any other stream.
+  if (header->channels == 2 && perChannel < 32000) return 0;
   if (perChannel < 56000) {
     header->sblimit = header->sampleRate == 32000 ? 12 : 8;
   } else if (perChannel < 96000) {

@@ -201,6 +201,10 @@ class CommandRun {
     if (job.m_failedFetches > 0) {
       Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");
     }
+    if (job.m_cutInsideFrame > 0) {
+      Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
+           std::to_string(job.m_framesWritten.load()) + " frames");
+    }
     if (job.m_repeatedRecords > 0) {
       Warn(std::to_string(job.m_repeatedRecords.load()) + " frames are stored as the frame before them");
     }

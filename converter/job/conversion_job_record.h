@@ -47,7 +47,9 @@ class CMpegFileConv : public CWinThreadMaster {
   std::atomic<JobPhase> m_phaseReached{JobPhase::Waiting};
   std::atomic<std::int32_t> m_failedFetches{0};    // kept frames the decoder could not give
   std::atomic<std::int32_t> m_repeatedRecords{0};  // frames stored as the previous record
-  std::atomic<std::int32_t> m_threadCount{0};      // coding threads of the run
+  // The source frame (from 1) inside which a cut input ends; 0 for a whole one.
+  std::atomic<std::int32_t> m_cutInsideFrame{0};
+  std::atomic<std::int32_t> m_threadCount{0};  // coding threads of the run
 
   char m_inputPath[1024] = {};           // the MPEG-1 input file
   char m_outputFolder[1024] = {};        // where the outputs go

@@ -28,11 +28,13 @@ struct MovieFrameGeometry {
   bool Padded() const { return pictureWidth != boxWidth; }
 };
 
-// The frame of a width x height source at size index 0 (320 x 240) or 1
-// (640 x 480; other indexes are taken as 0). The width is kept and the height
-// follows the source's shape; a source taller than that box allows keeps the
+// The frame of a width x height source whose pixels are pixelAspect times as
+// wide as high on screen, at size index 0 (320 x 240) or 1 (640 x 480; other
+// indexes are taken as 0). The width is kept and the height follows the
+// source's shape on screen; a source taller than that box allows keeps the
 // box's height, takes the width its shape gives and is centred on a black
-// frame of the box's full width. 640 x 448 sources keep their own shape.
-MovieFrameGeometry FitMovieFrame(int sizeIndex, int width, int height);
+// frame of the box's full width. Square-pixel 640 x 448 sources keep their
+// own shape. A shape within 2% of the box's fills it.
+MovieFrameGeometry FitMovieFrame(int sizeIndex, int width, int height, double pixelAspect = 1.0);
 
 }  // namespace reelpack

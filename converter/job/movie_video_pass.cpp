@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "converter/job/job_output_path.h"
 #include "converter/job/movie_file_writer.h"
 #include "converter/job/movie_frame_coding.h"
+#include "converter/mpeg/mpeg_headers.h"
+#include "converter/mpeg/mpeg_system_stream.h"
 
 namespace reelpack {
 namespace {
@@ -55,15 +58,27 @@ struct MoviePlan {
 
 // Checks the opened source against what a movie can hold and plans the
 // movie; sets the job's rates and frame total as it learns them. Returns the
-// refusal's text, or null when the source can be converted.
-const char* PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, MoviePlan* plan) {
+// refusal's text, or nothing when the source can be converted.
+std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, MoviePlan* plan) {
+  // MPEG-1 knows the rates of codes 1 to 8; without one, the frame count
+  // from the time codes cannot be had either.
+  if (handle.frameRateCode < 1 || handle.frameRateCode > kLastMpeg1FrameRateCode) {
+    return "frame-rate code " + std::to_string(handle.frameRateCode) + " is not an MPEG-1 rate";
+  }
   const std::int64_t inputBytes = FileSize(job.m_inputPath);
   // Every frame is a coded picture, at least its header and one slice: a
   // count beyond what the file can hold comes from a damaged time code.
   if (handle.frameCount <= 0 || (inputBytes >= 0 && handle.frameCount > inputBytes / kLeastPictureBytes)) {
     return "the video's frames cannot be counted: the stream is damaged";
   }
-  const std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
+  std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
+  // A cut file ends inside a picture: the movie keeps the whole frames shown
+  // before the first incomplete one, and the user is told.
+  if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount &&
+      systemStreamEndsInsidePacket(job.m_inputPath)) {
+    frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
+    job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
+  }
   const std::uint32_t numerator = handle.rateNumerator;
   const std::uint32_t denominator = handle.rateDenominator;
   // The engine cannot play a movie without a frame rate.
@@ -81,7 +96,7 @@ const char* PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   plan->outputFps = static_cast<double>(numerator) / (static_cast<double>(denominator) * step);
   job.m_outputFps = plan->outputFps;
   job.m_framesTotal = static_cast<std::int32_t>(movieFrames);
-  plan->frame = FitMovieFrame(job.m_sizeIndex, handle.width, handle.height);
+  plan->frame = FitMovieFrame(job.m_sizeIndex, handle.width, handle.height, handle.pixelAspect);
 
   Rzm2Header& header = plan->header;
   header.version2 = true;
@@ -90,7 +105,7 @@ const char* PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   header.timeBase = denominator * step;
   header.storedWidth = static_cast<std::uint32_t>(plan->frame.boxHeight);
   header.storedHeight = static_cast<std::uint32_t>(plan->frame.boxWidth);
-  return nullptr;
+  return {};
 }
 
 // Takes the pool's records in frame order and appends them to the movie,
@@ -172,7 +187,8 @@ void CMpegFileConv::WriteMovieFile() {
   if (!source) return finish(VideoPassStatus::Refused, RefusalText(why));
   MPEG_VIDEO_HANDLE& handle = *source;
   MoviePlan plan;
-  if (const char* refusal = PlanMovie(*this, handle, &plan)) return finish(VideoPassStatus::Refused, refusal);
+  const std::string refusal = PlanMovie(*this, handle, &plan);
+  if (!refusal.empty()) return finish(VideoPassStatus::Refused, refusal);
 
   m_moviePath = JobOutputPath(m_outputFolder, m_inputPath, ".rzm2");
   CMovieFileWriter movie;

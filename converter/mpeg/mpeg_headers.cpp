@@ -156,6 +156,20 @@ int roundUp(int value, int multiple) { return (value + multiple - 1) / multiple 
 
 }  // namespace
 
+MpegFrameRate mpegFrameRate(int frameRateCode) {
+  static constexpr MpegFrameRate kRates[16] = {{0, 1},  {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                               {50, 1}, {60000, 1001}, {60, 1}, {0, 1},  {0, 1},        {0, 1},
+                                               {0, 1},  {0, 1},        {0, 1},  {0, 1}};
+  return kRates[frameRateCode & 15];
+}
+
+double mpegPixelAspect(int aspectRatioCode) {
+  // The pixel's height over its width, by code 1 to 14.
+  static constexpr double kHeightOverWidth[16] = {1.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                                  0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015, 1.0};
+  return 1.0 / kHeightOverWidth[aspectRatioCode & 15];
+}
+
 int parseSequenceHeader(MPEG_BIT_STREAM& stream, MPEG_SEQUENCE_HEADER& h) {
   std::memset(&h, 0, sizeof h);
   h.horizontal_size = get(stream, 12);

@@ -24,6 +24,15 @@ inline constexpr int kPictureTypeP = 2;
 inline constexpr int kPictureTypeB = 3;
 inline constexpr int kFramePicture = 3;  // picture_structure of a frame
 
+// frame_rate_code 1 to 8 name the MPEG-1 rates (23.976 to 60).
+inline constexpr int kLastMpeg1FrameRateCode = 8;
+struct MpegFrameRate {
+  int numerator;
+  int denominator;
+};
+// The rate of a frame_rate_code; 0/1 for the codes that name none.
+MpegFrameRate mpegFrameRate(int frameRateCode);
+
 // Largest width or height accepted: larger ones (up to 16383 with the
 // extension) would ask for pictures of hundreds of megabytes.
 inline constexpr int kMaxPictureSize = 4096;
@@ -139,6 +148,9 @@ struct MPEG_PICTURE_HEADER {
 // 0 when the header is refused: a width or height of 0 or above
 // kMaxPictureSize.
 int parseSequenceHeader(MPEG_BIT_STREAM& stream, MPEG_SEQUENCE_HEADER& header);
+// The width of one pixel over its height for an MPEG-1 aspect ratio code;
+// 1 for the reserved codes 0 and 15.
+double mpegPixelAspect(int aspectRatioCode);
 void parseGopHeader(MPEG_BIT_STREAM& stream, MPEG_GOP_HEADER& header);
 // progressiveSequence decides how many frame centre offsets a picture
 // display extension carries.

@@ -1,20 +1,11 @@
 #include "converter/mpeg/mpeg_stream_index.h"
 
+#include <bitset>
 #include <new>
 
 namespace reelpack {
 
 namespace {
-
-struct FrameRate {
-  int numerator;
-  int denominator;
-};
-
-// frame_rate_code 1 to 8; the others give 0/1.
-constexpr FrameRate kFrameRates[16] = {{0, 1},  {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
-                                       {50, 1}, {60000, 1001}, {60, 1}, {0, 1},  {0, 1},        {0, 1},
-                                       {0, 1},  {0, 1},        {0, 1},  {0, 1}};
 
 constexpr std::int64_t kFirstWindow = 131072;
 constexpr int kValidationProbes = 8;
@@ -72,7 +63,7 @@ MPEG_STREAM_INDEX* indexCreate(MPEG_BIT_STREAM& stream, const MPEG_SEQUENCE_HEAD
   auto* index = new (std::nothrow) MPEG_STREAM_INDEX;
   if (index == nullptr) return nullptr;
   index->stream = &stream;
-  const FrameRate rate = kFrameRates[sequence.frame_rate_code & 15];
+  const MpegFrameRate rate = mpegFrameRate(sequence.frame_rate_code);
   index->rateNumerator = rate.numerator;
   index->rateDenominator = rate.denominator;
   if (sequence.hasSequenceExtension) {
@@ -124,6 +115,11 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   int* k = counts.k;
   int state = 0;
   bool ended = false;
+  // The pictures of the GOP being read by temporal reference; the last one
+  // read counts as whole only once another follows it.
+  std::bitset<1024> wholeInGop;
+  int pendingReference = -1;
+  bool inNextGop = false;
   while (state < 5) {
     if (!bitsNextStartCode(stream)) {
       ended = true;
@@ -137,6 +133,9 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
       }
       parseGopHeader(stream, next);
       if (state == 0) return fail(entry);  // a GOP without pictures
+      wholeInGop.reset();
+      pendingReference = -1;
+      inNextGop = true;
       state = next.closed_gop ? 5 : 3;
       continue;
     }
@@ -148,6 +147,8 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
 
     MPEG_PICTURE_HEADER picture;
     parsePictureHeader(stream, *index.progressiveSequence, picture);
+    if (pendingReference >= 0) wholeInGop.set(static_cast<std::size_t>(pendingReference));
+    pendingReference = picture.temporal_reference & 1023;
     int weight = 1;
     if (picture.hasCodingExtension) {
       if (picture.picture_structure != kFramePicture && !readSecondField(index)) return fail(entry);
@@ -180,6 +181,12 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
 
   const int fps = framesPerSecond(index);
   const int firstByTimeCode = timeCodeToFrame(gop.timeCode, fps);
+  if (ended && pendingReference >= 0) {
+    int whole = 0;
+    while (wholeInGop.test(static_cast<std::size_t>(whole))) ++whole;
+    const int gopFirst = inNextGop ? timeCodeToFrame(next.timeCode, fps) : firstByTimeCode;
+    index.wholeFramesIfCut = gopFirst + whole - index.frameOffset;
+  }
   // Every picture whose header is in the stream counts, also at the end of
   // a stream without an end code: the decoder conceals what a cut picture
   // lacks.

@@ -26,6 +26,10 @@ struct MPEG_STREAM_INDEX {
   int firstTopFieldFirst = 0;
   const int* progressiveSequence = nullptr;
   bool lastScanReachedEnd = false;  // the last scan ran into the end of the stream
+  // Frames in display order before the first one a stream ending inside its
+  // last picture leaves incomplete (that picture, or one never coded), from
+  // the last scan that reached the end; -1 before one has.
+  int wholeFramesIfCut = -1;
 };
 
 // Frame rate from the sequence header (with its extension's multipliers).

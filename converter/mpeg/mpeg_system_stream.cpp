@@ -36,6 +36,21 @@ int readPacket(PES_PACKET& packet, SYS_READER& reader) {
   return item == SystemItem::Packet ? packet.packetLength : 0;
 }
 
+bool systemStreamEndsInsidePacket(const char* path) {
+  const std::unique_ptr<SYS_READER> reader = readerOpen(path);
+  if (!reader) return false;
+  PES_PACKET packet;
+  std::uint32_t code = 0;
+  for (;;) {
+    switch (readSystemItem(*reader, &code, packet)) {
+      case SystemItem::End: return false;
+      case SystemItem::CutPacket: return true;
+      case SystemItem::StartCode:
+      case SystemItem::Packet: break;
+    }
+  }
+}
+
 int isSystemStream(SYS_READER& reader) {
   while (reader.nextStartCode()) {
     const std::uint32_t code = reader.getBits(32);

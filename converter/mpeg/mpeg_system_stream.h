@@ -45,6 +45,10 @@ SystemItem readSystemItem(SYS_READER& reader, std::uint32_t* code, PES_PACKET& p
 // packets).
 int readPacket(PES_PACKET& packet, SYS_READER& reader);
 
+// True when the data of the file at path ends inside a packet: the file was
+// cut short. Reads the whole file.
+bool systemStreamEndsInsidePacket(const char* path);
+
 // 1 when a start code above 0x1B8 appears before 2 MiB of lower ones (the
 // reader is then back at 0); 0 otherwise.
 int isSystemStream(SYS_READER& reader);

@@ -19,7 +19,12 @@ struct MPEG_VIDEO_HANDLE {
   std::uint32_t rateDenominator;
   std::int32_t width;
   std::int32_t height;
-  std::int32_t bitsPerPixel;  // 24
+  std::int32_t bitsPerPixel;   // 24
+  double pixelAspect;          // a pixel's width over its height on screen
+  std::int32_t frameRateCode;  // as the sequence header has it
+  // Frames in display order a stream ending inside its last picture keeps
+  // whole; -1 when unknown.
+  std::int32_t wholeFramesIfCut;
   // Set by the caller before mpegGetFrame.
   std::int32_t frameNumber;
   std::uint8_t* buffer;

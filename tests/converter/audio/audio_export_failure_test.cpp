@@ -11,6 +11,7 @@
 #include "host/module/module_api.h"
 #include "tests/converter/audio/audio_export_test_support.h"
 #include "tests/converter/audio/system_stream_builder.h"
+#include "tests/support/pcm_signal.h"
 #include "tests/support/scoped_temp_dir.h"
 
 using reelpack::AudioExportResult;
@@ -100,16 +101,7 @@ TEST_F(AudioExportFailureTest, SourcesWithoutSoundGiveNoTrack) {
   videoOnly.PackHeader();
   videoOnly.Packets(0xE0, video, 1000, PacketHeader::Pts);
   videoOnly.EndCode();
-  // Audio packets holding no frame sync at all.
-  std::vector<std::uint8_t> garbage(20000);
-  std::uint32_t seed = 7;
-  for (auto& byte : garbage) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<std::uint8_t>((seed >> 16) % 0xFF);
-  }
-  const std::string inputs[] = {dir_.WriteFile("video_only.mpg", videoOnly.Bytes()),
-                                dir_.WriteFile("garbage.mpg", AudioSystemStream(garbage)),
-                                dir_.HostPath("missing.mpg")};
+  const std::string inputs[] = {dir_.WriteFile("video_only.mpg", videoOnly.Bytes()), dir_.HostPath("missing.mpg")};
   for (const std::string& input : inputs) {
     for (int encoder : {0, 1}) {
       auto job = Job(input, encoder, 7, 1, true);
@@ -121,6 +113,47 @@ TEST_F(AudioExportFailureTest, SourcesWithoutSoundGiveNoTrack) {
       EXPECT_FALSE(result.Failed());
       EXPECT_FALSE(Exists(base + (encoder ? ".ogg" : ".mp3"))) << input;
     }
+  }
+}
+
+TEST_F(AudioExportFailureTest, SoundTheDecoderCannotReadFailsTheTrackAndSaysWhatItIs) {
+  // Audio packets holding no frame sync at all.
+  std::vector<std::uint8_t> garbage(20000);
+  std::uint32_t seed = 7;
+  for (auto& byte : garbage) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>((seed >> 16) % 0xFF);
+  }
+  dir_.WriteFile("garbage/clip.mpg", AudioSystemStream(garbage));
+  struct Case {
+    const char* name;
+    const char* ffmpegAudio;  // empty: the file is there already
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"half22", "-c:a mp2 -ar 22050", "MPEG-2 Layer II at 22.05 kHz"},
+      {"half24", "-c:a mp2 -ar 24000 -ac 1", "MPEG-2 Layer II at 24 kHz"},
+      {"half16", "-c:a mp2 -ar 16000", "MPEG-2 Layer II at 16 kHz"},
+      {"layer3", "-c:a libmp3lame -ar 44100", "MPEG-1 Layer III at 44.1 kHz"},
+      {"garbage", "", "a sound stream without MPEG audio frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Named as the earlier track is.
+    const std::string input = dir_.HostPath(std::string(c.name) + "/clip.mpg");
+    std::filesystem::create_directories(dir_.HostPath(c.name));
+    if (*c.ffmpegAudio) {
+      ASSERT_TRUE(
+          pcm_signal::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                          "'testsrc2=size=64x48:rate=25' -f lavfi -i 'sine=f=440' -t 1 -c:v mpeg1video " +
+                          std::string(c.ffmpegAudio) + " -f mpeg '" + input + "'"));
+    }
+    auto job = Job(input, 0, 7, 1, true);
+    const AudioExportResult result = ExportOverEarlierTrack(*job);
+    EXPECT_EQ(result.status, AudioExportStatus::Unreadable);
+    EXPECT_TRUE(result.Failed());
+    EXPECT_EQ(result.text,
+              "the sound is " + std::string(c.kind) + ", which cannot be read (only MPEG-1 Layer II): no sound track");
   }
 }
 

@@ -58,7 +58,8 @@ const HeaderCase kHeaderCases[] = {
     {"sampling frequency 3", HeaderWord(10, 3, 0, 0), 0, 0, 0, 0, 0},
     {"56 kbit/s stereo", HeaderWord(3, 0, 0, 0), 0, 0, 0, 0, 0},
     {"32 kbit/s dual channel", HeaderWord(1, 0, 0, 2), 0, 0, 0, 0, 0},
-    {"224 kbit/s mono", HeaderWord(11, 0, 0, 3), 0, 0, 0, 0, 0},
+    {"44.1 kHz 384 kbit/s mono", HeaderWord(14, 0, 0, 3), 1, 1, 30, 30, 1249},
+    {"48 kHz 224 kbit/s mono", HeaderWord(11, 1, 0, 3), 1, 1, 27, 27, 668},
     {"MPEG-2 (ID bit clear)", HeaderWord(10, 0, 0, 0, 0, 2, 0), 0, 0, 0, 0, 0},
     {"no sync", HeaderWord(10, 0, 0, 0) & 0xFFEFFFFF, 0, 0, 0, 0, 0},
 };

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "tests/converter/audio/layer2_test_support.h"
+#include "tests/support/pcm_signal.h"
+#include "tests/support/scoped_temp_dir.h"
 
 using namespace layer2_test;
 
@@ -65,6 +67,44 @@ TEST_P(OracleTest, MatchesIndependentDecoder) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OracleTest, ::testing::ValuesIn(kFixtures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct MonoStream {
+  int sampleRate;
+  int kbps;
+};
+
+// A single channel at every bit rate a common encoder writes it, up to 384
+// kbit/s (past the standard's 192), at each sampling rate: made at test time
+// by ffmpeg and decoded by mpg123 as the reference.
+const MonoStream kMonoStreams[] = {
+    {32000, 32},  {32000, 96},  {32000, 192}, {32000, 224}, {32000, 384}, {44100, 48},  {44100, 192},
+    {44100, 224}, {44100, 256}, {44100, 320}, {44100, 384}, {48000, 56},  {48000, 224}, {48000, 384},
+};
+
+class MonoOracleTest : public ::testing::TestWithParam<MonoStream> {};
+
+TEST_P(MonoOracleTest, MatchesIndependentDecoder) {
+  const MonoStream& stream = GetParam();
+  ScopedTempDir dir("mono_layer2_");
+  const std::string coded = dir.HostPath("mono.mp2");
+  const std::string reference = dir.HostPath("mono.pcm");
+  ASSERT_TRUE(pcm_signal::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=f=1000:r=" +
+                              std::to_string(stream.sampleRate) + ":d=0.3' -c:a mp2 -ac 1 -b:a " +
+                              std::to_string(stream.kbps) + "k -f mp2 '" + coded + "'"));
+  ASSERT_TRUE(pcm_signal::Run("mpg123 -q --stereo -e s16 -O '" + reference + "' '" + coded + "'"));
+  const auto ours = DecodeElementaryStream(ReadFileBytes(coded));
+  const auto theirs = Samples(ReadFileBytes(reference));
+  ASSERT_FALSE(theirs.empty());
+  ASSERT_EQ(ours.size(), theirs.size());
+  const Comparison comparison = Compare(ours, theirs);
+  EXPECT_LE(comparison.maxDifference, kMaxSampleDifference);
+  EXPECT_LE(comparison.rmsDifference, kMaxRmsDifference);
+  EXPECT_NEAR(ZeroCrossingFrequency(ours, 0, stream.sampleRate), 1000, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MonoOracleTest, ::testing::ValuesIn(kMonoStreams), [](const auto& info) {
+  return std::to_string(info.param.sampleRate) + "Hz_" + std::to_string(info.param.kbps) + "kbps";
+});
 
 TEST(OracleTest, SilenceDecodesToZeros) {
   const auto ours = DecodeElementaryStream(ReadFileBytes(FixturePath("silence_44k.mp2")));

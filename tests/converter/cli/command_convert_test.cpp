@@ -144,6 +144,63 @@ TEST_F(CommandConvert, FoldersOfAnyNameWork) {
   }
 }
 
+// Sources that used to convert or fail without a word: each result now
+// says what was found, with the README's exit status.
+TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
+  const std::string whole = SoundStream("whole.mpg", 2.0);
+  ASSERT_FALSE(whole.empty());
+  std::vector<std::uint8_t> bytes = ReadFileBytes(whole);
+  dir_.WriteFile("cut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 6 / 10));
+  std::size_t sequence = 0;
+  while (!(bytes[sequence] == 0 && bytes[sequence + 1] == 0 && bytes[sequence + 2] == 1 && bytes[sequence + 3] == 0xB3))
+    ++sequence;
+  bytes[sequence + 7] = static_cast<std::uint8_t>((bytes[sequence + 7] & 0xF0) | 10);
+  dir_.WriteFile("rate10.mpg", bytes);
+  ASSERT_FALSE(MakeStream(dir_.HostPath("half.mpg"), "testsrc2=size=320x240:rate=25", "sine=frequency=440",
+                          "-t 1 -c:v mpeg1video -c:a mp2 -ar 24000 -f mpeg")
+                   .empty());
+  ASSERT_FALSE(MakeStream(dir_.HostPath("mono.mpg"), "testsrc2=size=320x240:rate=25", "sine=frequency=440",
+                          "-t 1 -c:v mpeg1video -c:a mp2 -ac 1 -b:a 384k -f mpeg")
+                   .empty());
+  struct Case {
+    const char* name;
+    int status;
+    const char* message;  // the end of standard error; empty: nothing
+  } cases[] = {
+      {"whole", 0, ""},
+      {"mono", 0, ""},
+      {"cut", 0, "warning: the stream ends inside frame "},
+      {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
+      {"half", 3,
+       "the movie is written but its sound track failed: the sound is MPEG-2 Layer II at 24 kHz, which cannot be read "
+       "(only MPEG-1 Layer II): no sound track\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult command = RunCommand({"-q", "-o", Out(""), dir_.HostPath(std::string(c.name) + ".mpg")});
+    EXPECT_EQ(command.status, c.status);
+    if (!*c.message) {
+      EXPECT_EQ(command.err, "");
+      continue;
+    }
+    EXPECT_NE(command.err.find(c.message), std::string::npos) << command.err;
+  }
+  // The cut's frame numbers: the movie holds the whole frames before the cut
+  // one, two source frames to a movie frame.
+  const CommandResult cut = RunCommand({"-q", "-o", Out(""), dir_.HostPath("cut.mpg")});
+  int cutFrame = 0;
+  unsigned held = 0;
+  ASSERT_EQ(std::sscanf(cut.err.substr(cut.err.find("inside frame")).c_str(),
+                        "inside frame %d; the movie holds %u frames", &cutFrame, &held),
+            2)
+      << cut.err;
+  const std::vector<std::uint8_t> movie = OutBytes("cut.rzm2");
+  EXPECT_EQ(held, ReadRzm2Header(movie.data()).frameCount);
+  EXPECT_EQ(held, static_cast<unsigned>((cutFrame - 1) / 2));
+  EXPECT_GT(cutFrame, 20);
+  EXPECT_LT(cutFrame, 50);
+}
+
 TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
   const std::string stream = SoundStream("clip.mpg", 0.5);
   ASSERT_FALSE(stream.empty());

@@ -77,7 +77,13 @@ TEST_F(JobFailure, RefusalsTouchNoOutput) {
          Stub().rateNumerator = 0;
        },
        "no frame rate"},
-      {"a rate outside the table", dir_.HostPath("rate15/clip.mpg"), true, {}, "no frame rate"},
+      {"a rate outside the table",
+       dir_.HostPath("rate15/clip.mpg"),
+       true,
+       {},
+       "frame-rate code 13 is not an MPEG-1 rate"},
+      {"a reserved rate code", dir_.HostPath("clip.mpg"), false, [](CMpegFileConv&) { Stub().frameRateCode = 10; },
+       "frame-rate code 10 is not an MPEG-1 rate"},
       {"output folder missing", stream, true,
        [this](CMpegFileConv& job) {
          std::snprintf(job.m_outputFolder, sizeof(job.m_outputFolder), "%s", dir_.HostPath("nowhere").c_str());

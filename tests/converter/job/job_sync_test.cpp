@@ -23,17 +23,41 @@ constexpr std::uint32_t kStep = 2;
 constexpr int kEncoderDelaySamples = 576 + 529;
 constexpr std::size_t kWaveHeader = 44;
 
-using JobSync = JobTest;
+// Sources whose sound starts later or earlier than the picture (a time
+// stamp offset, as -itsoffset writes it): the click is placed so that it
+// sounds with the flash on the shared clock.
+struct StartOffset {
+  const char* what;
+  double videoDelay;  // seconds the picture's stamps start late
+  double audioDelay;  // seconds the sound's stamps start late
+};
+
+const StartOffset kStartOffsets[] = {{"together", 0, 0}, {"sound late", 0, 0.49}, {"sound early", 0.3, 0}};
+
+class JobSync : public JobTest {
+ protected:
+  void ExpectFlashAndClickMeet(const StartOffset& offset);
+};
 
 TEST_F(JobSync, FlashAndClickMeetWithinAMovieFrameAndTheEncoderDelay) {
+  for (const StartOffset& offset : kStartOffsets) {
+    SCOPED_TRACE(offset.what);
+    ExpectFlashAndClickMeet(offset);
+  }
+}
+
+void JobSync::ExpectFlashAndClickMeet(const StartOffset& offset) {
   const double flashSeconds = kFlashFrame * kSourceFrameMs / 1000;
+  const double clickSeconds = flashSeconds + offset.videoDelay - offset.audioDelay;
   const std::string flash = "color=black:size=320x240:rate=30000/1001,drawbox=c=white:t=fill:enable=eq(n\\," +
                             std::to_string(kFlashFrame) + ")";
-  const std::string click = "aevalsrc=if(between(t\\," + std::to_string(flashSeconds) + "\\," +
-                            std::to_string(flashSeconds + 0.002) + ")\\,0.9\\,0):s=44100";
-  const std::string input = MakeStream(dir_.HostPath("sync.mpg"), flash, click,
-                                       "-t 2 -c:v mpeg1video -q:v 2 -c:a mp2 -ac 2 -b:a 192k -f mpeg");
-  ASSERT_FALSE(input.empty());
+  const std::string click = "aevalsrc=if(between(t\\," + std::to_string(clickSeconds) + "\\," +
+                            std::to_string(clickSeconds + 0.002) + ")\\,0.9\\,0):s=44100";
+  const std::string input = dir_.HostPath("sync.mpg");
+  ASSERT_TRUE(pcm_signal::Run(
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -itsoffset " + std::to_string(offset.videoDelay) +
+      " -f lavfi -i '" + flash + "' -itsoffset " + std::to_string(offset.audioDelay) + " -f lavfi -i '" + click +
+      "' -t 2 -fps_mode:v passthrough -c:v mpeg1video -q:v 2 -c:a mp2 -ac 2 -b:a 192k -f mpeg '" + input + "'"));
   auto job = Job(input, true);
   job->Run();
   ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;

@@ -26,6 +26,9 @@ reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* res
   handle->width = Stub().width;
   handle->height = Stub().height;
   handle->bitsPerPixel = 24;
+  handle->pixelAspect = Stub().pixelAspect;
+  handle->frameRateCode = Stub().frameRateCode;
+  handle->wholeFramesIfCut = Stub().wholeFramesIfCut;
   return handle;
 }
 

@@ -24,6 +24,9 @@ struct StubVideo {
   std::uint32_t rateDenominator = 1001;
   int width = 64;
   int height = 48;
+  double pixelAspect = 1.0;
+  std::int32_t frameRateCode = 4;
+  std::int32_t wholeFramesIfCut = -1;
   std::set<int> failingFrames;             // fetches of these fail
   std::function<void(int frame)> onFetch;  // called before each fetch
   std::vector<int> fetched;                // frame numbers asked for

@@ -160,6 +160,33 @@ TEST_F(MovieContainer, StoredSizesOfWideAndTallSources) {
   }
 }
 
+TEST_F(MovieContainer, StoredSizesFollowThePicturesShapeOnScreen) {
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* aspect;  // ffmpeg's -aspect; empty: square pixels
+    std::uint32_t storedWidth, storedHeight;
+  } cases[] = {{"vcd_ntsc", "352x240", "4:3", 240, 320},
+               {"vcd_pal", "352x288", "4:3", 240, 320},
+               {"wide_pal", "720x576", "16:9", 180, 320},
+               {"square", "352x240", "", 218, 320}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string aspect = *c.aspect ? std::string(" -aspect ") + c.aspect : std::string();
+    const std::string input =
+        MakeStream(dir_.HostPath(std::string(c.name) + ".mpg"), std::string("testsrc2=size=") + c.size + ":rate=25", "",
+                   "-t 0.2 -c:v mpeg1video -q:v 8" + aspect + " -f mpeg");
+    ASSERT_FALSE(input.empty());
+    auto job = Job(input, true);
+    job->m_frameRateMode = 1;
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    const std::vector<std::uint8_t> movie = OutBytes(std::string(c.name) + ".rzm2");
+    EXPECT_EQ(Word(movie, 0x14), ~c.storedWidth);
+    EXPECT_EQ(Word(movie, 0x18), ~c.storedHeight);
+  }
+}
+
 TEST_F(MovieContainer, FiguresFollowTheRecordsAndRestartForEachJob) {
   Stub().frameCount = 40;
   Stub().rateNumerator = 30;

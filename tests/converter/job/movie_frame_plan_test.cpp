@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/job/movie_frame_plan.h"
+#include "converter/mpeg/mpeg_headers.h"
 
 using reelpack::BaseJpegQuality;
 using reelpack::FitMovieFrame;
@@ -30,6 +31,7 @@ TEST(MovieFramePlan, StoredSizeFitsTheBoxAndTheEngine) {
   struct Case {
     int index, width, height;
     int boxWidth, boxHeight, pictureWidth, pictureLeft;
+    int aspectCode = 1;
   } cases[] = {
       {0, 640, 448, 320, 224, 320, 0},
       {1, 640, 448, 640, 448, 640, 0},
@@ -47,10 +49,20 @@ TEST(MovieFramePlan, StoredSizeFitsTheBoxAndTheEngine) {
       // Very wide: at least one row.
       {0, 16000, 10, 320, 1, 320, 0},
       {7, 640, 480, 320, 240, 320, 0},
+      // Pixels that are not square: the picture's shape on screen counts.
+      {0, 352, 240, 320, 240, 320, 0, 12},  // NTSC 4:3
+      {1, 352, 240, 640, 480, 640, 0, 12},
+      {0, 352, 288, 320, 240, 320, 0, 8},    // PAL 4:3
+      {0, 720, 576, 320, 180, 320, 0, 3},    // PAL 16:9
+      {0, 720, 480, 320, 180, 320, 0, 6},    // NTSC 16:9
+      {0, 720, 576, 320, 234, 320, 0, 8},    // 720 columns are wider than 4:3
+      {0, 480, 576, 320, 240, 218, 51, 8},   // a narrow picture is centred
+      {0, 352, 288, 320, 240, 293, 13, 15},  // a reserved code: square
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.index << ": " << c.width << " x " << c.height);
-    const reelpack::MovieFrameGeometry frame = FitMovieFrame(c.index, c.width, c.height);
+    SCOPED_TRACE(testing::Message() << c.index << ": " << c.width << " x " << c.height << " aspect " << c.aspectCode);
+    const reelpack::MovieFrameGeometry frame =
+        FitMovieFrame(c.index, c.width, c.height, reelpack::mpegPixelAspect(c.aspectCode));
     EXPECT_EQ(frame.boxWidth, c.boxWidth);
     EXPECT_EQ(frame.boxHeight, c.boxHeight);
     EXPECT_EQ(frame.pictureWidth, c.pictureWidth);

@@ -1,0 +1,82 @@
+#include "converter/mpeg/stream_start_probe.h"
+
+#include "converter/mpeg/mpeg_headers.h"
+
+namespace reelpack {
+namespace {
+
+constexpr int kAudioStream0 = 0xC0;
+// Stamps are 33 bits and wrap.
+constexpr std::int64_t kStampRange = std::int64_t{1} << 33;
+
+std::int64_t StampAt(const std::uint8_t* p) {
+  return (std::int64_t{p[0] & 0x0E} << 29) | (std::int64_t{p[1]} << 22) | (std::int64_t{p[2] & 0xFE} << 14) |
+         (std::int64_t{p[3]} << 7) | (p[4] >> 1);
+}
+
+// The position of the start code 00 00 01 `code` in the bytes, or size.
+std::size_t FindCode(const std::uint8_t* data, std::size_t size, std::uint8_t code) {
+  for (std::size_t p = 0; p + 4 <= size; ++p) {
+    if (data[p] == 0 && data[p + 1] == 0 && data[p + 2] == 1 && data[p + 3] == code) return p;
+  }
+  return size;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet) {
+  int headerLength = 0;
+  if (!parsePacketHeader(packet, &headerLength)) return std::nullopt;
+  // The header ends with the stamps: 5 bytes of PTS, or 10 of PTS and DTS.
+  const std::uint8_t* data = packet.data.data();
+  for (const int stampBytes : {5, 10}) {
+    if (headerLength < stampBytes) continue;
+    const std::uint8_t* stamp = data + headerLength - stampBytes;
+    const int prefix = stamp[0] >> 4;
+    if ((stampBytes == 5 && prefix == 0x2) || (stampBytes == 10 && prefix == 0x3)) return StampAt(stamp);
+  }
+  return std::nullopt;
+}
+
+void CStreamStartProbe::Take(const PES_PACKET& packet) {
+  if (sound_ && picture_) return;
+  const int id = packet.streamId;
+  const bool video = id >= 0xE0 && id <= 0xEF;
+  if (id != kAudioStream0 && !video) return;
+  if (video && videoStreamId_ == 0) videoStreamId_ = id;
+  if (video && id != videoStreamId_) return;
+  const std::optional<std::int64_t> stamp = packetPresentationTime(packet);
+  if (video) {
+    TakeVideo(packet, stamp.value_or(-1));
+  } else if (stamp && !sound_) {
+    sound_ = stamp;
+  }
+}
+
+void CStreamStartProbe::TakeVideo(const PES_PACKET& packet, std::int64_t stamp) {
+  const PACKET_PAYLOAD payload = packetPayload(packet);
+  const std::uint8_t* data = packet.data.data() + payload.offset;
+  const auto size = static_cast<std::size_t>(payload.length);
+  const std::size_t sequence = FindCode(data, size, static_cast<std::uint8_t>(kSequenceHeaderCode));
+  if (sequence + 8 <= size) frameRateCode_ = data[sequence + 7] & 15;
+  if (picture_ || stamp < 0) return;
+  // The stamp belongs to the first picture that starts in the packet, in
+  // coding order; the picture shown first comes its temporal reference
+  // frames before it.
+  const std::size_t picture = FindCode(data, size, static_cast<std::uint8_t>(kPictureStartCode));
+  if (picture + 6 > size) return;
+  const int temporalReference = (data[picture + 4] << 2) | (data[picture + 5] >> 6);
+  const MpegFrameRate rate = mpegFrameRate(frameRateCode_);
+  if (rate.numerator == 0) return;
+  picture_ = stamp - temporalReference * kSystemClockTicksPerSecond * rate.denominator / rate.numerator;
+}
+
+std::optional<std::int64_t> CStreamStartProbe::SoundLead() const {
+  if (!sound_ || !picture_) return std::nullopt;
+  std::int64_t lead = (*sound_ - *picture_) % kStampRange;
+  if (lead >= kStampRange / 2) lead -= kStampRange;
+  if (lead < -kStampRange / 2) lead += kStampRange;
+  return lead;
+}
+
+}  // namespace reelpack

@@ -1,0 +1,36 @@
+// When a system stream's sound and picture start, from the time stamps of
+// their first packets: the sound of audio stream 0xC0 against the first
+// picture the first video stream shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "converter/mpeg/mpeg_system_stream.h"
+
+namespace reelpack {
+
+inline constexpr std::int64_t kSystemClockTicksPerSecond = 90000;
+
+// The presentation time stamp of a packet's MPEG-1 header, in 90 kHz ticks.
+std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet);
+
+// Takes the packets of a stream in file order and keeps what it needs of the
+// first ones.
+class CStreamStartProbe {
+ public:
+  void Take(const PES_PACKET& packet);
+  // Ticks from the first picture shown to the first sound (negative when the
+  // sound starts first); nothing while either start is unknown.
+  std::optional<std::int64_t> SoundLead() const;
+
+ private:
+  void TakeVideo(const PES_PACKET& packet, std::int64_t stamp);
+
+  std::optional<std::int64_t> sound_;
+  std::optional<std::int64_t> picture_;
+  int videoStreamId_ = 0;
+  int frameRateCode_ = 0;
+};
+
+}  // namespace reelpack
