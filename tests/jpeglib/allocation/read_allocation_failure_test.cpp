@@ -4,6 +4,7 @@
 // the n-th allocation fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -63,7 +64,21 @@ Bytes Encode(bool progressive, int restart) {
   return out;
 }
 
-TEST(JpegReadAllocationFailure, EveryFailedAllocationGivesAMemoryError) {
+// A memory image read of `stream` into `picture` (sized, cleared here
+// without allocating) on `props`.
+JPEG_STATUS Read(JPEG_PROPERTIES& props, Bytes& stream, Bytes& picture) {
+  std::fill(picture.begin(), picture.end(), 0);
+  props.imagePixels = picture.data();
+  props.imageWidth = kWidth;
+  props.imageHeight = kHeight;
+  props.imageChannels = 3;
+  props.imageColor = JPEG_COLOR_RGB;
+  props.jpegBuffer = stream.data();
+  props.jpegBufferSize = static_cast<std::uint32_t>(stream.size());
+  return jpegRead(&props, JPEG_READ_IMAGE_BUFFER);
+}
+
+TEST(JpegReadAllocationFailure, EveryFailedAllocationGivesAMemoryErrorAndTheRecordReadsOn) {
   const struct {
     const char* what;
     bool progressive;
@@ -71,35 +86,39 @@ TEST(JpegReadAllocationFailure, EveryFailedAllocationGivesAMemoryError) {
   } cases[] = {{"sequential", false, 2}, {"progressive", true, 0}};
   for (const auto& c : cases) {
     Bytes stream = Encode(c.progressive, c.restart);
-    Bytes picture(kWidth * kHeight * 3);
+    Bytes expected(kWidth * kHeight * 3), picture(kWidth * kHeight * 3);
+    {
+      JPEG_PROPERTIES props{};
+      ASSERT_EQ(jpegInit(&props), JPEG_SUCCESS);
+      ASSERT_EQ(Read(props, stream, expected), JPEG_SUCCESS) << c.what;
+      jpegFree(&props);
+    }
     int failures = 0;
     for (long n = 0;; ++n) {
       JPEG_PROPERTIES props{};
       ASSERT_EQ(jpegInit(&props), JPEG_SUCCESS);
-      props.imagePixels = picture.data();
-      props.imageWidth = kWidth;
-      props.imageHeight = kHeight;
-      props.imageChannels = 3;
-      props.imageColor = JPEG_COLOR_RGB;
-      props.jpegBuffer = stream.data();
-      props.jpegBufferSize = static_cast<std::uint32_t>(stream.size());
       JPEG_STATUS status = 0;
       bool thrown = false;
       allocationsBeforeFailure = n;
       try {
-        status = jpegRead(&props, JPEG_READ_IMAGE_BUFFER);
+        status = Read(props, stream, picture);
       } catch (...) {
         thrown = true;
       }
       const bool failed = allocationsBeforeFailure == -1;
       allocationsBeforeFailure = -1;
+      if (!thrown && failed) {
+        EXPECT_EQ(status, JPEG_MEMORY_ERROR) << c.what << " at allocation " << n;
+        // Nothing of the failed read stands in the way of the next.
+        EXPECT_EQ(Read(props, stream, picture), JPEG_SUCCESS) << c.what << " after allocation " << n;
+        EXPECT_EQ(picture, expected) << c.what << " after allocation " << n;
+      }
       jpegFree(&props);
       ASSERT_FALSE(thrown) << c.what << ": an exception left the read at allocation " << n;
       if (!failed) {
         EXPECT_EQ(status, JPEG_SUCCESS) << c.what;
         break;
       }
-      EXPECT_EQ(status, JPEG_MEMORY_ERROR) << c.what << " at allocation " << n;
       ++failures;
     }
     EXPECT_GT(failures, 0) << c.what << ": the read allocates";
