@@ -111,7 +111,9 @@ struct JpegCallerFields {
   std::int32_t jpegSampling;
   std::int32_t thumbWidth;
   std::int32_t thumbHeight;
-  std::int32_t convertColor;  // a write uses it only to pick the chroma table
+  // A write uses convertColor only to pick the chroma table; a read reports
+  // in both whether its output converts colour and up-samples chroma.
+  std::int32_t convertColor;
   std::int32_t resample;
   std::int32_t quality;
 };

@@ -9,6 +9,22 @@
 #include "jpeglib/base/jpeg_image_read.h"
 #include "jpeglib/base/jpeg_row_resume.h"
 
+// A caller's copy of one quantisation table as its DQT segment carries it:
+// 64 one-byte values, or 128 bytes of two-byte values high byte first.
+struct JpegRawQuantCopy {
+  std::uint8_t bytes[128];
+  std::uint8_t size;  // 64 or 128
+  std::uint8_t id;
+};
+
+// A caller's copy of one Huffman table as its DHT segment carries it.
+struct JpegRawHuffmanCopy {
+  std::uint8_t tableClass;  // 0 DC, 1 AC
+  std::uint8_t id;
+  std::uint8_t counts[16];
+  std::uint8_t values[256];
+};
+
 struct JpegReadState {
   JpegInputStream input;
   bool frameWanted = true;  // no frame header taken since the last reset
@@ -34,6 +50,11 @@ struct JpegReadState {
   // The caller's comment buffer; the size becomes the comment's length.
   std::uint8_t* commentBuffer = nullptr;
   std::uint16_t commentSize = 0;
+
+  // The caller's copies of the tables the segments carry, per identifier
+  // (and class); null copies nothing.
+  JpegRawQuantCopy* rawQuant[4] = {};
+  JpegRawHuffmanCopy* rawHuffman[2][4] = {};
 
   JpegImageRead image;
   JpegRowResumeTable rowResume;  // kept across reads of the record

@@ -58,6 +58,15 @@ JPEG_STATUS conversionFor(const JpegCallerFields& f, JpegConversion& conversion)
   return JPEG_SUCCESS;
 }
 
+// Packed Y0 Cb Y1 Cr pixels carry one Cb and one Cr per two luma samples
+// of a row: only Y 2x1 with Cb and Cr 1x1 fills them without dropping or
+// inventing chroma.
+bool packedSampling(const JpegFrame& frame) {
+  const JpegComponent* c = frame.components;
+  return frame.componentCount == 3 && c[0].h == 2 && c[0].v == 1 && c[1].h == 1 && c[1].v == 1 && c[2].h == 1 &&
+         c[2].v == 1;
+}
+
 JpegRgb yccPixel(JpegColourForm form, const JPEG_PROCESSOR_TABLE& table, bool opaque, const int s[4]) {
   if (form == JpegColourForm::InPlace) return yccToRgbInPlace(s[0], s[1], s[2]);
   return (opaque ? table.yccPixelOpaque : table.yccPixel)(s[0], s[1], s[2]);
@@ -120,6 +129,9 @@ JPEG_STATUS jpegSelectConversion(JpegWorkingState& work) {
   const JpegCallerFields& f = work.fields;
   const int needed = componentsFor(f.jpegColor);
   if (needed != 0 && needed != work.frame.componentCount) return JPEG_INVALID_PROPERTIES;
+  if (f.imageColor == JPEG_COLOR_YCBCR && f.jpegColor == JPEG_COLOR_YCBCR && !packedSampling(work.frame)) {
+    return JPEG_INVALID_PROPERTIES;
+  }
   return conversionFor(f, work.read.image.conversion);
 }
 

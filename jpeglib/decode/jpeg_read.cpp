@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "host/files/file_api.h"
 #include "jpeglib/base/jpeg_marker_codes.h"
 #include "jpeglib/base/jpeg_working_state.h"
 #include "jpeglib/decode/jpeg_input_segments.h"
+#include "jpeglib/decode/jpeg_read_tables.h"
 #include "jpeglib/decode/jpeg_scan_decode.h"
 #include "jpeglib/decode/jpeg_segment_parsers.h"
 
@@ -17,13 +19,18 @@ bool isFileMode(int mode) { return mode % 2 == 0; }
 bool isParameterMode(int mode) { return mode <= JPEG_READ_INFO_BUFFER || mode >= JPEG_READ_THUMBNAIL_FILE; }
 bool isTableMode(int mode) { return mode == JPEG_READ_HEADER_FILE || mode == JPEG_READ_HEADER_BUFFER; }
 bool isImageMode(int mode) { return !isParameterMode(mode) && !isTableMode(mode); }
+// Reads that start on a picture's headers want its frame.
+bool wantsFrame(int mode) { return !isImageMode(mode); }
+// File reads that leave the file open for a read that follows.
+bool keepsFileOpen(int mode) {
+  return mode != JPEG_READ_IMAGE_FILE && mode != JPEG_READ_HEADER_FILE && mode != JPEG_READ_DATA_FILE;
+}
 
 bool isUnsupportedFrame(int code) {
   return code == kJpegMarkerSof3 || (code >= kJpegMarkerSof5 && code <= kJpegMarkerSof7) ||
          (code >= kJpegMarkerJpg && code <= kJpegMarkerSof11) || (code >= kJpegMarkerSof13 && code <= kJpegMarkerSof15);
 }
 
-// `heldBack` receives the count of bytes taken but left for the next read.
 int samplingCode(const JpegFrame& frame) {
   const auto factors = [&](int c) { return frame.components[c].h * 16 + frame.components[c].v; };
   bool othersPlain = true;
@@ -68,6 +75,16 @@ void deriveColours(JpegWorkingState& work) {
     f.jpegColor = JPEG_COLOR_YCBCR;
   }
   if (f.imageColor == JPEG_COLOR_YCBCR && f.jpegColor == JPEG_COLOR_YCBCR) f.imageSampling = JPEG_IMAGE_PACKED_422;
+  // Conversion and up-sampling as the output stage will do them.
+  const bool plainJpeg = f.jpegColor == JPEG_COLOR_RGB || f.jpegColor == JPEG_COLOR_GRAY ||
+                         f.jpegColor == JPEG_COLOR_RGBA || f.jpegColor == JPEG_COLOR_OTHER;
+  const bool plainPicture = f.imageColor == JPEG_COLOR_YCBCR || f.imageColor == JPEG_COLOR_GRAY;
+  f.convertColor = plainJpeg || plainPicture ? 0 : 1;
+  bool subsampled = false;
+  for (int c = 0; c < count; ++c) {
+    if (work.frame.components[c].h != 1 || work.frame.components[c].v != 1) subsampled = true;
+  }
+  f.resample = subsampled && f.imageColor != JPEG_COLOR_YCBCR ? 1 : 0;
   f.jpegWidth = work.frame.width;
   f.jpegHeight = work.frame.height;
   f.jpegChannels = count;
@@ -98,6 +115,9 @@ JPEG_STATUS endOfImage(JpegWorkingState& work) {
   return JPEG_SUCCESS;
 }
 
+// `heldBack` receives the count of bytes taken but left for the read that
+// follows: the frame marker of a header read, the scan header of a
+// parameter read.
 JPEG_STATUS readMarkers(JpegWorkingState& work, std::size_t& heldBack) {
   JpegReadState& read = work.read;
   JpegInputStream& in = read.input;
@@ -124,12 +144,15 @@ JPEG_STATUS readMarkers(JpegWorkingState& work, std::size_t& heldBack) {
     if (afterEoi && code != kJpegMarkerSoi) return JPEG_NO_IMAGE;
     afterEoi = false;
     if (code >= kJpegMarkerSof0 && code <= kJpegMarkerSof2) {
+      if (read.frameTaken) return JPEG_MULTIPLE_FRAMES;
+      // A read after a parameter read of the same picture meets its frame
+      // again; only a baseline frame is taken once more.
+      if (code != kJpegMarkerSof0 && !read.frameWanted) continue;
       if (isTableMode(work.mode)) {
         // The frame marker stays for the data read that follows.
         heldBack = 2;
         return JPEG_SUCCESS;
       }
-      if (read.frameTaken) return JPEG_MULTIPLE_FRAMES;
       status = parseSof(work);
       if (status < 0) return status;
       read.frameTaken = true;
@@ -149,18 +172,23 @@ JPEG_STATUS readMarkers(JpegWorkingState& work, std::size_t& heldBack) {
       afterEoi = true;
     } else if (code == kJpegMarkerSos) {
       if (read.frameWanted) return JPEG_NO_FRAME;
+      const std::size_t markerStart = in.bytesConsumed - 2;
       JPEG_SCAN scan;
       status = parseSos(work, scan);
       if (status < 0) return status;
-      // Parameter reads stop at the first scan.
-      if (!image) return JPEG_SUCCESS;
+      if (!image) {
+        // Parameter reads stop before the first scan, which an image read
+        // of the same file then starts with.
+        heldBack = in.bytesConsumed - markerStart;
+        return JPEG_SUCCESS;
+      }
       status = decodeImageScan(work, scan);
       if (status == JPEG_INTERRUPT_SUCCESS) return status;
     } else if (code == kJpegMarkerDqt) {
       status = parseDqt(work);
     } else if (code == kJpegMarkerDri) {
       status = parseDri(work);
-    } else if (code == kJpegMarkerApp0) {
+    } else if (code == kJpegMarkerApp0 && work.mode != JPEG_READ_DATA_FILE) {
       status = parseApp0(work);
     } else if (code == kJpegMarkerApp14) {
       status = parseApp14(work);
@@ -205,69 +233,41 @@ void reportProducedMcu(JpegWorkingState& work) {
   work.regionOfInterest[3] = std::min(top + image.unitPixelsHigh, image.outputHeight);
 }
 
-JPEG_STATUS continueImageRead(JPEG_PROPERTIES& props, JpegWorkingState& work) {
-  std::size_t heldBack = 0;
-  JPEG_STATUS status = readMarkers(work, heldBack);
+// The input steps back over `heldBack` bytes taken and, for a file, over
+// the bytes read ahead, so that the file stands where the read stopped.
+JPEG_STATUS stepInputBack(JpegInputStream& in, std::size_t heldBack) {
+  if (in.file == nullptr) {
+    in.position -= heldBack;
+    in.bytesLeft += heldBack;
+    in.bytesConsumed -= heldBack;
+    return JPEG_SUCCESS;
+  }
+  if (in.bytesLeft + heldBack == 0) return JPEG_SUCCESS;
+  const auto back = -static_cast<LONG>(in.bytesLeft + heldBack);
+  if (SetFilePointer(in.file, back, nullptr, FILE_CURRENT) == INVALID_SET_FILE_POINTER) return JPEG_FILE_ERROR;
+  inputBeginFile(in, in.file);
+  return JPEG_SUCCESS;
+}
+
+// What a read that ran its marker loop hands back: the produced MCU of an
+// interrupted read, else the picture's fields, with the input left where
+// the next read of the same file starts.
+JPEG_STATUS finishRead(JPEG_PROPERTIES& props, JpegWorkingState& work, JPEG_STATUS status, std::size_t heldBack) {
+  JpegReadState& read = work.read;
   if (status == JPEG_INTERRUPT_SUCCESS) {
     work.interruptRequest = 0;
     reportProducedMcu(work);
     return status;
   }
-  work.read.image = JpegImageRead{};
-  if (status < 0) return status;
-  returnFields(props, work.fields);
-  if (isFileMode(work.mode)) {
-    const BOOL closed = CloseHandle(work.read.input.file);
-    work.read.input.file = nullptr;
-    if (!closed) return JPEG_ERROR_CLOSE_FILE;
-  }
-  return status;
-}
-
-JPEG_STATUS runRead(JPEG_PROPERTIES& props, JpegWorkingState& work, int mode) {
-  JpegReadState& read = work.read;
-  if (work.pendingRead != nullptr) {
-    if (isImageMode(mode)) return continueImageRead(props, work);
-    work.pendingRead.reset();
-  }
   read.image = JpegImageRead{};
-  read.frameWanted = true;
-  read.frameTaken = false;
-  read.jfifSeen = read.adobeSeen = false;
-  read.thumbWidth = read.thumbHeight = 0;
-  if (isFileMode(mode) && read.input.file == nullptr) {
-    HANDLE file = CreateFileA(work.fields.jpegFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return JPEG_INVALID_FILE_NAME;
-    inputBeginFile(read.input, file);
-  } else if (!isFileMode(mode)) {
-    closeReadFile(read);
-    inputBeginBuffer(read.input, work.fields.jpegBuffer, work.fields.jpegBufferSize);
-  }
-  if (mode == JPEG_READ_THUMBNAIL_FILE) {
-    if (SetFilePointer(read.input.file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-      return JPEG_FILE_ERROR;
-    }
-    inputBeginFile(read.input, read.input.file);
-  }
-  if (isImageMode(mode)) return continueImageRead(props, work);
-  std::size_t heldBack = 0;
-  JPEG_STATUS status = readMarkers(work, heldBack);
   if (status < 0) return status;
-  if (read.frameTaken) deriveColours(work);
-  JpegInputStream& in = read.input;
-  if (!isFileMode(mode)) {
-    in.position -= heldBack;
-    in.bytesLeft += heldBack;
-    in.bytesConsumed -= heldBack;
-  } else if (in.bytesLeft + heldBack > 0) {
-    // The file stands where the input stops, for the read that follows.
-    const auto back = -static_cast<LONG>(in.bytesLeft + heldBack);
-    if (SetFilePointer(in.file, back, nullptr, FILE_CURRENT) == INVALID_SET_FILE_POINTER) return JPEG_FILE_ERROR;
-    inputBeginFile(in, in.file);
+  if (!isImageMode(work.mode) && read.frameTaken) deriveColours(work);
+  const bool file = isFileMode(work.mode);
+  if (file ? work.mode != JPEG_READ_IMAGE_FILE : !isImageMode(work.mode)) {
+    if (const JPEG_STATUS stepped = stepInputBack(read.input, heldBack)) return stepped;
   }
   returnFields(props, work.fields);
-  if (mode == JPEG_READ_HEADER_FILE) {
+  if (file && !keepsFileOpen(work.mode)) {
     const BOOL closed = CloseHandle(read.input.file);
     read.input.file = nullptr;
     if (!closed) return JPEG_ERROR_CLOSE_FILE;
@@ -275,18 +275,75 @@ JPEG_STATUS runRead(JPEG_PROPERTIES& props, JpegWorkingState& work, int mode) {
   return status;
 }
 
+JPEG_STATUS runRead(JPEG_PROPERTIES& props, JpegWorkingState& work, int mode) {
+  JpegReadState& read = work.read;
+  std::size_t heldBack = 0;
+  if (work.pendingRead != nullptr) {
+    if (isImageMode(mode)) {
+      const JPEG_STATUS status = readMarkers(work, heldBack);
+      return finishRead(props, work, status, heldBack);
+    }
+    work.pendingRead.reset();
+  }
+  read.image = JpegImageRead{};
+  read.frameTaken = false;
+  if (wantsFrame(mode)) {
+    // A new picture's headers: the markers met before are another's.
+    read.frameWanted = true;
+    read.jfifSeen = read.adobeSeen = false;
+    read.thumbWidth = read.thumbHeight = 0;
+  }
+  if (const JPEG_STATUS status = jpegStartReadTables(work, !wantsFrame(mode))) return status;
+  if (isFileMode(mode)) {
+    if (read.input.file == nullptr) {
+      HANDLE file = CreateFileA(work.fields.jpegFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return JPEG_INVALID_FILE_NAME;
+      read.input.file = file;
+    }
+    inputBeginFile(read.input, read.input.file);
+  } else {
+    closeReadFile(read);
+    inputBeginBuffer(read.input, work.fields.jpegBuffer, work.fields.jpegBufferSize);
+  }
+  if (mode == JPEG_READ_THUMBNAIL_FILE &&
+      SetFilePointer(read.input.file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return JPEG_FILE_ERROR;
+  }
+  const JPEG_STATUS status = readMarkers(work, heldBack);
+  return finishRead(props, work, status, heldBack);
+}
+
+// Runs the read; an allocation that fails anywhere on its way is a memory
+// error, and no exception reaches the caller.
+JPEG_STATUS runReadCaught(JPEG_PROPERTIES& props, JpegWorkingState& work, int mode) {
+  try {
+    return runRead(props, work, mode);
+  } catch (const std::bad_alloc&) {
+    return JPEG_MEMORY_ERROR;
+  } catch (...) {
+    return JPEG_EXCEPTION;
+  }
+}
+
 }  // namespace
 
 JPEG_STATUS jpegRead(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
   if (props == nullptr || props->work == nullptr) return JPEG_INVALID_PROPERTIES;
   JpegWorkingState& work = *props->work;
-  if (mode > JPEG_READ_DATA_BUFFER && mode < JPEG_READ_HALF_FILE) return JPEG_INVALID_PROPERTIES;
-  const JPEG_STATUS valid = jpegValidateProperties(*props, mode);
-  if (valid < 0) return valid;
   work.mode = mode;
-  if (!props->keepWorkingState) work.fields = *props;
-  const JPEG_STATUS status = runRead(*props, work, mode);
+  JPEG_STATUS status = mode > JPEG_READ_DATA_BUFFER && mode < JPEG_READ_HALF_FILE
+                           ? JPEG_INVALID_PROPERTIES
+                           : jpegValidateProperties(*props, mode);
+  if (status >= 0) {
+    if (!props->keepWorkingState) work.fields = *props;
+    status = runReadCaught(*props, work, mode);
+  }
   if (work.table.endSimd) work.table.endSimd();
-  if (status < 0) closeReadFile(work.read);
+  if (status < 0 && work.read.input.file != nullptr) {
+    // A scan pending on the closed file cannot go on.
+    closeReadFile(work.read);
+    work.pendingRead.reset();
+  }
   return status;
 }

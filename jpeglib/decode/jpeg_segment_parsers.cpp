@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jpeglib/decode/jpeg_input_segments.h"
+#include "jpeglib/decode/jpeg_read_tables.h"
 
 namespace {
 
@@ -170,25 +171,22 @@ JPEG_STATUS parseDqt(JpegWorkingState& work) {
   const JPEG_STATUS status = jpegReadSegment(work.read.input, p);
   if (status < 0) return status;
   if (p.size() > 516) return JPEG_DATA_ERROR;
-  JpegReadState& read = work.read;
   for (std::size_t at = 0; at < p.size();) {
     const bool wide = (p[at] >> 4) != 0;
     const int id = p[at] & 15;
     if (id > 3) return JPEG_BAD_QUANT_TABLE;
-    if (p.size() - at - 1 < (wide ? 128u : 64u)) return JPEG_DATA_ERROR;
+    const std::size_t size = wide ? 128 : 64;
+    if (p.size() - at - 1 < size) return JPEG_DATA_ERROR;
     ++at;
-    for (int k = 0; k < 64; ++k) {
-      read.quantValues[id][k] = static_cast<std::uint16_t>(wide ? word(p, at + 2 * k) : p[at + k]);
+    std::uint16_t values[64];
+    for (int k = 0; k < 64; ++k) values[k] = static_cast<std::uint16_t>(wide ? word(p, at + 2 * k) : p[at + k]);
+    if (JpegRawQuantCopy* copy = work.read.rawQuant[id]) {
+      std::memcpy(copy->bytes, p.data() + at, size);
+      copy->size = static_cast<std::uint8_t>(size);
+      copy->id = static_cast<std::uint8_t>(id);
     }
-    at += wide ? 128 : 64;
-    if (work.dctMethod == 1) {
-      prepareDequantTablePlain(read.quantValues[id], read.dequant[id]);
-      prepareDequantFactors(read.dequant[id], read.dequantFactors[id]);
-    } else {
-      prepareDequantTableScaled(read.quantValues[id], read.dequant[id]);
-    }
-    read.quantDefined[id] = true;
-    read.quantCount = std::max(read.quantCount, id + 1);
+    at += size;
+    jpegTakeQuantTable(work, id, values);
   }
   return JPEG_SUCCESS;
 }
@@ -198,17 +196,21 @@ JPEG_STATUS parseDht(JpegWorkingState& work) {
   const JPEG_STATUS status = jpegReadSegment(work.read.input, p);
   if (status < 0) return status;
   if (p.size() > 1091) return JPEG_DATA_ERROR;
-  JpegReadState& read = work.read;
   for (std::size_t at = 0; at < p.size();) {
     const int tableClass = p[at] >> 4;
     const int id = p[at] & 15;
     if (tableClass > 1 || id > 3 || p.size() - at < 17) return JPEG_BAD_HUFFMAN_TABLE;
     const std::uint8_t* counts = p.data() + at + 1;
     const std::size_t total = static_cast<std::size_t>(jpegHuffmanValueCount(counts));
-    if (p.size() - at - 17 < total) return JPEG_BAD_HUFFMAN_TABLE;
-    JpegHuffmanDecodeTable& table = tableClass == 0 ? read.dcTables[id] : read.acTables[id];
-    if (jpegBuildDecodeTable(counts, counts + 16, table) < 0) return JPEG_BAD_HUFFMAN_TABLE;
-    (tableClass == 0 ? read.dcDefined : read.acDefined)[id] = true;
+    if (p.size() - at - 17 < total || total > 256) return JPEG_BAD_HUFFMAN_TABLE;
+    if (JpegRawHuffmanCopy* copy = work.read.rawHuffman[tableClass][id]) {
+      copy->tableClass = static_cast<std::uint8_t>(tableClass);
+      copy->id = static_cast<std::uint8_t>(id);
+      std::memcpy(copy->counts, counts, 16);
+      std::memcpy(copy->values, counts + 16, total);
+    }
+    const JPEG_STATUS built = jpegTakeHuffmanTable(work, tableClass, id, counts, counts + 16);
+    if (built < 0) return built;
     at += 17 + total;
   }
   return JPEG_SUCCESS;

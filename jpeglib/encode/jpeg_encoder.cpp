@@ -176,6 +176,8 @@ JPEG_STATUS jpegWrite(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
     const JPEG_STATUS closed = closeWriteFile(work);
     if (status == JPEG_SUCCESS) status = closed;
   }
+  // The write set up its own frame over the one a read took.
+  work.read.frameWanted = true;
   work.table.endSimd();
   return status;
 }

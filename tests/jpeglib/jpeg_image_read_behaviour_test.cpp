@@ -19,17 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes EncodeOurs(int width, int height, int sampling, bool progressive, int restart = 0, int channels = 3) {
-  const TestPicture picture = MakePicture(width, height, 3, 11);
-  EncodeRequest request;
-  request.picture = &picture;
-  request.jpegSampling = sampling;
-  request.jpegChannels = channels;
-  request.jpegColor = channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_YCBCR;
-  request.progressive = progressive;
-  request.restartInterval = restart;
-  const EncodeResult result = Encode(request);
-  EXPECT_EQ(result.status, JPEG_SUCCESS);
-  return result.bytes;
+  return EncodeSynthetic(width, height, sampling, progressive, restart, channels);
 }
 
 Picture Crop(const Picture& whole, int left, int top, int width, int height) {
@@ -658,6 +648,12 @@ TEST(JpegImageReadBehaviour, RefusalsComeBeforeAnyPixelIsWritten) {
     cases.push_back({"unknown scan component", s, JPEG_COLOR_BGR, 3, 3, 3, JPEG_DATA_ERROR});
   }
   cases.push_back({"packed picture of three channels", base, JPEG_COLOR_YCBCR, 3, 3, 3, JPEG_INVALID_PROPERTIES});
+  // Packed pixels hold one Cb and one Cr per two luma samples of a row.
+  cases.push_back({"packed picture of 4:2:0", base, JPEG_COLOR_YCBCR, 2, 3, 3, JPEG_INVALID_PROPERTIES});
+  cases.push_back(
+      {"packed picture of 4:2:0 progressive", progressive, JPEG_COLOR_YCBCR, 2, 3, 3, JPEG_INVALID_PROPERTIES});
+  cases.push_back({"packed picture of 4:4:4", EncodeOurs(40, 24, JPEG_SAMPLING_444, false), JPEG_COLOR_YCBCR, 2, 3, 3,
+                   JPEG_INVALID_PROPERTIES});
   {
     // Without the JFIF segment the caller's JPEG colour stands; four
     // components do not fit a three-component frame.

@@ -158,8 +158,8 @@ TEST(JpegImageRead, PixelsMatchTheReferenceInEveryLayoutScaleAndClass) {
 }
 
 // Luma and chroma as decoded, before any colour conversion: the packed
-// Y0 Cb Y1 Cr layout of sub-sampled streams against libjpeg-turbo's YCbCr
-// with chroma repeated. The transforms differ by one level at most, and
+// Y0 Cb Y1 Cr layout of 4:2:2 streams against libjpeg-turbo's YCbCr with
+// chroma repeated. The transforms differ by one level at most, and
 // rarely; the larger pixel differences above come from the colour
 // conversion's chroma gain (up to 1.77) on such a level.
 TEST(JpegImageRead, FullSizeSamplesAreWithinOneLevelOfTheReference) {
@@ -167,7 +167,8 @@ TEST(JpegImageRead, FullSizeSamplesAreWithinOneLevelOfTheReference) {
   for (const int cls : {0, 6}) {
     long long samples[3] = {}, offByOne[3] = {};
     for (const Fixture& fixture : SharedFixtures()) {
-      if (fixture.name.find("420") == std::string::npos && fixture.name.find("422") == std::string::npos) continue;
+      // The packed layout takes Y 2x1 with Cb and Cr 1x1 only.
+      if (fixture.name.find("422") == std::string::npos) continue;
       const ReferenceRead ref = DecodePlainWithReference(fixture.stream, true, 1);
       ASSERT_TRUE(ref.ok) << ref.messages;
       ImageReader reader(cls);

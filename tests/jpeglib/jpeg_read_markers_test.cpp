@@ -262,4 +262,43 @@ TEST(JpegReadMarkers, FileInputMatchesMemoryInputOnEveryTruncation) {
   }
 }
 
+TEST(JpegReadMarkers, TableCopiesReceiveTheSegmentsAsTheyStand) {
+  // Table 0 of 8-bit values, table 2 of 16-bit ones.
+  Bytes narrow(65), wide(129);
+  narrow[0] = 0x00;
+  wide[0] = 0x12;
+  for (int k = 1; k <= 64; ++k) narrow[k] = static_cast<std::uint8_t>(k);
+  for (int k = 1; k <= 128; ++k) wide[k] = static_cast<std::uint8_t>(k % 2 ? 0 : 201 - k);
+  // DC table 1 with three codes, AC table 0 with one.
+  const Bytes huffman = {0x01, 0,    3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5,
+                         6,    0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11};
+  Bytes stream = Join({kSoi, Segment(0xDB, Join({narrow, wide})), Segment(0xC4, huffman),
+                       Sof(0xC0, 8, 17, 9, {1, 0x11, 0}), Sos({1, 0x10}), kEoi});
+  Reader reader;
+  JpegRawQuantCopy quant[4] = {};
+  JpegRawHuffmanCopy dc1{}, ac0{}, unused{};
+  JpegReadState& read = reader.props.work->read;
+  for (int id = 0; id < 4; ++id) read.rawQuant[id] = &quant[id];
+  read.rawHuffman[0][1] = &dc1;
+  read.rawHuffman[1][0] = &ac0;
+  read.rawHuffman[0][0] = &unused;
+  ASSERT_EQ(reader.ReadBuffer(stream), JPEG_SUCCESS);
+  EXPECT_EQ(quant[0].id, 0);
+  EXPECT_EQ(quant[0].size, 64);
+  EXPECT_EQ(Bytes(quant[0].bytes, quant[0].bytes + 64), Bytes(narrow.begin() + 1, narrow.end()));
+  EXPECT_EQ(quant[2].id, 2);
+  EXPECT_EQ(quant[2].size, 128);
+  EXPECT_EQ(Bytes(quant[2].bytes, quant[2].bytes + 128), Bytes(wide.begin() + 1, wide.end()));
+  EXPECT_EQ(quant[1].size, 0) << "no table 1 in the stream";
+  EXPECT_EQ(dc1.tableClass, 0);
+  EXPECT_EQ(dc1.id, 1);
+  EXPECT_EQ(Bytes(dc1.counts, dc1.counts + 16), Bytes(huffman.begin() + 1, huffman.begin() + 17));
+  EXPECT_EQ(Bytes(dc1.values, dc1.values + 3), (Bytes{4, 5, 6}));
+  EXPECT_EQ(ac0.tableClass, 1);
+  EXPECT_EQ(ac0.id, 0);
+  EXPECT_EQ(ac0.counts[0], 1);
+  EXPECT_EQ(ac0.values[0], 0x11);
+  EXPECT_EQ(unused.counts[1], 0) << "no DC table 0 in the stream";
+}
+
 }  // namespace

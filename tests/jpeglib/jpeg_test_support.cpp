@@ -102,6 +102,21 @@ EncodeResult Encode(const EncodeRequest& request) {
   return result;
 }
 
+std::vector<std::uint8_t> EncodeSynthetic(int width, int height, int sampling, bool progressive, int restart,
+                                          int channels) {
+  const TestPicture picture = MakePicture(width, height, 3, 11);
+  EncodeRequest request;
+  request.picture = &picture;
+  request.jpegSampling = sampling;
+  request.jpegChannels = channels;
+  request.jpegColor = channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_YCBCR;
+  request.progressive = progressive;
+  request.restartInterval = restart;
+  const EncodeResult result = Encode(request);
+  EXPECT_EQ(result.status, JPEG_SUCCESS);
+  return result.bytes;
+}
+
 namespace {
 
 std::vector<Segment> WalkSegments(const std::vector<std::uint8_t>& stream, bool throughScans) {

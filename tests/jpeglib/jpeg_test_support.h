@@ -53,6 +53,9 @@ struct EncodeResult {
 };
 
 EncodeResult Encode(const EncodeRequest& request);
+// A synthetic picture coded as YCbCr (grey for one channel) at quality 75.
+std::vector<std::uint8_t> EncodeSynthetic(int width, int height, int sampling, bool progressive, int restart = 0,
+                                          int channels = 3);
 
 // A record ready for a mode-9 BGR 4:2:0 write of `picture` into `buffer`;
 // `canary` bytes after the buffer's size show writes past its end.
