@@ -9,6 +9,7 @@
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/sound/sound_mixer.h"
+#include "host/base/diagnostics.h"
 #include "host/threads/thread_api.h"
 
 namespace {
@@ -61,6 +62,8 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   }
   reader_ = std::make_unique<CMovieReadAhead>();
   if (!reader_->Open(AnsiToWideStatic(moviePath.c_str()), kReadBufferBytes)) {
+    // The caller goes on without the movie; the player is told why.
+    DiagnosticLine("movie: %s could not be played: %s", moviePath.c_str(), reader_->OpenFailure());
     reader_.reset();
     return 0;
   }
@@ -68,6 +71,8 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   bufferWidth_ = Aligned16(header.storedWidth);
   const std::uint64_t macroblocks = std::uint64_t{bufferWidth_ / 16} * (Aligned16(header.storedHeight) / 16);
   if (macroblocks > kMaxMacroblocks) {
+    DiagnosticLine("movie: %s could not be played: its frames of %u x %u are larger than the player takes",
+                   moviePath.c_str(), header.storedWidth, header.storedHeight);
     reader_.reset();
     return 0;
   }

@@ -271,4 +271,47 @@ TEST_F(DecoderPluginTest, OggFormatEndReplayAndSuspension) {
   EXPECT_EQ(std::string(text).rfind("Tamberwick", 0), 0u);
 }
 
+// Damaged chained streams after which a seek back to the start broke the
+// decoding library (a division by zero, a copy of negative length). A replay
+// gives what the first pass gave, from memory and from a file alike.
+TEST_F(DecoderPluginTest, AReplayOfADamagedChainedStreamReadsAsTheFirstPass) {
+  auto create = p.Ogg<OggCreateFn>(u"pcc_ogg_create");
+  auto freeHandle = p.Ogg<OggFreeFn>(u"pcc_ogg_free");
+  auto inputFile = p.Ogg<OggInputFileOpenFn>(u"pcc_ogg_input_file_open");
+  auto inputMemory = p.Ogg<OggInputMemoryFn>(u"pcc_ogg_input_memory");
+  auto process = p.Ogg<OggProcessFrameFn>(u"pcc_ogg_process_frame");
+  auto eof = p.Ogg<OggEofFn>(u"pcc_ogg_eof");
+  auto replay = p.Ogg<OggReplayFn>(u"pcc_ogg_replay");
+  ASSERT_TRUE(create && freeHandle && inputFile && inputMemory && process && eof && replay);
+  auto readAll = [&](void* h) {
+    std::vector<std::uint8_t> pcm, buffer(16384);
+    for (int n; (n = process(h, buffer.data(), static_cast<unsigned>(buffer.size()), 1)) > 0;) {
+      pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n);
+    }
+    return pcm;
+  };
+  ScopedTempDir dir("ogg_replay");
+  for (const char* name : {"chained_damaged_replay_divide.ogg", "chained_damaged_replay_memmove.ogg"}) {
+    const std::vector<std::uint8_t> image = ReadFileBytes(kSoundDir + name);
+    dir.WriteFile(name, image);
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fromFile ? " from a file" : " from memory"));
+      void* h = create(this);
+      ASSERT_NE(h, nullptr);
+      if (fromFile) {
+        ASSERT_EQ(inputFile(h, dir.EnginePath(name).c_str(), 0, 0), 0);
+      } else {
+        ASSERT_EQ(inputMemory(h, image.data(), static_cast<unsigned>(image.size()), 0), 0);
+      }
+      const std::vector<std::uint8_t> first = readAll(h);
+      EXPECT_NE(eof(h), 0);
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(replay(h), 0);
+        EXPECT_EQ(readAll(h), first) << "replay " << pass;
+      }
+      freeHandle(h);
+    }
+  }
+}
+
 }  // namespace
