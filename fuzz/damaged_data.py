@@ -78,9 +78,8 @@ def damage(data, span, rng):
 
 def choose(folder, kind, rng):
     """A file of the kind and the span of its bytes to damage, or None."""
-    data_dir = os.path.join(folder, "data")
     files = []
-    for root, _, names in os.walk(data_dir):
+    for root, _, names in os.walk(folder):
         files += [os.path.join(root, name) for name in names]
 
     def named(*suffixes):
