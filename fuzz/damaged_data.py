@@ -65,14 +65,17 @@ def damage(data, span, rng):
         at = first + rng.randrange(length)
         end = len(data) if first == 0 and length == len(data) else min(first + length, at + rng.randint(1, 64))
         del data[at:end]
+        kind = "cut %d-%d" % (at, end)
     elif kind == "flip":
         for _ in range(rng.randint(1, 8)):
             at = first + rng.randrange(length)
             data[at] ^= 1 << rng.randrange(8)
+            kind += " %d" % at
     else:
         at = first + rng.randrange(max(1, min(length, 256) - 3)) // 4 * 4
         value = rng.choice((0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, len(data), len(data) + 1, rng.getrandbits(32)))
         data[at:at + 4] = struct.pack("<I", value)[:max(0, min(4, len(data) - at))]
+        kind = "forge %d = %#x" % (at, value)
     return bytes(data), kind
 
 
@@ -216,7 +219,7 @@ def main():
             counts[ended] += 1
             with open(os.path.join(where, "damage.txt"), "w") as f:
                 f.write("%s %s %s\n" % (os.path.relpath(path, folder), how, span))
-            print("%s %d: %s (%s, %s)" % (kind, n, ended, os.path.relpath(path, folder), how), flush=True)
+            print("%s %d: %s (%s, %s)" % (kind, n, ended, os.path.relpath(path, folder), how.split()[0]), flush=True)
             shutil.rmtree(folder)
         table.append((kind, sum(counts.values()), counts))
     shutil.rmtree(base)

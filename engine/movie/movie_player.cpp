@@ -87,7 +87,12 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
             display_.cyHeight >= header.storedHeight && display_.cxWidth >= header.storedWidth;
   if (!direct_) frameBuffer_.assign(static_cast<std::size_t>(macroblocks) * 256, 0);
   if (!IsDefinedSize(header)) ClearDisplay();
-  if (header.frameCount > 0) ShowFrame(0);
+  if (header.frameCount > 0) {
+    ShowFrame(0);
+  } else {
+    // It opens and ends once its clock moves; a count gone to 0 is damage too.
+    DiagnosticLine("movie: %s has no frames; nothing is shown", moviePath.c_str());
+  }
   StartSoundTrack(moviePath, volume, readWhole);
   current_ = 0;
   startTime_ = GetClockMs();

@@ -154,6 +154,15 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(missing.Open(dir_.EnginePath("none.rzm2").c_str(), nullptr, 100, 1, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A frame count gone to 0 leaves a movie that opens and shows nothing: said too.
+  std::vector<std::uint8_t> noFrames = whole;
+  noFrames[8] = noFrames[9] = noFrames[10] = noFrames[11] = 0;
+  dir_.WriteFile("empty.rzm2", noFrames);
+  CMoviePlayer empty;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(empty.Open(dir_.EnginePath("empty.rzm2").c_str(), nullptr, 100, 1, 0), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "movie: " + dir_.EnginePath("empty.rzm2") + " has no frames; nothing is shown\n");
 }
 
 TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPicksTheFrame) {
