@@ -168,6 +168,14 @@ int CGame::LoadGame(int slot) {
     DiagnosticLine("load: %s is %s; the game goes on unchanged", path.c_str(), block ? "damaged" : "missing");
     return 0;
   }
+  // The running game is torn down before the saved script starts: a script
+  // that cannot be read would leave a scene with no script at all.
+  std::vector<char> script;
+  if (!ReadScript(save.header.scriptName, script)) {
+    DiagnosticLine("load: %s continues the script %s, which cannot be read from %s; the game goes on unchanged",
+                   path.c_str(), save.header.scriptName, engine_.scriptArchive.c_str());
+    return 0;
+  }
   RestoreSavedGame(save);
   return 1;
 }

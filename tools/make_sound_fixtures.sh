@@ -44,3 +44,8 @@ oggenc --quiet -q 3 -o "$out/sine44_mono.ogg" "$work/m44.wav"
 oggenc --quiet -q 3 -o "$out/sine22_stereo.ogg" "$work/s22.wav"
 oggenc --quiet -q 3 -o "$out/sine48_stereo.ogg" "$work/s48.wav"
 oggenc --quiet -q 0 -o "$out/silence22.ogg" "$work/quiet.wav"
+
+# chained_damaged_replay_*.ogg are not made here: they are two chained encodes
+# whose pages were damaged (fields forged, pages dropped or repeated, page
+# checksums made good again), kept as found because seeking back to the start
+# of them and reading on broke the decoding library.

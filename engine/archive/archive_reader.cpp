@@ -9,6 +9,7 @@
 #include "common/byte_order.h"
 #include "common/sjis_string.h"
 #include "engine/runtime/file_helpers.h"
+#include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
 
 namespace {
@@ -40,19 +41,31 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
     return directory_.empty() ? nullptr : &directory_;
   }
 
+  // A missing archive is the caller's to judge; one that is there but cannot
+  // be used is said here, since every entry of it will then count as missing.
   const std::int32_t fileSize = QueryFileSize(archivePath);
+  if (fileSize < 0) return nullptr;
   std::uint8_t header[kRlzHeaderSize];
   if (fileSize < static_cast<std::int32_t>(kRlzHeaderSize) ||
-      ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize || !HasArchiveMagic(header)) {
+      ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize) {
+    ReportDamage(archivePath, "it is shorter than an archive header");
+    return nullptr;
+  }
+  if (!HasArchiveMagic(header)) {
+    ReportDamage(archivePath, "it does not begin with an archive header (\"RLZ2\" or \"RLZ3\")");
     return nullptr;
   }
   const std::uint32_t count = ReadLe32(header + 4);
   const std::uint64_t directoryBytes = std::uint64_t{kRlzEntrySize} * count;
-  if (kRlzHeaderSize + directoryBytes > static_cast<std::uint64_t>(fileSize)) return nullptr;
+  if (kRlzHeaderSize + directoryBytes > static_cast<std::uint64_t>(fileSize)) {
+    ReportDamage(archivePath, "its directory of " + std::to_string(count) + " entries runs past the end of the file");
+    return nullptr;
+  }
 
   std::vector<std::uint8_t> raw(directoryBytes);
   if (count != 0 && ReadFileRange(archivePath, raw.data(), 0, kRlzHeaderSize,
                                   static_cast<std::uint32_t>(directoryBytes)) != directoryBytes) {
+    ReportDamage(archivePath, "its directory could not be read");
     return nullptr;
   }
   std::vector<RlzIndexEntry> directory;
@@ -63,7 +76,22 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   path_ = archivePath;
   dataStart_ = kRlzHeaderSize + directoryBytes;
   fileSize_ = static_cast<std::uint64_t>(fileSize);
+  // The entries that do lie in the file stay readable.
+  std::uint32_t outside = 0;
+  for (const RlzIndexEntry& entry : directory_) outside += LiesInFile(entry) ? 0 : 1;
+  if (outside != 0) {
+    ReportDamage(archivePath, "its directory is damaged: " + std::to_string(outside) + " of " + std::to_string(count) +
+                                  " entries lie past the end of the file");
+  }
   return directory_.empty() ? nullptr : &directory_;
+}
+
+void CArchiveReader::ReportDamage(const char* archivePath, const std::string& what) {
+  for (const std::string& reported : reported_) {
+    if (StrEqualNoCase(reported.c_str(), archivePath)) return;
+  }
+  reported_.emplace_back(archivePath);
+  DiagnosticLine("%s cannot be read as an archive: %s", archivePath, what.c_str());
 }
 
 const RlzIndexEntry* CArchiveReader::FindEntry(const char* archivePath, const char* entryName) {

@@ -55,7 +55,9 @@ class CArchiveReader {
   // without case) or when reload is non-zero. Null when the file cannot be
   // read, has no archive header or holds no entries; a failed header read
   // leaves the previous directory in place. The directory stays valid until
-  // another archive is loaded.
+  // another archive is loaded. An archive that is there but damaged (no
+  // header, a directory past the end, entries past the end) is reported once
+  // per reader, naming the file and what is wrong.
   const std::vector<RlzIndexEntry>* LoadIndex(const char* archivePath, int reload);
 
   // Unpacks at most unpackedSize bytes of the packed stream into out (which
@@ -73,9 +75,12 @@ class CArchiveReader {
   // Reads an entry's packed bytes into destination after checking they lie
   // inside the file; 0 on any failure.
   int ReadPackedBytes(const RlzIndexEntry& entry, void* destination);
+  // One diagnostic line per archive path, however often its entries are asked for.
+  void ReportDamage(const char* archivePath, const std::string& what);
 
   std::vector<RlzIndexEntry> directory_;
   std::string path_;             // empty when nothing is cached
   std::uint64_t dataStart_ = 0;  // file position of the end of the directory
   std::uint64_t fileSize_ = 0;
+  std::vector<std::string> reported_;
 };

@@ -9,6 +9,7 @@
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/sound/sound_mixer.h"
+#include "host/base/diagnostics.h"
 #include "host/threads/thread_api.h"
 
 namespace {
@@ -61,6 +62,8 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   }
   reader_ = std::make_unique<CMovieReadAhead>();
   if (!reader_->Open(AnsiToWideStatic(moviePath.c_str()), kReadBufferBytes)) {
+    // The caller goes on without the movie; the player is told why.
+    DiagnosticLine("movie: %s could not be played: %s", moviePath.c_str(), reader_->OpenFailure());
     reader_.reset();
     return 0;
   }
@@ -68,6 +71,8 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   bufferWidth_ = Aligned16(header.storedWidth);
   const std::uint64_t macroblocks = std::uint64_t{bufferWidth_ / 16} * (Aligned16(header.storedHeight) / 16);
   if (macroblocks > kMaxMacroblocks) {
+    DiagnosticLine("movie: %s could not be played: its frames of %u x %u are larger than the player takes",
+                   moviePath.c_str(), header.storedWidth, header.storedHeight);
     reader_.reset();
     return 0;
   }
@@ -82,7 +87,12 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
             display_.cyHeight >= header.storedHeight && display_.cxWidth >= header.storedWidth;
   if (!direct_) frameBuffer_.assign(static_cast<std::size_t>(macroblocks) * 256, 0);
   if (!IsDefinedSize(header)) ClearDisplay();
-  if (header.frameCount > 0) ShowFrame(0);
+  if (header.frameCount > 0) {
+    ShowFrame(0);
+  } else {
+    // It opens and ends once its clock moves; a count gone to 0 is damage too.
+    DiagnosticLine("movie: %s has no frames; nothing is shown", moviePath.c_str());
+  }
   StartSoundTrack(moviePath, volume, readWhole);
   current_ = 0;
   startTime_ = GetClockMs();

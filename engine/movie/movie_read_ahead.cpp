@@ -22,28 +22,26 @@ CMovieReadAhead::~CMovieReadAhead() {
 
 std::int32_t CMovieReadAhead::Open(LPCWSTR path, std::uint32_t bufferBytes) {
   Close();
+  failure_ = nullptr;
   file_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) file_ = nullptr;
-  if (!file_) return 0;
+  if (!file_) return Fail("it cannot be opened");
   filePosition_ = 0;
   DWORD sizeHigh = 0;
   const DWORD sizeLow = GetFileSize(file_, &sizeHigh);
   const std::uint64_t fileBytes = static_cast<std::uint64_t>(sizeHigh) << 32 | sizeLow;
   std::uint8_t headerBytes[kRzm2HeaderBytes];
   if (fileBytes < kRzm2HeaderBytes || !ReadAt(0, headerBytes, kRzm2HeaderBytes)) {
-    FreeAll();
-    return 0;
+    return Fail("it is shorter than a movie header");
   }
   const std::uint64_t blockBytes = Rzm2IndexBlockBytes(ReadRzm2Header(headerBytes).frameCount);
-  if (blockBytes > fileBytes) {
-    FreeAll();
-    return 0;
-  }
+  if (blockBytes > fileBytes) return Fail("its frame index runs past the end of the file");
   indexBlock_.resize(static_cast<std::size_t>(blockBytes));
-  if (!ReadAt(0, indexBlock_.data(), static_cast<std::uint32_t>(blockBytes)) ||
-      !ValidateRzm2Index(indexBlock_.data(), blockBytes, fileBytes)) {
-    FreeAll();
-    return 0;
+  if (!ReadAt(0, indexBlock_.data(), static_cast<std::uint32_t>(blockBytes))) {
+    return Fail("its frame index cannot be read");
+  }
+  if (!ValidateRzm2Index(indexBlock_.data(), blockBytes, fileBytes)) {
+    return Fail("its header or frame index is damaged, or frames lie past the end of the file");
   }
   header_ = ReadRzm2Header(indexBlock_.data());
   bufferBytes_ = bufferBytes;
@@ -55,11 +53,14 @@ std::int32_t CMovieReadAhead::Open(LPCWSTR path, std::uint32_t bufferBytes) {
   nextToRead_ = 0;
   requested_ = 0;
   end_ = header_.frameCount == 0;
-  if (!ReadChunk(0, 0) || !ReadChunk(1, nextToRead_)) {
-    FreeAll();
-    return 0;
-  }
+  if (!ReadChunk(0, 0) || !ReadChunk(1, nextToRead_)) return Fail("its first frames cannot be read");
   return 1;
+}
+
+std::int32_t CMovieReadAhead::Fail(const char* reason) {
+  FreeAll();
+  failure_ = reason;
+  return 0;
 }
 
 std::uint32_t CMovieReadAhead::FramesPerRead() const {

@@ -20,8 +20,12 @@ class CMovieReadAhead : public CWinThreadMaster {
 
   // Opens and checks the movie and fills both buffers; the thread is not
   // started yet. Buffers are four times `bufferBytes` for a movie with a
-  // dimension of 640 or more. 0 for a missing, unreadable or broken file.
+  // dimension of 640 or more. 0 for a missing, unreadable or broken file,
+  // with the reason in OpenFailure().
   std::int32_t Open(LPCWSTR path, std::uint32_t bufferBytes);
+  // Why the last Open failed, as a clause ("it cannot be opened"); null
+  // after one that succeeded.
+  const char* OpenFailure() const { return failure_; }
   // Starts the thread, once.
   void Start();
   // Stops the thread and frees everything; safe to call twice.
@@ -50,6 +54,8 @@ class CMovieReadAhead : public CWinThreadMaster {
   bool ReadChunk(int which, std::uint32_t first);
   bool ReadAt(std::uint64_t fileOffset, std::uint8_t* into, std::uint32_t bytes);
   void FailReading();
+  // Frees what Open took and keeps the reason; 0 for Open to return.
+  std::int32_t Fail(const char* reason);
   void Publish(int which, BufferRun run);
   void FreeAll();
 
@@ -60,6 +66,7 @@ class CMovieReadAhead : public CWinThreadMaster {
   HANDLE file_ = nullptr;
   std::uint64_t filePosition_ = 0;
   bool started_ = false;
+  const char* failure_ = nullptr;
 
   // Shared with the main thread. The runs are guarded by runLock_; a run is
   // emptied before its buffer is refilled, so a lookup never sees half a read.

@@ -21,7 +21,7 @@ void COggStream::Restart() {
   ended_ = decoder_ == nullptr ? 1 : 0;
   leftoverRead_ = leftoverFill_ = 0;
   endOfStream_ = 0;
-  producedSinceReplay_ = true;
+  producedSinceReplay_ = false;
 }
 
 int COggStream::OpenMemory(const std::uint8_t* data, std::uint32_t size) {
@@ -81,7 +81,8 @@ std::uint32_t COggStream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int lo
         got = bytes;
       }
       if (gOggPlugin.eof(decoder_) != 0) {
-        // A replay that yields nothing before the next end would loop for ever.
+        // A pass that yielded nothing, the first one included, would only
+        // yield nothing again: the stream ends instead of replaying for ever.
         if (loop && producedSinceReplay_) {
           gOggPlugin.replay(decoder_);
           producedSinceReplay_ = false;

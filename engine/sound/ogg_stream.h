@@ -41,6 +41,6 @@ class COggStream {
   std::uint32_t leftoverRead_ = 0;
   std::uint32_t leftoverFill_ = 0;
   std::uint32_t endOfStream_ = 0;
-  bool producedSinceReplay_ = true;
+  bool producedSinceReplay_ = false;  // PCM came since the open or the last replay
   std::string path_;
 };

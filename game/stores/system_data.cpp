@@ -106,7 +106,12 @@ int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables
 
 int WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores) {
   const std::vector<std::uint8_t> image = BuildSystemData(variables, stores);
-  return ReplaceWholeFile(path, image.data(), static_cast<std::uint32_t>(image.size()));
+  const char* failedStep = nullptr;
+  const int written = ReplaceWholeFile(path, image.data(), static_cast<std::uint32_t>(image.size()), &failedStep);
+  // Nothing is held back: the next write (the next save, or the exit) tries
+  // the whole image again.
+  if (!written) DiagnosticLine("%s could not be written (%s failed); the previous file stays", path, failedStep);
+  return written;
 }
 
 int ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores) {

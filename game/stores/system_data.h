@@ -25,7 +25,8 @@ std::vector<std::uint8_t> BuildSystemData(const ScriptVariables& variables, cons
 // and gives 0.
 int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables& variables, CSeenStores& stores);
 
-// 1 when written whole.
+// 1 when written whole; a failed write is reported, leaves the previous file
+// and keeps nothing back for later.
 int WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores);
 // 0, with nothing changed, when the file is missing or not a whole image; a
 // damaged file is copied to path + ".bad" first.

@@ -247,13 +247,15 @@ TAMBERWICK_EXPORT const void* pcc_ogg_pcm_format(void* handle) {
   return d ? &d->format : nullptr;
 }
 
+// The input is opened afresh rather than sought back to its first sample: on a
+// damaged chained stream the library's seek can leave its state inconsistent,
+// and the next read then writes outside its buffers. A fresh open reads any
+// input as safely as the first pass did.
 TAMBERWICK_EXPORT int pcc_ogg_replay(void* handle) {
   auto* d = static_cast<OggDecoder*>(handle);
   if (d == nullptr || !d->opened) return -1;
-  d->pendingCount = d->pendingUsed = 0;
-  if (ov_pcm_seek(&d->file, 0) != 0) return -1;
-  d->ended = false;
-  return 0;
+  Release(d);
+  return Start(d) ? 0 : -1;
 }
 
 TAMBERWICK_EXPORT int pcc_ogg_process_frame(void* handle, void* out, unsigned int wanted, int) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +255,58 @@ TEST_F(ArchiveReaderTest, AFileCutAfterItsDirectoryWasReadFailsTheEntry) {
   ASSERT_NE(nullptr, reader_.LoadIndex(path.c_str(), 0));
   dir_.WriteFile("a.mlz", Bytes(archive.begin(), archive.end() - 10));
   EXPECT_EQ(nullptr, Read(path, "one").data);
+}
+
+// An archive that is there but cannot be used is said once, with the file and
+// the reason, however many entries are asked for; a missing or empty archive
+// and a whole one say nothing.
+TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
+  const Bytes good = BuildMlzArchive({{"a.rbp", Bytes(300, 1), false}, {"b.rbp", Bytes(200, 2), true}}, '2');
+  auto without = [&good](std::size_t at) {
+    Bytes b = good;
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  Bytes noMagic = good;
+  noMagic[1] = 'X';
+  Bytes hugeCount = good;
+  WriteLe32(hugeCount.data() + 4, 0x01000000u);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* reason;  // null: nothing is said
+  };
+  const Case cases[] = {
+      {"whole", good, nullptr},
+      {"empty", BuildMlzArchive({}, '3'), nullptr},
+      {"shorter than a header", Bytes(good.begin(), good.begin() + 7), "shorter than an archive header"},
+      {"header damaged", noMagic, "does not begin with an archive header"},
+      {"count past the file", hugeCount, "directory of 16777216 entries runs past the end of the file"},
+      {"a byte gone from the first entry's name", without(kRlzHeaderSize + 3),
+       "directory is damaged: 2 of 2 entries lie past the end of the file"},
+      {"a byte gone from the last entry", without(kRlzHeaderSize + kRlzEntrySize + 40),
+       "directory is damaged: 1 of 2 entries lie past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.WriteFile("pict_v.mlz", c.bytes);
+    CArchiveReader reader;
+    testing::internal::CaptureStderr();
+    for (const char* name : {"a.rbp", "b.rbp", "c.rbp", "a.rbp"})
+      Block block{reader.ReadEntry(path.c_str(), name, nullptr)};
+    reader.LoadIndex(path.c_str(), 1);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    if (c.reason == nullptr) {
+      EXPECT_EQ(messages, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    EXPECT_NE(messages.find(path + " cannot be read as an archive"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(nullptr, reader_.LoadIndex(dir_.HostPath("missing.mlz").c_str(), 0));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ArchiveReaderTest, PackerProgramWritesArchivesTheReaderReads) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,32 +111,58 @@ TEST_F(MoviePlayerTest, OpenShowsFrameZeroAsTheReferencePlacesIt) {
   }
 }
 
-TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawing) {
+// Each is said once, with the file and why; a missing movie is the caller's
+// to judge and says nothing.
+TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) {
   FakeDisplay display(kVga);
   const auto good = BlockPictureRecords(2, 240, 320);
-  std::vector<std::uint8_t> truncated = MovieFileBytes(MovieHeader(true, 240, 320, 15, 1), good);
+  const std::vector<std::uint8_t> whole = MovieFileBytes(MovieHeader(true, 240, 320, 15, 1), good);
+  std::vector<std::uint8_t> truncated = whole;
   truncated.resize(truncated.size() - 10);
-  std::vector<std::uint8_t> absurdCount = MovieFileBytes(MovieHeader(true, 240, 320, 15, 1), good);
+  std::vector<std::uint8_t> absurdCount = whole;
   absurdCount[8] = absurdCount[9] = absurdCount[10] = absurdCount[11] = 0xFF;
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
+    const char* reason;
   } cases[] = {
-      {"523 x 640: more macroblocks than the decoder takes", MovieFileBytes(MovieHeader(true, 523, 640, 15, 1), {})},
-      {"time base 0", MovieFileBytes(MovieHeader(true, 240, 320, 15, 0), good)},
-      {"rate 0", MovieFileBytes(MovieHeader(true, 240, 320, 0, 1), good)},
-      {"truncated", truncated},
-      {"absurd frame count", absurdCount},
+      {"523 x 640: more macroblocks than the decoder takes", MovieFileBytes(MovieHeader(true, 523, 640, 15, 1), {}),
+       "frames of 523 x 640 are larger than the player takes"},
+      {"time base 0", MovieFileBytes(MovieHeader(true, 240, 320, 15, 0), good), "header or frame index is damaged"},
+      {"rate 0", MovieFileBytes(MovieHeader(true, 240, 320, 0, 1), good), "header or frame index is damaged"},
+      {"truncated", truncated, "frames lie past the end of the file"},
+      {"cut inside the index", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 60),
+       "frame index runs past the end of the file"},
+      {"cut inside the header", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 20),
+       "shorter than a movie header"},
+      {"absurd frame count", absurdCount, "frame index runs past the end of the file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir_.WriteFile("bad.rzm2", c.bytes);
     CMoviePlayer player;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(player.Open(dir_.EnginePath("bad.rzm2").c_str(), nullptr, 100, 1, 0), 0);
+    const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(display.Draws(), 0);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    EXPECT_NE(messages.find("movie: " + dir_.EnginePath("bad.rzm2") + " could not be played: "), std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
   }
   CMoviePlayer missing;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(missing.Open(dir_.EnginePath("none.rzm2").c_str(), nullptr, 100, 1, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A frame count gone to 0 leaves a movie that opens and shows nothing: said too.
+  std::vector<std::uint8_t> noFrames = whole;
+  noFrames[8] = noFrames[9] = noFrames[10] = noFrames[11] = 0;
+  dir_.WriteFile("empty.rzm2", noFrames);
+  CMoviePlayer empty;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(empty.Open(dir_.EnginePath("empty.rzm2").c_str(), nullptr, 100, 1, 0), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "movie: " + dir_.EnginePath("empty.rzm2") + " has no frames; nothing is shown\n");
 }
 
 TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPicksTheFrame) {

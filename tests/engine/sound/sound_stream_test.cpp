@@ -209,10 +209,15 @@ TEST(OggStream, LoopsThroughReplayAndGivesUpOnAnEmptySound) {
   EXPECT_EQ(sample, FakeSample(sound, 0, 0));
   FakeSound empty;
   const std::vector<std::uint8_t> emptyImage = FakeImage(empty);
+  const int replaysOfTheLoop = FakeOggPlugin::Replays();
+  EXPECT_GE(replaysOfTheLoop, 2);
+  // A sound that gives no PCM at all ends its channel without a replay: a
+  // replay of a damaged stream is where decoders go wrong.
   COggStream nothing;
   nothing.OpenMemory(emptyImage.data(), static_cast<std::uint32_t>(emptyImage.size()));
   EXPECT_EQ(nothing.ReadPcm(out.data(), 10240, 1), 0u);
   EXPECT_TRUE(nothing.IsEnded());
+  EXPECT_EQ(FakeOggPlugin::Replays(), replaysOfTheLoop);
 }
 
 TEST(OggStream, WithoutThePlugInTheStreamIsEnded) {

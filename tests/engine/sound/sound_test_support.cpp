@@ -39,6 +39,7 @@ std::vector<std::uint8_t> FakeImage(const FakeSound& sound) {
 namespace {
 
 std::uint32_t surplusBytes = 0;
+int replays = 0;
 
 struct FakeDecoder {
   FakeSound sound;
@@ -72,6 +73,7 @@ int PcmSize(void*, std::uint32_t* out) {
 }
 const void* Format(void* h) { return &static_cast<FakeDecoder*>(h)->format; }
 int Replay(void* h) {
+  ++replays;
   static_cast<FakeDecoder*>(h)->position = 0;
   return 0;
 }
@@ -105,6 +107,7 @@ FakeOggPlugin::FakeOggPlugin() {
   gOggPlugin = {Format, Create, Process,     PcmSize, Eof,     InputFile, Version,
                 Map,    Replay, InputMemory, Free,    Nothing, Nothing,   nullptr};
   surplusBytes = 0;
+  replays = 0;
 }
 
 FakeOggPlugin::~FakeOggPlugin() {
@@ -136,3 +139,5 @@ ReferencePcm DecodeWithFfmpeg(const std::string& path) {
   while ((n = std::fread(buffer, 2, 4096, pipe.get())) > 0) pcm.samples.insert(pcm.samples.end(), buffer, buffer + n);
   return pcm;
 }
+
+int FakeOggPlugin::Replays() { return replays; }

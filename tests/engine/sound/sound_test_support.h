@@ -39,6 +39,8 @@ class FakeOggPlugin {
   // Extra bytes each process call writes beyond what was wanted (from the
   // following PCM), as decoders with their own frame sizes do.
   static void SetSurplus(std::uint32_t bytes);
+  // Replays asked for since the fake was installed.
+  static int Replays();
 };
 
 // The 16-bit samples ffmpeg decodes from a file (interleaved), with its

@@ -370,6 +370,33 @@ TEST_F(GameSavesTest, ARefusedLoadChangesNothing) {
   EXPECT_EQ(Fingerprint(), before);
 }
 
+// A whole save whose script the script archive does not hold is refused
+// before anything of the running game goes, and said; the game plays on.
+TEST_F(GameSavesTest, ASaveOfAScriptTheArchiveLacksIsRefusedAndTheGameGoesOn) {
+  PlayToFirstPage();
+  ASSERT_EQ(Game().SaveGame(3), 1);
+  std::string bad = *File("save004.dat");
+  constexpr std::size_t kScriptNameAt = 360;
+  std::memset(bad.data() + kScriptNameAt, 0, kSaveScriptNameSize);
+  std::memcpy(bad.data() + kScriptNameAt, "gone.txt", 8);
+  dir.WriteFile("save004.dat", bad);
+  const Bytes before = Fingerprint();
+  const CMessageWindow* window = Engine().messageWindow.get();
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Game().LoadGame(3), 0);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Fingerprint(), before);
+  EXPECT_EQ(Engine().messageWindow.get(), window);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  EXPECT_NE(messages.find("continues the script gone.txt, which cannot be read"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("save004.dat"), std::string::npos) << messages;
+  // The running game still turns its pages.
+  Advance();
+  ASSERT_TRUE(RunUntilWaiting("KW"));
+  EXPECT_STREQ(Game().messages.state.text, "page two");
+}
+
 TEST_F(GameSavesTest, StoredFontColoursAndLongTexts) {
   PlayToFirstPage();
   ASSERT_EQ(Game().SaveGame(3), 1);

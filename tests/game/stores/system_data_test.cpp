@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,28 @@ TEST_F(SystemDataTest, ATornWriteLeavesTheOldFile) {
   stores.AddSeenName(kSeenPictures, "bg_new");
   variables.Set("g_cleared", 6);
   HostFailWritesAfter(20);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 0);
+  const std::string messages = testing::internal::GetCapturedStderr();
   HostClearFailures();
   EXPECT_EQ(dir.ReadFile("system.dat").value_or(""), before);
   EXPECT_FALSE(dir.ReadFile("system.dat.tmp").has_value());
+  // Said once, naming the file and the step, as a failed save is.
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  EXPECT_NE(messages.find(path + " could not be written (writing the temporary file failed)"), std::string::npos)
+      << messages;
 
   ScriptVariables readVariables;
   CSeenStores readStores;
   ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
   EXPECT_EQ(readVariables.Get("g_cleared"), 5);
   EXPECT_EQ(readStores.SeenCount(kSeenPictures), 2u);
+
+  // Once there is room again, the next write puts everything down.
+  ASSERT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 1);
+  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  EXPECT_EQ(readVariables.Get("g_cleared"), 6);
+  EXPECT_EQ(readStores.SeenCount(kSeenPictures), 3u);
 }
 
 TEST_F(SystemDataTest, AMissingShortOrBadImageChangesNothing) {

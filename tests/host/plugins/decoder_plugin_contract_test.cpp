@@ -42,6 +42,38 @@ struct Plugins {
   }
 };
 
+// The Ogg plug-in's entry points the tests call.
+struct OggCalls {
+  explicit OggCalls(const Plugins& p)
+      : create(p.Ogg<OggCreateFn>(u"pcc_ogg_create")),
+        freeHandle(p.Ogg<OggFreeFn>(u"pcc_ogg_free")),
+        inputFile(p.Ogg<OggInputFileOpenFn>(u"pcc_ogg_input_file_open")),
+        inputMemory(p.Ogg<OggInputMemoryFn>(u"pcc_ogg_input_memory")),
+        format(p.Ogg<OggPcmFormatFn>(u"pcc_ogg_pcm_format")),
+        process(p.Ogg<OggProcessFrameFn>(u"pcc_ogg_process_frame")),
+        eof(p.Ogg<OggEofFn>(u"pcc_ogg_eof")),
+        replay(p.Ogg<OggReplayFn>(u"pcc_ogg_replay")),
+        suspend(p.Ogg<OggSuspendFn>(u"pcc_ogg_suspend")),
+        resume(p.Ogg<OggResumeFn>(u"pcc_ogg_resume")),
+        version(p.Ogg<OggTamberVerFn>(u"pcc_ogg_tamber_ver")) {}
+  bool AllFound() const {
+    return create && freeHandle && inputFile && inputMemory && format && process && eof && replay && suspend &&
+           resume && version;
+  }
+
+  OggCreateFn create;
+  OggFreeFn freeHandle;
+  OggInputFileOpenFn inputFile;
+  OggInputMemoryFn inputMemory;
+  OggPcmFormatFn format;
+  OggProcessFrameFn process;
+  OggEofFn eof;
+  OggReplayFn replay;
+  OggSuspendFn suspend;
+  OggResumeFn resume;
+  OggTamberVerFn version;
+};
+
 class DecoderPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,19 +221,10 @@ TEST_F(DecoderPluginTest, ShortBrokenAndForeignInputIsRefused) {
 }
 
 TEST_F(DecoderPluginTest, OggFormatEndReplayAndSuspension) {
-  auto create = p.Ogg<OggCreateFn>(u"pcc_ogg_create");
-  auto freeHandle = p.Ogg<OggFreeFn>(u"pcc_ogg_free");
-  auto inputFile = p.Ogg<OggInputFileOpenFn>(u"pcc_ogg_input_file_open");
-  auto inputMemory = p.Ogg<OggInputMemoryFn>(u"pcc_ogg_input_memory");
-  auto format = p.Ogg<OggPcmFormatFn>(u"pcc_ogg_pcm_format");
-  auto process = p.Ogg<OggProcessFrameFn>(u"pcc_ogg_process_frame");
-  auto eof = p.Ogg<OggEofFn>(u"pcc_ogg_eof");
-  auto replay = p.Ogg<OggReplayFn>(u"pcc_ogg_replay");
-  auto suspend = p.Ogg<OggSuspendFn>(u"pcc_ogg_suspend");
-  auto resume = p.Ogg<OggResumeFn>(u"pcc_ogg_resume");
-  auto version = p.Ogg<OggTamberVerFn>(u"pcc_ogg_tamber_ver");
-  ASSERT_TRUE(create && freeHandle && inputFile && inputMemory && format && process && eof && replay && suspend &&
-              resume && version);
+  const OggCalls calls(p);
+  ASSERT_TRUE(calls.AllFound());
+  const auto [create, freeHandle, inputFile, inputMemory, format, process, eof, replay, suspend, resume, version] =
+      calls;
 
   auto readAll = [&](void* h, std::size_t chunk) {
     std::vector<std::uint8_t> pcm, buffer(chunk);
@@ -269,6 +292,45 @@ TEST_F(DecoderPluginTest, OggFormatEndReplayAndSuspension) {
   version(text);
   EXPECT_LT(std::strlen(text), kOggVersionBytes);
   EXPECT_EQ(std::string(text).rfind("Tamberwick", 0), 0u);
+}
+
+// Damaged chained streams after which a seek back to the start broke the
+// decoding library (a division by zero, a copy of negative length). A replay
+// gives what the first pass gave, from memory and from a file alike.
+TEST_F(DecoderPluginTest, AReplayOfADamagedChainedStreamReadsAsTheFirstPass) {
+  const OggCalls calls(p);
+  ASSERT_TRUE(calls.AllFound());
+  const auto [create, freeHandle, inputFile, inputMemory, format, process, eof, replay, suspend, resume, version] =
+      calls;
+  auto readAll = [&](void* h) {
+    std::vector<std::uint8_t> pcm, buffer(16384);
+    for (int n; (n = process(h, buffer.data(), static_cast<unsigned>(buffer.size()), 1)) > 0;) {
+      pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n);
+    }
+    return pcm;
+  };
+  ScopedTempDir dir("ogg_replay");
+  for (const char* name : {"chained_damaged_replay_divide.ogg", "chained_damaged_replay_memmove.ogg"}) {
+    const std::vector<std::uint8_t> image = ReadFileBytes(kSoundDir + name);
+    dir.WriteFile(name, image);
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fromFile ? " from a file" : " from memory"));
+      void* h = create(this);
+      ASSERT_NE(h, nullptr);
+      if (fromFile) {
+        ASSERT_EQ(inputFile(h, dir.EnginePath(name).c_str(), 0, 0), 0);
+      } else {
+        ASSERT_EQ(inputMemory(h, image.data(), static_cast<unsigned>(image.size()), 0), 0);
+      }
+      const std::vector<std::uint8_t> first = readAll(h);
+      EXPECT_NE(eof(h), 0);
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(replay(h), 0);
+        EXPECT_EQ(readAll(h), first) << "replay " << pass;
+      }
+      freeHandle(h);
+    }
+  }
 }
 
 }  // namespace

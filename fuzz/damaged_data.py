@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Runs one engine program headless on copies of the demo data, one file
+damaged at a time, and counts per kind of file how runs end: crashed (a
+signal, a sanitizer report or a non-zero status), hung (past the time limit),
+silent (the screens or the sound differ from an undamaged run and no new line
+was said), said (a new line on standard error) or unchanged.
+
+    fuzz/damaged_data.py --bin build-asan/bin [--program novel_ce5]
+        [--variants 20] [--kinds archive,picture,...] [--seed 1] [--out DIR]
+
+The session is the demo replay's first run up to --until ms of the virtual
+clock (title, pages, a save, the load screen, both movies). Saves,
+"system.dat" and "pelmo.cfg" come from an undamaged session first. Each
+damaged run's command, its lines and its screens stay in --out/<kind>/<n>/
+for a look; the table is printed at the end. Run by hand (it takes long:
+one session per variant, several times slower under the sanitizers).
+"""
+
+import argparse
+import filecmp
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "demo"))
+from program_folder import SCREENS, make_program_folder  # noqa: E402
+from replay_script import read_replay, screen_input  # noqa: E402
+
+ARCHIVE_HEADER = 12
+ARCHIVE_ENTRY = 48
+SHOTS = (9000, 12500, 36000, 62000, 79400)
+CAPTURE = "run.wav"
+
+
+def archive_entries(data):
+    """(name, data start, packed size) of each directory entry that lies in the file."""
+    if len(data) < ARCHIVE_HEADER or data[:3] != b"RLZ":
+        return []
+    count = struct.unpack_from("<I", data, 4)[0]
+    start = ARCHIVE_HEADER + ARCHIVE_ENTRY * count
+    entries = []
+    for i in range(count):
+        at = ARCHIVE_HEADER + ARCHIVE_ENTRY * i
+        if at + ARCHIVE_ENTRY > len(data):
+            break
+        name = data[at:at + 32].split(b"\0")[0].decode("latin-1")
+        packed, _, _, offset = struct.unpack_from("<4I", data, at + 32)
+        if start + offset + packed <= len(data) and packed > 0:
+            entries.append((name, start + offset, packed))
+    return entries
+
+
+def damage(data, span, rng):
+    """One damage to data[span]: a cut, bit flips or a forged 32-bit length."""
+    first, length = span
+    data = bytearray(data)
+    kind = rng.choice(("cut", "flip", "forge"))
+    if kind == "cut":
+        # Inside an archive entry a cut is a run of bytes taken out.
+        at = first + rng.randrange(length)
+        end = len(data) if first == 0 and length == len(data) else min(first + length, at + rng.randint(1, 64))
+        del data[at:end]
+        kind = "cut %d-%d" % (at, end)
+    elif kind == "flip":
+        for _ in range(rng.randint(1, 8)):
+            at = first + rng.randrange(length)
+            data[at] ^= 1 << rng.randrange(8)
+            kind += " %d" % at
+    else:
+        at = first + rng.randrange(max(1, min(length, 256) - 3)) // 4 * 4
+        value = rng.choice((0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, len(data), len(data) + 1, rng.getrandbits(32)))
+        data[at:at + 4] = struct.pack("<I", value)[:max(0, min(4, len(data) - at))]
+        kind = "forge %d = %#x" % (at, value)
+    return bytes(data), kind
+
+
+def choose(folder, kind, rng):
+    """A file of the kind and the span of its bytes to damage, or None."""
+    files = []
+    for root, _, names in os.walk(folder):
+        files += [os.path.join(root, name) for name in names]
+
+    def named(*suffixes):
+        return [f for f in files if f.lower().endswith(suffixes)]
+
+    def entry_of(archives, suffixes):
+        picks = []
+        for path in archives:
+            with open(path, "rb") as f:
+                data = f.read()
+            picks += [(path, (start, size)) for name, start, size in archive_entries(data)
+                      if name.lower().endswith(suffixes)]
+        return rng.choice(picks) if picks else None
+
+    archives = named(".mlz")
+    if kind == "archive":
+        path = rng.choice(archives)
+        with open(path, "rb") as f:
+            data = f.read()
+        count = struct.unpack_from("<I", data, 4)[0] if len(data) >= 8 else 0
+        return path, (0, min(len(data), ARCHIVE_HEADER + ARCHIVE_ENTRY * count))
+    if kind == "picture":
+        return entry_of(archives, (".rbp",))
+    if kind == "script":
+        return entry_of(archives, (".txt",))
+    if kind == "sound":
+        picked = named(".mp3", ".ogg")
+        path = rng.choice(picked) if picked else None
+        if path and rng.random() < 0.5:
+            return entry_of(archives, (".mp3", ".ogg")) or (path, None)
+        return (path, None) if path else None
+    pattern = {"save": ("save", ".dat"), "system": ("system.dat", ""), "settings": ("pelmo.cfg", ""),
+               "movie": ("", ".rzm2")}[kind]
+    picked = [f for f in files if os.path.basename(f).lower().startswith(pattern[0]) and
+              f.lower().endswith(pattern[1]) and not os.path.basename(f).startswith("system.dat.")]
+    if kind == "save":
+        picked = [f for f in picked if not f.endswith("system.dat")]
+    return (rng.choice(picked), None) if picked else None
+
+
+def run_session(folder, program, inputs, until, out, timeout):
+    os.makedirs(out, exist_ok=True)
+    script = os.path.join(out, "session.input")
+    with open(script, "w", encoding="ascii") as f:
+        f.write(inputs)
+    shots = ";".join("%d:%s" % (t, os.path.join(out, "%d.png" % t)) for t in SHOTS if t < until)
+    command = [os.path.join(folder, program), "--backend=headless", "--clock=virtual", "--input-file=" + script,
+               "--quit-after=%d" % until, "--audio-capture=" + os.path.join(out, CAPTURE), "--screenshot=" + shots]
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=0", UBSAN_OPTIONS="print_stacktrace=1")
+    try:
+        result = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                errors="replace", timeout=timeout, env=env)
+    except subprocess.TimeoutExpired:
+        return "hung", []
+    lines = result.stdout.splitlines()
+    with open(os.path.join(out, "lines.txt"), "w") as f:
+        f.write(result.stdout)
+    crashed = result.returncode != 0 or any("Sanitizer" in line or "runtime error:" in line for line in lines)
+    return ("crashed" if crashed else "ran"), lines
+
+
+def same_outputs(a, b):
+    names = ["%d.png" % t for t in SHOTS] + [CAPTURE]
+    for name in names:
+        pa, pb = os.path.join(a, name), os.path.join(b, name)
+        if os.path.exists(pa) != os.path.exists(pb):
+            return False
+        if os.path.exists(pa) and not filecmp.cmp(pa, pb, shallow=False):
+            return False
+    return True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", required=True, help="the folder of the program, its plug-ins and data/")
+    parser.add_argument("--program", default="novel_ce5", choices=sorted(SCREENS))
+    parser.add_argument("--variants", type=int, default=20, help="damaged runs per kind")
+    parser.add_argument("--kinds", default="archive,picture,script,save,system,settings,movie,sound")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--until", type=int, default=84000, help="ms of the session on the virtual clock")
+    parser.add_argument("--timeout", type=int, default=900, help="real seconds before a run counts as hung")
+    parser.add_argument("--out", default=None)
+    args = parser.parse_args()
+
+    out = args.out or tempfile.mkdtemp(prefix="damaged_data.")
+    width, height = SCREENS[args.program]
+    run = read_replay(os.path.join(HERE, "..", "tests", "demo", "replay.txt"))[0]
+    run.inputs = [i for i in run.inputs if i[0] < args.until]
+    inputs = screen_input(run, width, height)
+
+    # An undamaged session leaves the saves, "system.dat" and "pelmo.cfg" the
+    # damaged ones start from; a second one is the reference they are held to.
+    base = make_program_folder(args.bin, args.program, os.path.join(args.bin, "data"))
+    state, _ = run_session(base, args.program, inputs, args.until, os.path.join(out, "first"), args.timeout)
+
+    def copy_of_base():
+        folder = tempfile.mkdtemp(prefix="damaged.")
+        shutil.rmtree(folder)
+        shutil.copytree(base, folder)
+        return folder
+
+    folder = copy_of_base()
+    reference, reference_lines = run_session(folder, args.program, inputs, args.until, os.path.join(out, "reference"),
+                                             args.timeout)
+    shutil.rmtree(folder)
+    if state != "ran" or reference != "ran":
+        sys.exit("the undamaged session did not run cleanly: see %s" % out)
+    said_before = set(reference_lines)
+
+    rng = random.Random(args.seed)
+    table = []
+    for kind in args.kinds.split(","):
+        counts = dict.fromkeys(("crashed", "hung", "silent", "said", "unchanged"), 0)
+        for n in range(args.variants):
+            folder = copy_of_base()
+            picked = choose(folder, kind, rng)
+            if picked is None:
+                shutil.rmtree(folder)
+                break
+            path, span = picked
+            with open(path, "rb") as f:
+                data = f.read()
+            damaged, how = damage(data, span or (0, len(data)), rng)
+            with open(path, "wb") as f:
+                f.write(damaged)
+            where = os.path.join(out, kind, str(n))
+            ended, lines = run_session(folder, args.program, inputs, args.until, where, args.timeout)
+            if ended == "ran":
+                new_lines = [line for line in lines if line not in said_before]
+                if new_lines:
+                    ended = "said"
+                else:
+                    ended = "unchanged" if same_outputs(where, os.path.join(out, "reference")) else "silent"
+            counts[ended] += 1
+            with open(os.path.join(where, "damage.txt"), "w") as f:
+                f.write("%s %s %s\n" % (os.path.relpath(path, folder), how, span))
+            print("%s %d: %s (%s, %s)" % (kind, n, ended, os.path.relpath(path, folder), how.split()[0]), flush=True)
+            shutil.rmtree(folder)
+        table.append((kind, sum(counts.values()), counts))
+    shutil.rmtree(base)
+
+    print("\n| kind | variants | crashed | hung | silent | said | unchanged |")
+    print("|---|---|---|---|---|---|---|")
+    for kind, variants, c in table:
+        print("| %s | %d | %d | %d | %d | %d | %d |" % (kind, variants, c["crashed"], c["hung"], c["silent"], c["said"],
+                                                         c["unchanged"]))
+    print("runs kept in", out)
+
+
+if __name__ == "__main__":
+    main()
