@@ -17,6 +17,13 @@ struct ErrorJump {
 
 void JumpOnError(j_common_ptr common) { std::longjmp(reinterpret_cast<ErrorJump*>(common->err)->jump, 1); }
 
+// The library's errors end in a jump back to the setjmp of the caller.
+jpeg_error_mgr* JumpingErrors(ErrorJump& error) {
+  jpeg_std_error(&error.manager);
+  error.manager.error_exit = JumpOnError;
+  return &error.manager;
+}
+
 // Blocks in stream order (four luma blocks, then Cb and Cr, a macroblock at a
 // time) into libjpeg's per-component block rows.
 void FillCoefficients(const QuantisedPicture& picture, jpeg_compress_struct& cinfo, jvirt_barray_ptr* arrays) {
@@ -42,8 +49,7 @@ void FillCoefficients(const QuantisedPicture& picture, jpeg_compress_struct& cin
 bool Encode(const QuantisedPicture& picture, unsigned char** buffer, unsigned long* size) {
   jpeg_compress_struct cinfo{};
   ErrorJump error{};
-  cinfo.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JumpOnError;
+  cinfo.err = JumpingErrors(error);
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_compress(&cinfo);
     return false;
@@ -85,8 +91,7 @@ bool Encode(const QuantisedPicture& picture, unsigned char** buffer, unsigned lo
 bool Decode(const unsigned char* file, unsigned long size, J_COLOR_SPACE colour, std::vector<std::uint8_t>& pixels) {
   jpeg_decompress_struct cinfo{};
   ErrorJump error{};
-  cinfo.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JumpOnError;
+  cinfo.err = JumpingErrors(error);
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_decompress(&cinfo);
     return false;
