@@ -12,6 +12,7 @@
 #include "engine/pictures/picture_decoder.h"
 #include "engine/pictures/picture_decoder_idct.h"
 #include "host/memory/memory_api.h"
+#include "tests/jbp1/independent_jpeg_decode.h"
 #include "tests/jbp1/jbp1_fixtures.h"
 
 namespace {
@@ -318,7 +319,46 @@ std::uint64_t Fnv1a(const void* data, std::size_t bytes) {
   return hash;
 }
 
-// Regression guard: the record and both rasters of one fixed picture.
+// The same coefficients through an independent JPEG decoder: channel levels
+// within the rounding the floating-point comparison allows, wherever the
+// independent decoder did not limit a sample before its colour conversion.
+TEST(Jbp1Picture, DecodesAsAnIndependentJpegDecoderDoes) {
+  struct Case {
+    int width, height, quality;
+  };
+  for (const Case c : {Case{100, 60, 75}, Case{48, 32, 30}, Case{640, 480, 90}}) {
+    const QuantisedPicture picture = QuantisePicture(MakeScenePicture(c.width, c.height, 91), c.quality);
+    const IndependentDecode independent = DecodeWithLibjpeg(picture);
+    ASSERT_FALSE(independent.rgb.empty());
+    std::vector<std::size_t> compared;
+    std::vector<Rgb> reference;
+    for (std::size_t i = 0; i < independent.rgb.size() / 3; ++i) {
+      const std::uint8_t* ycc = &independent.ycc[3 * i];
+      if (std::any_of(ycc, ycc + 3, [](std::uint8_t v) { return v == 0 || v == 255; })) continue;
+      compared.push_back(i);
+      const std::uint8_t* rgb = &independent.rgb[3 * i];
+      reference.push_back({double(rgb[0]), double(rgb[1]), double(rgb[2])});
+    }
+    ASSERT_GT(compared.size(), independent.rgb.size() / 3 * 9 / 10);
+    const std::vector<std::uint8_t> record = WriteRecord(picture);
+    for (const Path path : {Path::Still, Path::Movie}) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality
+                                      << (path == Path::Still ? " still" : " movie"));
+      CPictureDecoder decoder;
+      std::vector<std::uint16_t> raster;
+      ASSERT_TRUE(Decode(record, path, raster, decoder));
+      ASSERT_EQ(raster.size(), independent.rgb.size() / 3);
+      std::vector<std::uint16_t> comparedPixels;
+      for (std::size_t i : compared) comparedPixels.push_back(raster[i]);
+      const ErrorStats stats = CompareWithReference(comparedPixels, reference);
+      EXPECT_LE(stats.worst, path == Path::Still ? 2 : 3);
+      EXPECT_LE(stats.mean, path == Path::Still ? 0.25 : 0.3);
+    }
+  }
+}
+
+// A change detector beside the check above: the record and both rasters of
+// one fixed picture, as they were when that check passed.
 TEST(Jbp1Picture, GoldenChecksums) {
   const std::vector<std::uint8_t> record = WriteRecord(QuantisePicture(MakeScenePicture(100, 60, 91), 75));
   CPictureDecoder still;

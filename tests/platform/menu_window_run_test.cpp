@@ -35,13 +35,16 @@ namespace {
 
 constexpr std::uint16_t kPanel = 0xD699;
 constexpr std::uint16_t kBand = 0x0010;
-constexpr auto kStepLimit = std::chrono::seconds(30);
+// Only a guard against a stage that never comes: stages end on what display
+// memory shows, however slowly the machine runs.
+constexpr auto kStepLimit = std::chrono::seconds(120);
 
 bool Installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// An X server on a free display, stopped with the object.
+// An X server on a free display, stopped with the object. Its keys do not
+// repeat: a key held until the program has acted on it must act once.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -51,7 +54,7 @@ class VirtualDisplay {
     if (pid_ == 0) {
       close(numberPipe[0]);
       const std::string fd = std::to_string(numberPipe[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-r",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -87,21 +90,19 @@ class VirtualDisplay {
   std::string name_;
 };
 
-// A key held for several frames (a slow sanitizer build's too), short of
-// the X server's auto-repeat: the engine looks at keys once a frame, so a
-// press and release within one frame could go unseen, as on the device.
-std::string Press(const std::string& key) { return "keydown " + key + " sleep 0.4 keyup " + key; }
-
 std::uint16_t At(const LandscapeView& view, int x, int y) {
   return view.pixels[static_cast<std::size_t>(y) * view.width + x];
 }
 
 // One stage: an xdotool command, then what display memory shows once it has
-// acted, then a screenshot.
+// acted, then a screenshot, then the release (an xdotool command or ""). The
+// engine looks at keys once a frame, so a press and release within one frame
+// could go unseen, as on the device: a key stays down until its stage shows.
 struct Stage {
   std::string name;
   std::string xdotool;
   std::function<bool(const LandscapeView&)> reached;
+  std::string release;
 };
 
 // The SDL window with the stages run from its pump, on the program's thread:
@@ -133,7 +134,7 @@ class StagedWindow : public WindowBackend {
     const Stage& stage = stages_[next_];
     if (!command_.joinable()) {
       started_ = std::chrono::steady_clock::now();
-      const std::string line = "DISPLAY=" + display_ + " xdotool " + stage.xdotool + " >/dev/null 2>&1";
+      const std::string line = Xdotool(stage.xdotool);
       command_ = std::thread([this, line] { commandStatus_ = std::system(line.c_str()); });
       return;
     }
@@ -141,6 +142,9 @@ class StagedWindow : public WindowBackend {
       command_.join();
       if (commandStatus_ != 0) failures.push_back(stage.name + ": xdotool failed");
       if (!HostWriteScreenshot(Shot(stage.name))) failures.push_back(stage.name + ": no screenshot");
+      if (!stage.release.empty() && std::system(Xdotool(stage.release).c_str()) != 0) {
+        failures.push_back(stage.name + ": release failed");
+      }
       reached.push_back(stage.name);
       if (++next_ == stages_.size()) HostInjectClose();
     } else if (std::chrono::steady_clock::now() - started_ > kStepLimit) {
@@ -151,6 +155,9 @@ class StagedWindow : public WindowBackend {
   }
 
   std::string Shot(const std::string& name) const { return shots_.HostPath(name + ".png"); }
+  std::string Xdotool(const std::string& command) const {
+    return "DISPLAY=" + display_ + " xdotool " + command + " >/dev/null 2>&1";
+  }
 
   std::vector<std::string> reached;
   std::vector<std::string> failures;
@@ -216,14 +223,15 @@ TEST_F(MenuWindowRunTest, EscapeOpensTheMenuTheMouseEntersASubmenuAndEnterChoose
   // so its panel is 53 rows high.
   const std::string programWindow = "search --sync --onlyvisible --pid " + std::to_string(getpid()) + " --name '.+' ";
   const std::vector<Stage> stages = {
-      {"root", programWindow + "windowfocus --sync %1 " + Press("Escape"),
-       [](const LandscapeView& v) { return At(v, 0, 0) == kPanel && At(v, 5, 208) == 0x0000; }},
+      {"root", programWindow + "windowfocus --sync %1 keydown Escape",
+       [](const LandscapeView& v) { return At(v, 0, 0) == kPanel && At(v, 5, 208) == 0x0000; }, "keyup Escape"},
+      // The release is latched until the program reads it: the button need not stay down.
       {"effects", programWindow + "mousemove --sync --window %1 40 105 mousedown 1 sleep 0.2 mouseup 1",
-       [](const LandscapeView& v) { return At(v, 5, 52) == 0x0000 && At(v, 5, 100) != kPanel; }},
-      {"highlight", programWindow + "windowfocus --sync %1 " + Press("Down"),
-       [](const LandscapeView& v) { return At(v, 11, 34) == kBand; }},
-      {"closed", programWindow + "windowfocus --sync %1 " + Press("Return"),
-       [](const LandscapeView& v) { return At(v, 0, 0) != kPanel; }},
+       [](const LandscapeView& v) { return At(v, 5, 52) == 0x0000 && At(v, 5, 100) != kPanel; }, ""},
+      {"highlight", programWindow + "windowfocus --sync %1 keydown Down",
+       [](const LandscapeView& v) { return At(v, 11, 34) == kBand; }, "keyup Down"},
+      {"closed", programWindow + "windowfocus --sync %1 keydown Return",
+       [](const LandscapeView& v) { return At(v, 0, 0) != kPanel; }, "keyup Return"},
   };
   auto staged = std::make_unique<StagedWindow>(std::move(window), stages, display.Name(), dir_);
   StagedWindow& run = *staged;

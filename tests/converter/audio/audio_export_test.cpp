@@ -2,14 +2,19 @@
 // what is removed, and every way it can fail.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "converter/audio/audio_export_settings.h"
 #include "converter/audio/mp3_encoder.h"
 #include "converter/audio/wave_chunks.h"
 #include "converter/job/job_output_path.h"
 #include "host/base/call_log.h"
+#include "host/codecs/ogg_encode_api.h"
+#include "host/memory/memory_api.h"
 #include "tests/converter/audio/audio_export_test_support.h"
 #include "tests/converter/audio/system_stream_builder.h"
 #include "tests/support/file_bytes.h"
@@ -128,27 +133,69 @@ TEST(Mp3Callbacks, InputIsPaddedWithZerosOnceAndOutputAppends) {
   EXPECT_EQ(reelpack::EndMp3Run(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
 }
 
+// The dialog's bit-rate list, item by item: MP3 kbit/s in stereo and mono,
+// and the Ogg Vorbis quality.
+struct BitRateItem {
+  std::uint32_t stereoKbps, monoKbps;
+  float oggQuality;
+};
+// clang-format off
+constexpr BitRateItem kBitRateList[] = {
+    {16, 8, -0.1f},  {32, 16, 0.0f},  {48, 24, 0.1f},   {64, 32, 0.2f},   {80, 40, 0.3f},
+    {96, 48, 0.4f},  {112, 56, 0.5f}, {128, 64, 0.6f},  {160, 80, 0.7f},  {192, 96, 0.8f},
+    {224, 112, 0.9f}, {256, 128, 1.0f}, {320, 160, 1.0f},
+};
+// clang-format on
+
+// The nominal bit rate of a Vorbis file's identification header, which the
+// encoder derives from the quality, the rate and the channels alone; -1 when
+// the file does not start with one.
+std::int64_t VorbisNominalBitRate(const std::vector<std::uint8_t>& file) {
+  // One page header of 27 bytes and a one-entry segment table, then the packet.
+  constexpr std::size_t kPacket = 28;
+  if (file.size() < kPacket + 30 || file[kPacket] != 1 || std::memcmp(&file[kPacket + 1], "vorbis", 6) != 0) return -1;
+  const std::uint8_t* field = &file[kPacket + 20];
+  return static_cast<std::int32_t>(field[0] | field[1] << 8 | field[2] << 16 |
+                                   static_cast<std::uint32_t>(field[3]) << 24);
+}
+
+// What the encoder writes for a moment of silence at this quality and format.
+std::int64_t NominalBitRateAt(float quality, WORD channels, DWORD rate) {
+  const WAVEFORMATEX format{
+      WAVE_FORMAT_PCM, channels, rate, rate * channels * 2u, static_cast<WORD>(channels * 2), 16, 0};
+  std::vector<std::uint8_t> silence(rate / 10 * channels * 2u, 0);
+  DWORD size = static_cast<DWORD>(silence.size());
+  void* encoded = GetOggEncodeProcessMemory(quality, &format, silence.data(), &size);
+  if (encoded == nullptr) return -1;
+  const auto* bytes = static_cast<const std::uint8_t*>(encoded);
+  const std::int64_t nominal = VorbisNominalBitRate(std::vector<std::uint8_t>(bytes, bytes + size));
+  LocalFree(encoded);
+  return nominal;
+}
+
 // Every item of the bit-rate list at 44,100 Hz stereo and 22,050 Hz mono, as
 // an independent prober reads the tracks.
 TEST_F(AudioExportTest, EverySettingGivesItsRateChannelsAndBitRate) {
+  static_assert(std::size(kBitRateList) == reelpack::kAudioBitRateItems);
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
   struct Format {
     int sampleRateIndex;
     bool stereo;
-    const char* rate;
-    const char* channels;
-  } formats[] = {{1, true, "44100", "2"}, {0, false, "22050", "1"}};
+    DWORD rate;
+    WORD channels;
+  } formats[] = {{1, true, 44100, 2}, {0, false, 22050, 1}};
   for (const Format& f : formats) {
     std::vector<std::uint8_t> previousOgg;
     for (int index = 0; index < reelpack::kAudioBitRateItems; ++index) {
       SCOPED_TRACE(testing::Message() << f.rate << " Hz, item " << index);
+      const BitRateItem& item = kBitRateList[index];
       const AudioExportResult mp3 = Job(input, 0, index, f.sampleRateIndex, f.stereo)->ExportAudioTrack();
       ASSERT_EQ(mp3.status, AudioExportStatus::Written) << mp3.text;
       const std::string probe = Probe(OutPath("clip.mp3"));
       EXPECT_EQ(ProbeValue(probe, "codec_name"), "mp3");
-      EXPECT_EQ(ProbeValue(probe, "sample_rate"), f.rate);
-      EXPECT_EQ(ProbeValue(probe, "channels"), f.channels);
-      const std::uint32_t asked = reelpack::Mp3BitRateKbps(index, f.stereo);
+      EXPECT_EQ(ProbeValue(probe, "sample_rate"), std::to_string(f.rate));
+      EXPECT_EQ(ProbeValue(probe, "channels"), std::to_string(f.channels));
+      const std::uint32_t asked = f.stereo ? item.stereoKbps : item.monoKbps;
       // Beyond what the frame carries: 16 and 8 to 24 kbit/s at 44,100 Hz, over 160 at 22,050.
       const std::uint32_t carried = f.sampleRateIndex == 1 ? std::max(asked, 32u) : std::min(asked, 160u);
       EXPECT_EQ(ProbeValue(probe, "bit_rate"), std::to_string(carried * 1000));
@@ -160,9 +207,12 @@ TEST_F(AudioExportTest, EverySettingGivesItsRateChannelsAndBitRate) {
       ASSERT_EQ(ogg.status, AudioExportStatus::Written) << ogg.text;
       const std::string oggProbe = Probe(OutPath("clip.ogg"));
       EXPECT_EQ(ProbeValue(oggProbe, "codec_name"), "vorbis");
-      EXPECT_EQ(ProbeValue(oggProbe, "sample_rate"), f.rate);
-      EXPECT_EQ(ProbeValue(oggProbe, "channels"), f.channels);
+      EXPECT_EQ(ProbeValue(oggProbe, "sample_rate"), std::to_string(f.rate));
+      EXPECT_EQ(ProbeValue(oggProbe, "channels"), std::to_string(f.channels));
       const auto oggBytes = ReadFileBytes(OutPath("clip.ogg"));
+      const std::int64_t nominal = NominalBitRateAt(item.oggQuality, f.channels, f.rate);
+      ASSERT_GT(nominal, 0);
+      EXPECT_EQ(VorbisNominalBitRate(oggBytes), nominal) << "quality " << item.oggQuality;
       // Items 11 and 12 share quality 1.0; every other step changes the file.
       if (index == 12) {
         EXPECT_EQ(oggBytes, previousOgg);

@@ -124,7 +124,9 @@ TEST_F(CommandProgram, OnATerminalTheBarIsRedrawnAndEndsWithANewLine) {
 }
 
 TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
-  const std::string input = MakeStream(dir_.HostPath("long.mpg"), "mandelbrot=size=640x480:rate=30", "",
+  // Long enough that no machine finishes the job before the signal; a cheap
+  // source, since only the job's length matters.
+  const std::string input = MakeStream(dir_.HostPath("long.mpg"), "testsrc2=size=640x480:rate=30", "",
                                        "-t 20 -c:v mpeg1video -q:v 2 -f mpeg");
   ASSERT_FALSE(input.empty());
   for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {

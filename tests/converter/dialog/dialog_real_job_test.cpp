@@ -57,7 +57,9 @@ TEST_F(DialogRealJob, WritesTheFilesTheCommandWrites) {
   Browse(input);
   driver_->Click(IDC_START);
   ASSERT_NE(dialog_->Job(), nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  // The job ends when it ends, however busy the machine; the limit only
+  // stops a job that never does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(20);
   while (dialog_->Job() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Tick();

@@ -3,6 +3,7 @@
 // sanitizer build checks the last).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -26,26 +27,43 @@ std::vector<std::size_t> StartCodes(const Bytes& es) {
   return at;
 }
 
-// Every frame fetched in order and a few out of order; returns how many came.
-int FetchAll(const std::string& path) {
+// What fetching a stream's frames gave.
+struct Fetched {
+  bool opened = false;
+  int frameCount = 0;      // as the opened stream's index says
+  int delivered = 0;       // of the frames 0 .. frameCount fetched in order
+  bool guardsKept = true;  // nothing written before or after the frame buffer
+};
+
+// Every frame fetched in order and a few out of order, into a buffer with
+// guard bytes on both sides.
+Fetched FetchAll(const std::string& path) {
+  constexpr std::size_t kGuard = 64;
+  constexpr std::uint8_t kGuardByte = 0xA5;
+  Fetched fetched;
   MPEG_VIDEO_HANDLE* h = mpegOpen(path.c_str());
-  if (h == nullptr) return -1;
-  int delivered = 0;
+  if (h == nullptr) return fetched;
+  fetched.opened = true;
+  fetched.frameCount = h->frameCount;
   const int count = std::max(h->frameCount, 0);
-  std::vector<std::uint8_t> frame(static_cast<std::size_t>(3 * h->width) * h->height);
-  h->buffer = frame.data();
+  const std::size_t frameBytes = static_cast<std::size_t>(3 * h->width) * h->height;
+  std::vector<std::uint8_t> frame(frameBytes + 2 * kGuard, kGuardByte);
+  h->buffer = frame.data() + kGuard;
   h->stride = 3 * h->width;
-  h->bufferSize = static_cast<std::uint32_t>(frame.size());
+  h->bufferSize = static_cast<std::uint32_t>(frameBytes);
   for (int n : {count + 1, count / 2, 0}) {
     h->frameNumber = n;
     mpegGetFrame(h);
   }
   for (int n = 0; n <= count; ++n) {
     h->frameNumber = n;
-    delivered += mpegGetFrame(h);
+    fetched.delivered += mpegGetFrame(h);
   }
   mpegClose(h);
-  return delivered;
+  for (std::size_t i = 0; i < kGuard; ++i) {
+    if (frame[i] != kGuardByte || frame[kGuard + frameBytes + i] != kGuardByte) fetched.guardsKept = false;
+  }
+  return fetched;
 }
 
 TEST(DamagedStreams, RemovedSliceIsConcealedFromTheForwardReference) {
@@ -89,22 +107,44 @@ TEST(DamagedStreams, RemovedSliceIsConcealedFromTheForwardReference) {
   for (int r = 64; r < 80; ++r)
     for (int x = 0; x < w; ++x) ASSERT_EQ(concealed.y[r * w + x], reference.y[r * w + x]) << r << "," << x;
   mpegClose(h);
-  EXPECT_EQ(FetchAll(damaged), 30);
+  EXPECT_EQ(FetchAll(damaged).delivered, 30);
 }
 
+// Whatever the damage, the stream opens, every frame its index holds is
+// delivered (damaged parts concealed), and nothing is written outside the
+// frame buffer; a cut end loses only the frames past the cut.
 TEST(DamagedStreams, FlippedBytesAndCutEndsDecodeSafely) {
   ScopedTempDir dir("mpeg_damaged_");
   const Bytes original = ReadFileBytes(MpegFixture("s176x144_closed_end.mpg"));
+  const Fetched whole = FetchAll(dir.WriteFile("whole.mpg", original));
+  ASSERT_TRUE(whole.opened);
+  ASSERT_GT(whole.frameCount, 0);
+  ASSERT_EQ(whole.delivered, whole.frameCount);
   std::mt19937 random(5);
   for (int round = 0; round < 12; ++round) {
     Bytes damaged = original;
     for (int flips = 0; flips < 1 + round * 3; ++flips) damaged[random() % damaged.size()] ^= 1 << (random() % 8);
-    FetchAll(dir.WriteFile("flipped.mpg", damaged));
+    const Fetched fetched = FetchAll(dir.WriteFile("flipped.mpg", damaged));
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << fetched.delivered << " of " << fetched.frameCount);
+    EXPECT_TRUE(fetched.opened);
+    EXPECT_EQ(fetched.delivered, std::max(fetched.frameCount, 0));
+    EXPECT_TRUE(fetched.guardsKept);
   }
+  int previousCount = 0;
   for (std::size_t length : {original.size() / 5, original.size() / 2, original.size() - 1000, original.size() - 7}) {
     const Bytes cut(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(length));
-    FetchAll(dir.WriteFile("cut.mpg", cut));
+    const Fetched fetched = FetchAll(dir.WriteFile("cut.mpg", cut));
+    SCOPED_TRACE(testing::Message() << "cut at " << length << ": " << fetched.delivered << " of "
+                                    << fetched.frameCount);
+    ASSERT_TRUE(fetched.opened);
+    EXPECT_GE(fetched.frameCount, std::max(previousCount, 1));  // more of the stream, no fewer frames
+    EXPECT_LE(fetched.frameCount, whole.frameCount);
+    EXPECT_EQ(fetched.delivered, fetched.frameCount);
+    EXPECT_TRUE(fetched.guardsKept);
+    previousCount = fetched.frameCount;
   }
+  // Seven bytes short of the end lose no frame.
+  EXPECT_EQ(previousCount, whole.frameCount);
 }
 
 }  // namespace

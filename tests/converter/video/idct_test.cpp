@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace reelpack {
 namespace {
@@ -126,15 +128,51 @@ TEST(InverseDct, ZeroGivesZeroAndDcGivesAFlatBlock) {
   for (std::int16_t v : dc) EXPECT_EQ(v, 128);
 }
 
+// Coefficients at the ends of their range drive the 16-bit stages past
+// their limits. A stage saturates, so a sample the exact transform puts far
+// out of range comes out at the end of the range on its own side; a wrapped
+// sum would land it on the other side.
 TEST(InverseDct, ExtremeBlocksSaturateWithoutOverflow) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::int16_t>> coefficients;  // natural-order position, value
+  };
+  const Case cases[] = {
+      {"DC and row 4 at the top", {{0, 2047}, {32, 2047}}},
+      {"DC, rows 2 and 4 at the bottom", {{0, -2048}, {16, -2048}, {32, -2048}}},
+      {"DC, rows 2 and 4 at the top", {{0, 2047}, {16, 2047}, {32, 2047}}},
+      {"DC and columns 2 and 4 at the bottom", {{0, -2048}, {2, -2048}, {4, -2048}}},
+  };
+  for (const Case& c : cases) {
+    std::int16_t block[64] = {};
+    double coefficients[64] = {};
+    for (const auto& [at, value] : c.coefficients) {
+      block[at] = value;
+      coefficients[at] = value;
+    }
+    double reference[64];
+    ReferenceInverse(coefficients, reference);
+    inverseDct(block);
+    for (int i = 0; i < 64; ++i) {
+      SCOPED_TRACE(testing::Message() << c.name << ", sample " << i << ", exact " << reference[i]);
+      if (reference[i] >= 511) {
+        EXPECT_EQ(block[i], 511);
+      } else if (reference[i] <= -512) {
+        EXPECT_EQ(block[i], -512);
+      } else {
+        EXPECT_LE(std::fabs(block[i] - reference[i]), 1.0);
+      }
+    }
+  }
+  // Every coefficient at an end: stages saturate one after another, so only
+  // the sanitizer build's check of the arithmetic applies.
   for (std::int16_t level : {std::int16_t{2047}, std::int16_t{-2048}}) {
     std::int16_t block[64];
     for (int i = 0; i < 64; ++i) block[i] = (i % 3 == 0) ? level : static_cast<std::int16_t>(-level - 1);
-    inverseDct(block);  // the sanitizer build checks the arithmetic
+    inverseDct(block);
     std::int16_t all[64];
     std::fill(std::begin(all), std::end(all), level);
     inverseDct(all);
-    SUCCEED();
   }
 }
 

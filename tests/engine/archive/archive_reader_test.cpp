@@ -309,9 +309,13 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The build makes the packer before this program (a dependency of the
+// tests), so a missing one is a failure, not a reason to skip.
+std::string PackerProgram() { return std::string(NOVEL_BINARY_DIR) + "/tools/mlz_pack"; }
+
 TEST_F(ArchiveReaderTest, PackerProgramWritesArchivesTheReaderReads) {
-  const std::string packer = std::string(NOVEL_BINARY_DIR) + "/tools/mlz_pack";
-  if (!std::filesystem::exists(packer)) GTEST_SKIP() << "packer not built";
+  const std::string packer = PackerProgram();
+  ASSERT_TRUE(std::filesystem::exists(packer)) << packer << " is not built (the mlz_pack target)";
   dir_.WriteFile("main.txt", TextOf("text text text text"));
   dir_.WriteFile("se01.ogg", TextOf("sound"));
   const std::string archive = dir_.HostPath("out.mlz");
@@ -334,8 +338,8 @@ TEST_F(ArchiveReaderTest, PackerProgramWritesArchivesTheReaderReads) {
 // Names given in UTF-8 are stored in Shift-JIS, as the engine looks them up;
 // a name with no Shift-JIS form is refused rather than stored unreachable.
 TEST_F(ArchiveReaderTest, PackerStoresNamesInShiftJis) {
-  const std::string packer = std::string(NOVEL_BINARY_DIR) + "/tools/mlz_pack";
-  if (!std::filesystem::exists(packer)) GTEST_SKIP() << "packer not built";
+  const std::string packer = PackerProgram();
+  ASSERT_TRUE(std::filesystem::exists(packer)) << packer << " is not built (the mlz_pack target)";
   dir_.WriteFile("\xE8\xA1\xA8\xE7\xB4\x99.txt", TextOf("cover"));  // U+8868 U+7D19
   const std::string archive = dir_.HostPath("names.mlz");
   ASSERT_EQ(0, std::system((packer + " " + archive + " " + dir_.HostPath("\xE8\xA1\xA8\xE7\xB4\x99.txt")).c_str()));

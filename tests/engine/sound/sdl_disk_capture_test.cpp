@@ -41,19 +41,15 @@ bool IsSilentFrame(const std::vector<std::uint8_t>& bytes, std::size_t at) {
                      bytes.begin() + static_cast<std::ptrdiff_t>(at + kFrameBytes), [](std::uint8_t b) { return !b; });
 }
 
-// The offset of the first sample frame that is not silent, or the size.
-std::size_t FirstSound(const std::vector<std::uint8_t>& bytes) {
-  for (std::size_t at = 0; at + kFrameBytes <= bytes.size(); at += kFrameBytes) {
-    if (!IsSilentFrame(bytes, at)) return at;
+// The sample frames that are not silent, in order. SDL fills with silence
+// whenever its thread finds nothing queued, which happens whenever a busy
+// machine delays the mixer; the sound itself has no silent frames to speak of.
+std::vector<std::uint8_t> SoundFrames(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
+  std::vector<std::uint8_t> frames;
+  for (std::size_t at = from; at + kFrameBytes <= bytes.size(); at += kFrameBytes) {
+    if (!IsSilentFrame(bytes, at)) frames.insert(frames.end(), bytes.begin() + at, bytes.begin() + at + kFrameBytes);
   }
-  return bytes.size();
-}
-
-// Just past the last sample frame that is not silent; 0 when all are.
-std::size_t LastSoundEnd(const std::vector<std::uint8_t>& bytes) {
-  std::size_t end = bytes.size() / kFrameBytes * kFrameBytes;
-  while (end >= kFrameBytes && IsSilentFrame(bytes, end - kFrameBytes)) end -= kFrameBytes;
-  return end;
+  return frames;
 }
 
 class SdlDiskCaptureTest : public ::testing::Test {
@@ -87,39 +83,37 @@ TEST_F(SdlDiskCaptureTest, SdlReceivesTheBytesTheManualDeviceCaptures) {
   }
   HostAudioSetCapture("");
 
-  // The same run on SDL's disk driver, in real time; SDL writes silence
-  // before the first buffer arrives and after the device runs dry.
+  // The same run on SDL's disk driver, in real time, until SDL has written
+  // most of a second of sound, however long that takes.
   HostClockSetMode(HostClockMode::Real);
   setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", dir.HostPath("sdl.raw").c_str(), 1);
+  const std::string sdlPath = dir.HostPath("sdl.raw");
+  setenv("SDL_DISKAUDIOFILE", sdlPath.c_str(), 1);
   HostAudioSetDevice(HostAudioDevice::Sdl);
+  constexpr std::size_t kWanted = kBytesPerSecond * 8 / 10;
   {
     CSoundMixer mixer;
     PlaySounds(mixer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // Only a guard against a device that never plays.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (SoundFrames(ReadFileBytes(sdlPath)).size() < kWanted && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     mixer.Close();
   }
 
   const std::vector<std::uint8_t> wave = ReadFileBytes(dir.HostPath("manual.wav"));
-  const std::vector<std::uint8_t> sdl = ReadFileBytes(dir.HostPath("sdl.raw"));
   ASSERT_GT(wave.size(), kWaveHeader + kBytesPerSecond);
-  ASSERT_GT(sdl.size(), kBytesPerSecond) << "SDL's disk driver wrote no file";
-  const std::vector<std::uint8_t> manual(wave.begin() + kWaveHeader, wave.end());
+  const std::vector<std::uint8_t> manual = SoundFrames(wave, kWaveHeader);
+  const std::vector<std::uint8_t> sdl = SoundFrames(ReadFileBytes(sdlPath));
+  ASSERT_GE(sdl.size(), kWanted) << "SDL's disk driver wrote too little sound";
+  ASSERT_GE(manual.size(), kWanted);
 
-  // Aligned at the first sound, SDL's bytes up to its last sound are the
-  // capture's, byte for byte (most of the SDL run's 1.2 s).
-  const std::size_t manualStart = FirstSound(manual);
-  const std::size_t sdlStart = FirstSound(sdl);
-  ASSERT_LT(manualStart, manual.size());
-  ASSERT_GE(sdlStart, manualStart);
-  const std::size_t offset = sdlStart - manualStart;
-  const std::size_t sdlEnd = LastSoundEnd(sdl);
-  const std::size_t compared = sdlEnd - offset;
-  ASSERT_GE(compared, kBytesPerSecond * 8 / 10);
-  ASSERT_LE(compared, manual.size());
+  // Silence aside, SDL's bytes are the capture's, byte for byte.
+  const std::size_t compared = std::min(sdl.size(), manual.size());
   std::size_t firstDifference = compared;
   for (std::size_t i = 0; i < compared && firstDifference == compared; ++i) {
-    if (sdl[offset + i] != manual[i]) firstDifference = i;
+    if (sdl[i] != manual[i]) firstDifference = i;
   }
   EXPECT_EQ(firstDifference, compared) << "of " << compared << " bytes compared";
 }

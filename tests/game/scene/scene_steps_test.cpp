@@ -120,7 +120,9 @@ TEST_F(SceneStepsTest, ZoomFactorsOfAnySizeWrapIn32Bits) {
   const auto step = Update("<UpDate Zoom,1262187520,-2147483648,100>");
   EXPECT_EQ(step(0), 0);
   ASSERT_NE(Sprite(kZoomFrameSlot), nullptr);
-  EXPECT_EQ(Sprite(kZoomFrameSlot)->scaleX, static_cast<std::int32_t>(1262187520u * 1000u) / 1024);
+  // 1,262,187,520 x 1000 = 293 x 2^32 + 3,762,102,272, which as a signed
+  // 32-bit value is -532,865,024; / 1024 = -520,376.
+  EXPECT_EQ(Sprite(kZoomFrameSlot)->scaleX, -520376);
 }
 
 TEST_F(SceneStepsTest, ScrollMovesTheBackgroundOnlyDuringTheStep) {

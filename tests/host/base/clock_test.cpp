@@ -45,32 +45,46 @@ TEST_F(VirtualClock, MovesOnlyThroughSleepAndAdvance) {
   EXPECT_EQ(timeGetTime(), 0x10u);  // wraps like the 32-bit counter
 }
 
+using Steady = std::chrono::steady_clock;
+
 void WorkFor(std::chrono::milliseconds span) {
-  const auto until = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < until) {
+  const auto until = Steady::now() + span;
+  while (Steady::now() < until) {
   }
+}
+
+long long MicrosecondsBetween(Steady::time_point from, Steady::time_point to) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
 }
 
 // The recording thread's work between sleeps lands at the virtual instant it
 // happened at; other threads' sleeps and the sleeps themselves are no work.
+// Real time runs as slowly as a busy machine makes it, so each cost is held
+// between the work the test did and the real time the test saw pass around it.
 TEST_F(VirtualClock, FrameCostsNoteTheRecordingThreadsWorkPerInstant) {
   ScopedTempDir folder("frame_costs");
   const std::string path = folder.HostPath("costs.txt");
+  const Steady::time_point started = Steady::now();
   HostFrameCostsStart(path);
   WorkFor(std::chrono::milliseconds(30));
   Sleep(16);  // at 1000
+  const long long firstSpan = MicrosecondsBetween(started, Steady::now());
   std::thread other([] {
     WorkFor(std::chrono::milliseconds(60));
     Sleep(1);  // at 1016, another thread's: not noted
   });
   other.join();
   WorkFor(std::chrono::milliseconds(5));
+  const Steady::time_point lastStarted = Steady::now();
   Sleep(1);                       // at 1017
   HostFrameCostsBeginHostWork();  // a screenshot, say: not the program's work
+  const Steady::time_point hostStarted = Steady::now();
   WorkFor(std::chrono::milliseconds(50));
+  const long long hostSpan = MicrosecondsBetween(hostStarted, Steady::now());
   HostFrameCostsEndHostWork();
   WorkFor(std::chrono::milliseconds(5));
   Sleep(1);  // at 1018
+  const long long lastSpan = MicrosecondsBetween(lastStarted, Steady::now());
   ASSERT_TRUE(HostFrameCostsFinish());
   Sleep(1);  // after the end: not noted
 
@@ -81,12 +95,12 @@ TEST_F(VirtualClock, FrameCostsNoteTheRecordingThreadsWorkPerInstant) {
   while (file >> at >> microseconds) costs[at] = microseconds;
   ASSERT_EQ(costs.size(), 3u);
   EXPECT_GE(costs[1000], 30000);
-  EXPECT_LT(costs[1000], 60000);
+  EXPECT_LE(costs[1000], firstSpan);
   // This thread waited in join through the other's 60 ms, then worked 5.
   EXPECT_GE(costs[1017], 65000);
-  // The host's 50 ms are left out.
+  // The host's span (at least the 50 ms the test saw) is left out.
   EXPECT_GE(costs[1018], 5000);
-  EXPECT_LT(costs[1018], 50000);
+  EXPECT_LE(costs[1018], lastSpan - hostSpan);
 }
 
 TEST(FrameCosts, UnwritableFileIsReported) {
