@@ -7,12 +7,16 @@ runs share one program folder: copies of the program, its plug-ins and the
 data folder, an empty save folder and no "pelmo.cfg", so the settings and
 "system.dat" one run leaves are what the next one starts with.
 
-    demo_replay.py --bin BIN --program novel_ce5 --out DIR [--rewrite]
+    demo_replay.py --bin BIN --program novel_ce5 --out DIR [--run N] [--rewrite]
+
+--run N plays run N alone: the first run makes the program folder in DIR,
+a later one plays in the folder the run before it left there, and the last
+one removes it; without --run every run is played in turn.
 
 Screenshots are compared with tests/demo/reference/<set>/<name>.png, the
 sound of each run with <set>/run<N>.levels. --rewrite writes the references
 from this run instead. A failed comparison leaves the picture and a
-difference picture in DIR. The frame costs over all runs are printed.
+difference picture in DIR. The frame costs over the runs played are printed.
 """
 
 import argparse
@@ -63,6 +67,7 @@ def main():
     parser.add_argument("--out", required=True, help="the test's output folder")
     parser.add_argument("--replay", default=os.path.join(HERE, "replay.txt"))
     parser.add_argument("--reference", default=os.path.join(HERE, "reference"))
+    parser.add_argument("--run", type=int, help="play this run alone, after the run before it")
     parser.add_argument("--rewrite", action="store_true", help="write the references from this run")
     args = parser.parse_args()
 
@@ -70,18 +75,28 @@ def main():
     picture_set = "%dx%d" % (width, height)
     references = os.path.join(args.reference, picture_set)
     runs = read_replay(args.replay)
+    played = [run for run in runs if args.run in (None, run.number)]
+    if not played:
+        print("FAIL the replay has no run %d" % args.run)
+        return 1
     work = os.path.join(os.path.abspath(args.out), picture_set)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    if args.rewrite:
-        shutil.rmtree(references, ignore_errors=True)
-        os.makedirs(references)
+    folder = os.path.join(work, "demo.replay.folder")
+    if played[0] is runs[0]:
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        if args.rewrite:
+            shutil.rmtree(references, ignore_errors=True)
+            os.makedirs(references)
+        make_program_folder(args.bin, args.program, os.path.join(args.bin, "data"), folder)
+    elif not os.path.isdir(folder):
+        print("FAIL run %d plays on from the run before it, which left no program folder in %s"
+              % (played[0].number, work))
+        return 1
 
-    folder = make_program_folder(args.bin, args.program, os.path.join(args.bin, "data"))
     failures = []
     cost_files = []
     try:
-        for run in runs:
+        for run in played:
             outcome = run_program(folder, args.program, run, width, height, work)
             if outcome is None:
                 failures.append("run %d did not finish" % run.number)
@@ -132,7 +147,8 @@ def main():
                 if len(faults) > 10:
                     failures.append("run %d sound: %d more windows" % (run.number, len(faults) - 10))
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        if played[-1] is runs[-1] or failures:
+            shutil.rmtree(folder, ignore_errors=True)
 
     costs = frame_costs(cost_files)
     if costs:

@@ -10,10 +10,15 @@ SCREENS = {"novel_ce5": (640, 480), "novel_ce4": (640, 480), "novel_ce3": (320, 
 PLUG_INS = ("Kestrine.ovl", "Tamberwick.ovl")
 
 
-def make_program_folder(bin_dir, program, data_dir):
+def make_program_folder(bin_dir, program, data_dir, folder=None):
     # The host takes the data from the real program's folder, so everything
-    # is copied; the '.' in the path is one the engine must keep.
-    folder = tempfile.mkdtemp(prefix="demo.replay.")
+    # is copied; the '.' in the path is one the engine must keep. A given
+    # folder is made anew; otherwise a temporary one is made.
+    if folder:
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+    else:
+        folder = tempfile.mkdtemp(prefix="demo.replay.")
     shutil.copy2(os.path.join(bin_dir, program), folder)
     for plug_in in PLUG_INS:
         shutil.copy2(os.path.join(bin_dir, plug_in), folder)

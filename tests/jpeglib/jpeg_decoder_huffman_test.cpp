@@ -32,23 +32,31 @@ struct DecoderPair {
   JpegBlockDecoder fast;
 };
 
-// Data bits the stream has used: those of the bytes read (a stuffed 0xFF
-// and fill bytes give one byte, a marker none) less those still held.
-std::size_t bitsTaken(const JpegInputStream& in, const Bytes& data) {
-  const auto read = static_cast<std::size_t>(in.position - data.data());
+// Data bits before each position of the stream: a stuffed 0xFF and fill
+// bytes give one byte, a marker none; a position inside such a group counts
+// the whole group. Counted once per stream, so checking every block is cheap.
+std::vector<std::size_t> DataBitsBefore(const Bytes& data) {
+  std::vector<std::size_t> before(data.size() + 2, 0);
   std::size_t bits = 0;
-  for (std::size_t i = 0; i < read;) {
-    if (data[i] != 0xFF) {
-      bits += 8;
-      ++i;
-      continue;
-    }
+  for (std::size_t i = 0; i < data.size();) {
     std::size_t next = i + 1;
-    while (next < data.size() && data[next] == 0xFF) ++next;
-    if (next < data.size() && data[next] == 0x00) bits += 8;
-    i = next + 1;
+    if (data[i] == 0xFF) {
+      while (next < data.size() && data[next] == 0xFF) ++next;
+      if (next < data.size() && data[next] == 0x00) bits += 8;
+      ++next;
+    } else {
+      bits += 8;
+    }
+    for (std::size_t p = i + 1; p <= next && p < before.size(); ++p) before[p] = bits;
+    i = next;
   }
-  return bits - static_cast<std::size_t>(in.bitCount);
+  return before;
+}
+
+// Data bits the stream has used: those of the bytes read less those still
+// held.
+std::size_t bitsTaken(const JpegInputStream& in, const Bytes& data, const std::vector<std::size_t>& before) {
+  return before.at(static_cast<std::size_t>(in.position - data.data())) - static_cast<std::size_t>(in.bitCount);
 }
 
 // Decodes up to `blocks` blocks with both decoders and compares every step.
@@ -58,6 +66,7 @@ void ExpectSameBlocks(const DecoderPair& pair, const DecodeTables& tables, const
   inputBeginBuffer(plainIn, data.data(), data.size());
   inputBeginBuffer(fastIn, data.data(), data.size());
   std::int16_t plainPredictor = 0, fastPredictor = 0;
+  const std::vector<std::size_t> before = DataBitsBefore(data);
   for (int b = 0; b < blocks; ++b) {
     std::array<std::int16_t, 80> plainBlock, fastBlock;
     plainBlock.fill(0x5A5A);
@@ -67,7 +76,8 @@ void ExpectSameBlocks(const DecoderPair& pair, const DecodeTables& tables, const
     ASSERT_EQ(fastStatus, plainStatus) << what << " block " << b << " " << pair.name;
     ASSERT_EQ(fastBlock, plainBlock) << what << " block " << b << " " << pair.name;
     ASSERT_EQ(fastPredictor, plainPredictor) << what << " block " << b << " " << pair.name;
-    ASSERT_EQ(bitsTaken(fastIn, data), bitsTaken(plainIn, data)) << what << " block " << b << " " << pair.name;
+    ASSERT_EQ(bitsTaken(fastIn, data, before), bitsTaken(plainIn, data, before))
+        << what << " block " << b << " " << pair.name;
     ASSERT_EQ(fastIn.marker, plainIn.marker) << what << " block " << b << " " << pair.name;
     if (plainStatus < 0) return;
   }

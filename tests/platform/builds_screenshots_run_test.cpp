@@ -174,28 +174,71 @@ std::vector<std::uint16_t> Corner(const Shots& shots, const std::string& name, s
   return corner;
 }
 
-TEST_F(BuildsScreenshotsRunTest, EachBuildDrawsTheSameGameOnEveryPanel) {
-  const RunSpec ce5Large{"novel_ce5", Ce5Build, {480, 640, 0}, 640, 480, 1, 0};
-  const RunSpec ce4Large{"novel_ce4", Ce4Build, {480, 640, 0}, 640, 480, 1, 0};
-  const RunSpec ce5Small{"novel_ce5", Ce5Build, {240, 320, 0}, 640, 480, 2, 0};
-  const RunSpec ce4Small{"novel_ce4", Ce4Build, {240, 320, 0}, 640, 480, 2, 0};
-  const RunSpec ce3Small{"novel_ce3", Ce3Build, {240, 320, 0}, 320, 240, 1, 0};
-  // The CE 3 build's 240 x 320 portrait corner is the view's right half.
-  const RunSpec ce3Large{"novel_ce3", Ce3Build, {480, 640, 0}, 320, 240, 1, 320};
+const RunSpec kCe5Large{"novel_ce5", Ce5Build, {480, 640, 0}, 640, 480, 1, 0};
+const RunSpec kCe4Large{"novel_ce4", Ce4Build, {480, 640, 0}, 640, 480, 1, 0};
+const RunSpec kCe5Small{"novel_ce5", Ce5Build, {240, 320, 0}, 640, 480, 2, 0};
+const RunSpec kCe4Small{"novel_ce4", Ce4Build, {240, 320, 0}, 640, 480, 2, 0};
+const RunSpec kCe3Small{"novel_ce3", Ce3Build, {240, 320, 0}, 320, 240, 1, 0};
+// The CE 3 build's 240 x 320 portrait corner is the view's right half.
+const RunSpec kCe3Large{"novel_ce3", Ce3Build, {480, 640, 0}, 320, 240, 1, 320};
 
-  const Shots ce5 = Run(ce5Large);
-  const Shots ce4 = Run(ce4Large);
-  EXPECT_EQ(ce5.width, 640u);
-  for (const char* shot : kShots) EXPECT_TRUE(ce4.pixels.at(shot) == ce5.pixels.at(shot)) << shot << " at 480 x 640";
-  const Shots ce5OnSmall = Run(ce5Small);
-  const Shots ce4OnSmall = Run(ce4Small);
-  EXPECT_EQ(ce5OnSmall.width, 320u);
-  for (const char* shot : kShots) {
-    EXPECT_TRUE(ce4OnSmall.pixels.at(shot) == ce5OnSmall.pixels.at(shot)) << shot << " at 240 x 320";
+// The movie's first frame, 240 x 320 in the panel's portrait rows, with
+// every pixel shown `scale` times across and down: view point (x, y) is panel
+// row 319 - x / scale, column y / scale.
+void ExpectMovieFrame(const Shots& shots, std::uint32_t scale) {
+  const std::vector<std::uint16_t> frame = DecodeMovieRecord(BlockPictureRecord(240, 320, 0));
+  const std::vector<std::uint16_t>& movie = shots.pixels.at("movie");
+  ASSERT_EQ(movie.size(), 320u * 240u * scale * scale);
+  std::size_t wrong = 0;
+  for (std::uint32_t y = 0; y < 240 * scale; ++y) {
+    for (std::uint32_t x = 0; x < 320 * scale; ++x) {
+      wrong += movie[y * 320 * scale + x] != frame[(319 - x / scale) * 240 + y / scale];
+    }
   }
+  EXPECT_EQ(wrong, 0u);
+}
 
-  const Shots ce3 = Run(ce3Small);
-  const Shots ce3OnLarge = Run(ce3Large);
+// The logo is one opaque picture the size of the screen: the screen is that
+// picture, pixel for pixel, the right way up. The menu shows over the title,
+// which stays in view beside it (its panel keeps to the left half), and
+// closing it restores the display exactly.
+void ExpectLogoAndMenu(const Shots& shots) {
+  const std::vector<std::uint16_t>& logo = shots.pixels.at("logo");
+  std::size_t logoWrong = 0;
+  for (std::size_t i = 0; i < logo.size(); ++i) {
+    logoWrong +=
+        logo[i] != LogoPixel(static_cast<std::uint32_t>(i % shots.width), static_cast<std::uint32_t>(i / shots.width));
+  }
+  EXPECT_EQ(logoWrong, 0u);
+  const std::uint32_t height = static_cast<std::uint32_t>(logo.size()) / shots.width;
+  EXPECT_FALSE(shots.pixels.at("menu") == shots.pixels.at("title"));
+  EXPECT_TRUE(Corner(shots, "menu", shots.width / 2, shots.width / 2, height) ==
+              Corner(shots, "title", shots.width / 2, shots.width / 2, height));
+  EXPECT_TRUE(shots.pixels.at("closed") == shots.pixels.at("title"));
+  EXPECT_FALSE(shots.pixels.at("backlog") == shots.pixels.at("text"));
+}
+
+// Each pair of runs is a test of its own: a run takes a while under the
+// sanitizers.
+TEST_F(BuildsScreenshotsRunTest, Ce4DrawsWhatCe5DrawsOnTheLargePanel) {
+  const Shots ce5 = Run(kCe5Large);
+  const Shots ce4 = Run(kCe4Large);
+  ASSERT_EQ(ce5.width, 640u);
+  for (const char* shot : kShots) EXPECT_TRUE(ce4.pixels.at(shot) == ce5.pixels.at(shot)) << shot;
+  ExpectMovieFrame(ce5, 2);
+  ExpectLogoAndMenu(ce5);
+}
+
+TEST_F(BuildsScreenshotsRunTest, Ce4DrawsWhatCe5DrawsOnTheSmallPanel) {
+  const Shots ce5 = Run(kCe5Small);
+  const Shots ce4 = Run(kCe4Small);
+  ASSERT_EQ(ce5.width, 320u);
+  for (const char* shot : kShots) EXPECT_TRUE(ce4.pixels.at(shot) == ce5.pixels.at(shot)) << shot;
+}
+
+TEST_F(BuildsScreenshotsRunTest, Ce3DrawsItsScreenIntoTheCornerOfAnyPanel) {
+  const Shots ce3 = Run(kCe3Small);
+  const Shots ce3OnLarge = Run(kCe3Large);
   ASSERT_EQ(ce3.width, 320u);
   ASSERT_EQ(ce3OnLarge.width, 640u);
   for (const char* shot : kShots) {
@@ -207,48 +250,10 @@ TEST_F(BuildsScreenshotsRunTest, EachBuildDrawsTheSameGameOnEveryPanel) {
     for (std::size_t i = 0; i < all.size(); ++i) lit += (i % 640 < 320 || i / 640 >= 240) && all[i] != 0;
     EXPECT_EQ(lit, 0u);
   }
-
-  // The movie's first frame, 240 x 320 in the panel's portrait rows: the
-  // CE 3 build decodes it into its panel as it is, the CE 5 build shows it
-  // with every pixel doubled (view point (x, y) is panel row 319 - x,
-  // column y).
-  const std::vector<std::uint16_t> frame = DecodeMovieRecord(BlockPictureRecord(240, 320, 0));
-  const std::vector<std::uint16_t>& ce3Movie = ce3.pixels.at("movie");
-  const std::vector<std::uint16_t>& ce5Movie = ce5.pixels.at("movie");
-  ASSERT_EQ(ce3Movie.size(), 320u * 240u);
-  ASSERT_EQ(ce5Movie.size(), 640u * 480u);
-  std::size_t ce3Wrong = 0;
-  std::size_t ce5Wrong = 0;
-  for (std::uint32_t y = 0; y < 480; ++y) {
-    for (std::uint32_t x = 0; x < 640; ++x) {
-      const std::uint16_t ce3Pixel = ce3Movie[y / 2 * 320 + x / 2];
-      ce5Wrong += ce5Movie[y * 640 + x] != ce3Pixel;
-      if (x % 2 == 0 && y % 2 == 0) ce3Wrong += ce3Pixel != frame[(319 - x / 2) * 240 + y / 2];
-    }
-  }
-  EXPECT_EQ(ce3Wrong, 0u);
-  EXPECT_EQ(ce5Wrong, 0u);
-
-  for (const Shots* shots : {&ce5, &ce3}) {
-    // The logo is one opaque picture the size of the screen: the screen is
-    // that picture, pixel for pixel, the right way up.
-    const std::vector<std::uint16_t>& logo = shots->pixels.at("logo");
-    std::size_t logoWrong = 0;
-    for (std::size_t i = 0; i < logo.size(); ++i) {
-      logoWrong += logo[i] != LogoPixel(static_cast<std::uint32_t>(i % shots->width),
-                                        static_cast<std::uint32_t>(i / shots->width));
-    }
-    EXPECT_EQ(logoWrong, 0u);
-    // The menu shows over the title, which stays in view beside it (its
-    // panel keeps to the left half), and closing it restores the
-    // display exactly.
-    const std::uint32_t height = static_cast<std::uint32_t>(logo.size()) / shots->width;
-    EXPECT_FALSE(shots->pixels.at("menu") == shots->pixels.at("title"));
-    EXPECT_TRUE(Corner(*shots, "menu", shots->width / 2, shots->width / 2, height) ==
-                Corner(*shots, "title", shots->width / 2, shots->width / 2, height));
-    EXPECT_TRUE(shots->pixels.at("closed") == shots->pixels.at("title"));
-    EXPECT_FALSE(shots->pixels.at("backlog") == shots->pixels.at("text"));
-  }
+  // The CE 3 build decodes the movie into its panel as it is; the CE 5
+  // build's frame (above) is the same with every pixel doubled.
+  ExpectMovieFrame(ce3, 1);
+  ExpectLogoAndMenu(ce3);
 }
 
 }  // namespace

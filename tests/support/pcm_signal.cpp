@@ -76,16 +76,21 @@ double SnrDb(const std::vector<double>& ours, const std::vector<double>& referen
 }
 
 long BestLag(const std::vector<double>& ours, const std::vector<double>& reference, long maxLag) {
+  constexpr long kSilenceBefore = 2048;
+  const long span = std::min<long>(static_cast<long>(reference.size()), 1L << 13);
+  const long length = static_cast<long>(ours.size());
   long best = 0;
-  double bestScore = -1e300;
-  const long span = std::min<long>(static_cast<long>(reference.size()), 1L << 16);
+  double bestDifference = 1e300;
   for (long lag = 0; lag <= maxLag; ++lag) {
-    double score = 0;
-    for (long j = 0; j < span && j + lag < static_cast<long>(ours.size()); ++j) {
-      score += ours[static_cast<std::size_t>(j + lag)] * reference[static_cast<std::size_t>(j)];
+    double difference = 0;
+    for (long j = -kSilenceBefore; j < span; ++j) {
+      const long i = j + lag;
+      const double our = i >= 0 && i < length ? ours[static_cast<std::size_t>(i)] : 0.0;
+      const double their = j >= 0 ? reference[static_cast<std::size_t>(j)] : 0.0;
+      difference += (our - their) * (our - their);
     }
-    if (score > bestScore) {
-      bestScore = score;
+    if (difference < bestDifference) {
+      bestDifference = difference;
       best = lag;
     }
   }

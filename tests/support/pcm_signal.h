@@ -22,7 +22,10 @@ double ToneLevelDb(const std::vector<double>& signal, int rate, double frequency
 // Signal to difference ratio in dB over the common length, reference shifted
 // by `lag` samples (ours[i] against reference[i - lag]).
 double SnrDb(const std::vector<double>& ours, const std::vector<double>& reference, long lag = 0);
-// The lag (0 to maxLag) at which ours best matches reference.
+// The lag (0 to maxLag) at which ours best matches the reference's first
+// 8192 samples and the silence before them. A steady tone matches itself a
+// whole number of periods later; only the true lag leaves ours silent before
+// the sound starts.
 long BestLag(const std::vector<double>& ours, const std::vector<double>& reference, long maxLag);
 
 // Runs a shell command; true when it exits with 0.

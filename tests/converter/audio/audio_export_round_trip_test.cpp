@@ -1,4 +1,4 @@
-// Tracks of a 30-second two-tone movie sound, decoded back by independent
+// Tracks of a 10-second two-tone movie sound, decoded back by independent
 // decoders and set against the WAVE image's PCM resampled by sox, and against
 // ffmpeg's transcode of the same file with the same encoders.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using namespace layer2_test;
 
 namespace {
 
-constexpr double kClosingToneStart = 29.9;  // seconds; 3 kHz on both channels from here
+constexpr double kClosingToneStart = 9.9;  // seconds; 3 kHz on both channels from here
 
 struct Track {
   const char* name;
@@ -31,14 +31,14 @@ struct Track {
   double minSnrDb;
 };
 
-class AudioExportRoundTrip : public AudioExportTest {
+class AudioExportRoundTrip : public AudioExportTest, public ::testing::WithParamInterface<Track> {
  protected:
   static void SetUpTestSuite() {
     folder_ = new ScopedTempDir("two_tone");
     input_ = folder_->HostPath("two_tone.mpg");
     ASSERT_TRUE(pcm_signal::Run(
-        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"aevalsrc='if(lt(t,29.9),0.5*sin(2*PI*1000*t),"
-        "0.5*sin(2*PI*3000*t))|if(lt(t,29.9),0.5*sin(2*PI*1500*t),0.5*sin(2*PI*3000*t))':s=44100:d=30\" "
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"aevalsrc='if(lt(t,9.9),0.5*sin(2*PI*1000*t),"
+        "0.5*sin(2*PI*3000*t))|if(lt(t,9.9),0.5*sin(2*PI*1500*t),0.5*sin(2*PI*3000*t))':s=44100:d=10\" "
         "-c:a mp2 -b:a 192k -f mpeg " +
         input_));
     // The WAVE image's PCM, as the export starts from it.
@@ -46,7 +46,7 @@ class AudioExportRoundTrip : public AudioExportTest {
     std::uint32_t size = 0;
     std::uint8_t* image = reelpack::BuildWaveImage(&decoder, &size);
     ASSERT_NE(image, nullptr);
-    ASSERT_GT(size, 2u << 20);
+    ASSERT_GT(size, 1u << 20);
     folder_->WriteFile("image.raw",
                        std::vector<std::uint8_t>(image + kWaveFileHeaderBytes, image + kWaveFileHeaderBytes + size));
     LocalFree(image);
@@ -126,48 +126,48 @@ Measure MeasureAgainst(const std::vector<std::int16_t>& decoded, const std::vect
   return m;
 }
 
-TEST_F(AudioExportRoundTrip, DecodedTracksMatchTheSourceAndFfmpegsTranscode) {
-  for (const Track& t : kTracks) {
-    SCOPED_TRACE(t.name);
-    const AudioExportResult result =
-        Job(input_, t.encoder, t.bitRateIndex, t.sampleRateIndex, t.stereo)->ExportAudioTrack();
-    ASSERT_EQ(result.status, AudioExportStatus::Written) << result.text;
-    const auto reference = Reference(t);
-    const long sourceFrames = static_cast<long>(reference.size()) / Channels(t);
+TEST_P(AudioExportRoundTrip, DecodedTrackMatchesTheSourceAndFfmpegsTranscode) {
+  const Track& t = GetParam();
+  const AudioExportResult result =
+      Job(input_, t.encoder, t.bitRateIndex, t.sampleRateIndex, t.stereo)->ExportAudioTrack();
+  ASSERT_EQ(result.status, AudioExportStatus::Written) << result.text;
+  const auto reference = Reference(t);
+  const long sourceFrames = static_cast<long>(reference.size()) / Channels(t);
 
-    // ffmpeg's transcode of the same file: one thread, soxr, the same encoder,
-    // one channel as the mean of two.
-    const std::string mix = t.stereo ? "" : "pan=mono|c0=0.5*c0+0.5*c1,";
-    const std::string peer = folder_->HostPath(std::string(t.name) + (t.encoder ? ".peer.ogg" : ".peer.mp3"));
-    const std::string bitRate = t.encoder ? std::string("-q:a 6") : "-b:a " + std::to_string(result.kbps) + "k";
-    ASSERT_TRUE(pcm_signal::Run("ffmpeg -hide_banner -loglevel error -y -threads 1 -i " + input_ + " -af '" + mix +
-                                "aresample=resampler=soxr' -ar " + std::to_string(Rate(t)) + " -ac " +
-                                std::to_string(Channels(t)) + " -c:a " + t.ffmpegCodec + " " + bitRate + " " + peer));
+  // ffmpeg's transcode of the same file: one thread, soxr, the same encoder,
+  // one channel as the mean of two.
+  const std::string mix = t.stereo ? "" : "pan=mono|c0=0.5*c0+0.5*c1,";
+  const std::string peer = folder_->HostPath(std::string(t.name) + (t.encoder ? ".peer.ogg" : ".peer.mp3"));
+  const std::string bitRate = t.encoder ? std::string("-q:a 6") : "-b:a " + std::to_string(result.kbps) + "k";
+  ASSERT_TRUE(pcm_signal::Run("ffmpeg -hide_banner -loglevel error -y -threads 1 -i " + input_ + " -af '" + mix +
+                              "aresample=resampler=soxr' -ar " + std::to_string(Rate(t)) + " -ac " +
+                              std::to_string(Channels(t)) + " -c:a " + t.ffmpegCodec + " " + bitRate + " " + peer));
 
-    const std::vector<std::string> decoders =
-        t.encoder ? std::vector<std::string>{"oggdec"} : std::vector<std::string>{"mpg123", "ffmpeg"};
-    for (const std::string& decoder : decoders) {
-      SCOPED_TRACE(decoder);
-      const Measure ours =
-          MeasureAgainst(Decode(result.trackPath, decoder), reference, Channels(t), Rate(t), !t.encoder);
-      const Measure theirs = MeasureAgainst(Decode(peer, decoder), reference, Channels(t), Rate(t), !t.encoder);
-      RecordProperty(std::string(t.name) + "_" + decoder,
-                     "lag " + std::to_string(ours.lag) + " length " + std::to_string(ours.lengthAfterLag) + "/" +
-                         std::to_string(sourceFrames) + " snr " + std::to_string(ours.snrDb) + " peer " +
-                         std::to_string(theirs.snrDb) + " closing " + std::to_string(ours.closingToneDb));
-      if (t.encoder) {
-        EXPECT_EQ(ours.lengthAfterLag, sourceFrames);
-      } else {
-        // The encoder's and the decoder's delay: 576 + 529 samples.
-        EXPECT_NEAR(ours.lag, 1105, 2);
-        EXPECT_NEAR(ours.lengthAfterLag, sourceFrames, Rate(t) == 44100 ? 1152 : 576);
-      }
-      EXPECT_GT(ours.snrDb, t.minSnrDb);
-      EXPECT_GT(ours.snrDb, theirs.snrDb - 1.0);
-      EXPECT_GT(ours.closingToneDb, -12.0);
-      EXPECT_LT(ours.earlierToneDb, ours.closingToneDb - 30.0);
+  const std::vector<std::string> decoders =
+      t.encoder ? std::vector<std::string>{"oggdec"} : std::vector<std::string>{"mpg123", "ffmpeg"};
+  for (const std::string& decoder : decoders) {
+    SCOPED_TRACE(decoder);
+    const Measure ours = MeasureAgainst(Decode(result.trackPath, decoder), reference, Channels(t), Rate(t), !t.encoder);
+    const Measure theirs = MeasureAgainst(Decode(peer, decoder), reference, Channels(t), Rate(t), !t.encoder);
+    RecordProperty(std::string(t.name) + "_" + decoder,
+                   "lag " + std::to_string(ours.lag) + " length " + std::to_string(ours.lengthAfterLag) + "/" +
+                       std::to_string(sourceFrames) + " snr " + std::to_string(ours.snrDb) + " peer " +
+                       std::to_string(theirs.snrDb) + " closing " + std::to_string(ours.closingToneDb));
+    if (t.encoder) {
+      EXPECT_EQ(ours.lengthAfterLag, sourceFrames);
+    } else {
+      // The encoder's and the decoder's delay: 576 + 529 samples.
+      EXPECT_NEAR(ours.lag, 1105, 2);
+      EXPECT_NEAR(ours.lengthAfterLag, sourceFrames, Rate(t) == 44100 ? 1152 : 576);
     }
+    EXPECT_GT(ours.snrDb, t.minSnrDb);
+    EXPECT_GT(ours.snrDb, theirs.snrDb - 1.0);
+    EXPECT_GT(ours.closingToneDb, -12.0);
+    EXPECT_LT(ours.earlierToneDb, ours.closingToneDb - 30.0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, AudioExportRoundTrip, ::testing::ValuesIn(kTracks),
+                         [](const ::testing::TestParamInfo<Track>& info) { return std::string(info.param.name); });
 
 }  // namespace

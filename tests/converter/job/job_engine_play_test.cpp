@@ -163,86 +163,86 @@ double LibjpegTurboPsnrDb(const std::vector<std::uint8_t>& picture, const MovieF
   return 10 * std::log10(255.0 * 255.0 / std::max(squares / static_cast<double>(pixels), 1e-9));
 }
 
-using JobEnginePlay = JobTest;
+using JobEnginePlay = JobFixtureTest;
 
-TEST_F(JobEnginePlay, EveryFixturePlaysAndShowsTheLastFrameOfEachGroup) {
-  for (const SourceFixture& fixture : SourceFixtures()) {
-    SCOPED_TRACE(fixture.name);
-    const std::string input = FixturePath(fixture.name);
-    ASSERT_FALSE(input.empty());
-    auto job = Job(input, true);
-    job->m_threads = 0;
-    job->Run();
-    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+TEST_P(JobEnginePlay, PlaysAndShowsTheLastFrameOfEachGroup) {
+  const SourceFixture& fixture = GetParam();
+  const std::string input = FixturePath(fixture.name);
+  ASSERT_FALSE(input.empty());
+  auto job = Job(input, true);
+  job->m_threads = 0;
+  job->Run();
+  ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
 
-    // The independent decode: every source frame in display order.
-    const std::string raw = dir_.HostPath(std::string(fixture.name) + ".bgr");
-    ASSERT_TRUE(pcm_signal::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + input +
-                                "' -fps_mode passthrough -f rawvideo -pix_fmt bgr24 '" + raw + "'"));
-    const std::vector<std::uint8_t> source = ReadFileBytes(raw);
-    const std::size_t frameBytes = static_cast<std::size_t>(fixture.width) * fixture.height * 3;
-    const std::uint32_t sourceFrames = static_cast<std::uint32_t>(source.size() / frameBytes);
-    constexpr std::uint32_t kStep = 2;  // every fixture runs at 14 frames per second or more
+  // The independent decode: every source frame in display order.
+  const std::string raw = dir_.HostPath(std::string(fixture.name) + ".bgr");
+  ASSERT_TRUE(pcm_signal::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + input +
+                              "' -fps_mode passthrough -f rawvideo -pix_fmt bgr24 '" + raw + "'"));
+  const std::vector<std::uint8_t> source = ReadFileBytes(raw);
+  const std::size_t frameBytes = static_cast<std::size_t>(fixture.width) * fixture.height * 3;
+  const std::uint32_t sourceFrames = static_cast<std::uint32_t>(source.size() / frameBytes);
+  constexpr std::uint32_t kStep = 2;  // every fixture runs at 14 frames per second or more
 
-    CMovieReadAhead reader;
-    const std::string movie = Out(std::string(fixture.name) + ".rzm2");
-    ASSERT_EQ(reader.Open(HostWideFromUtf8(movie).c_str(), 65536), 1);
-    const Rzm2Header& header = reader.Header();
-    EXPECT_EQ(header.frameCount, sourceFrames / kStep);
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(movie);
-    EXPECT_EQ(header.timeBase, Word(bytes, 0x10));
-    EXPECT_EQ(static_cast<double>(header.rateNumerator) / header.timeBase, job->m_outputFps.load());
-    const MovieFrameGeometry geometry = reelpack::FitMovieFrame(0, fixture.width, fixture.height);
-    EXPECT_EQ(header.storedWidth, static_cast<std::uint32_t>(geometry.boxHeight));
-    EXPECT_EQ(header.storedHeight, static_cast<std::uint32_t>(geometry.boxWidth));
-    const bool shrunk = geometry.pictureWidth < fixture.width;
+  CMovieReadAhead reader;
+  const std::string movie = Out(std::string(fixture.name) + ".rzm2");
+  ASSERT_EQ(reader.Open(HostWideFromUtf8(movie).c_str(), 65536), 1);
+  const Rzm2Header& header = reader.Header();
+  EXPECT_EQ(header.frameCount, sourceFrames / kStep);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(movie);
+  EXPECT_EQ(header.timeBase, Word(bytes, 0x10));
+  EXPECT_EQ(static_cast<double>(header.rateNumerator) / header.timeBase, job->m_outputFps.load());
+  const MovieFrameGeometry geometry = reelpack::FitMovieFrame(0, fixture.width, fixture.height);
+  EXPECT_EQ(header.storedWidth, static_cast<std::uint32_t>(geometry.boxHeight));
+  EXPECT_EQ(header.storedHeight, static_cast<std::uint32_t>(geometry.boxWidth));
+  const bool shrunk = geometry.pictureWidth < fixture.width;
 
-    reader.Start();
-    for (std::uint32_t i = 0; i < header.frameCount; ++i) {
-      SCOPED_TRACE(i);
-      std::uint32_t size = 0;
-      const std::uint8_t* record = reader.GetFrame(i, &size);
-      ASSERT_NE(record, nullptr);
-      const DecodedFrame frame = DecodeRecord({record, record + size});
-      ASSERT_EQ(frame.width, header.storedWidth);
-      ASSERT_EQ(frame.height, header.storedHeight);
-      if (i % 9 != 4 || i + 1 == header.frameCount) continue;
-      const std::uint32_t shown = i * kStep + kStep - 1;
-      double psnr[3];
-      for (int d = -1; d <= 1; ++d) {
-        psnr[d + 1] = PicturePsnrDb(frame, geometry,
-                                    AreaLuma(source.data() + (shown + d) * frameBytes, fixture.width, fixture.height,
-                                             geometry.pictureWidth, geometry.pictureHeight));
-      }
-      std::printf("%s frame %u (source %u): %.2f dB; neighbours %.2f, %.2f dB\n", fixture.name, i, shown, psnr[1],
-                  psnr[0], psnr[2]);
-      EXPECT_GT(psnr[1], psnr[0]);
-      EXPECT_GT(psnr[1], psnr[2]);
-      if (shrunk) {
-        EXPECT_GE(psnr[1], 30.0);
-        // Within 1.5 dB of libjpeg-turbo at the record's quality, given the
-        // picture the frame road scaled; beside it, for the record, what it
-        // reaches from the exact area average.
-        const int quality = static_cast<int>(Word(std::vector<std::uint8_t>(record, record + 0x10), 0x0C));
-        const std::uint8_t* sourceFrame = source.data() + shown * frameBytes;
-        const std::vector<double> reference =
-            AreaLuma(sourceFrame, fixture.width, fixture.height, geometry.pictureWidth, geometry.pictureHeight);
-        const double peer = LibjpegTurboPsnrDb(RoadScaledBgr(sourceFrame, fixture.width, fixture.height, geometry),
-                                               geometry, quality, reference, dir_);
-        const double peerExact = LibjpegTurboPsnrDb(AreaBgr(sourceFrame, fixture.width, fixture.height, geometry),
-                                                    geometry, quality, reference, dir_);
-        std::printf(
-            "%s frame %u: quality %d, ours %.2f dB, libjpeg-turbo %.2f dB (%+.2f) on the road's scaling, "
-            "%.2f dB (%+.2f) on the exact area average\n",
-            fixture.name, i, quality, psnr[1], peer, psnr[1] - peer, peerExact, psnr[1] - peerExact);
-        EXPECT_GT(peer, 0.0);
-        EXPECT_GT(peerExact, 0.0);
-        EXPECT_GE(psnr[1], peer - 1.5);
-      }
+  reader.Start();
+  for (std::uint32_t i = 0; i < header.frameCount; ++i) {
+    SCOPED_TRACE(i);
+    std::uint32_t size = 0;
+    const std::uint8_t* record = reader.GetFrame(i, &size);
+    ASSERT_NE(record, nullptr);
+    const DecodedFrame frame = DecodeRecord({record, record + size});
+    ASSERT_EQ(frame.width, header.storedWidth);
+    ASSERT_EQ(frame.height, header.storedHeight);
+    if (i % 9 != 4 || i + 1 == header.frameCount) continue;
+    const std::uint32_t shown = i * kStep + kStep - 1;
+    double psnr[3];
+    for (int d = -1; d <= 1; ++d) {
+      psnr[d + 1] = PicturePsnrDb(frame, geometry,
+                                  AreaLuma(source.data() + (shown + d) * frameBytes, fixture.width, fixture.height,
+                                           geometry.pictureWidth, geometry.pictureHeight));
     }
-    reader.Close();
+    std::printf("%s frame %u (source %u): %.2f dB; neighbours %.2f, %.2f dB\n", fixture.name, i, shown, psnr[1],
+                psnr[0], psnr[2]);
+    EXPECT_GT(psnr[1], psnr[0]);
+    EXPECT_GT(psnr[1], psnr[2]);
+    if (shrunk) {
+      EXPECT_GE(psnr[1], 30.0);
+      // Within 1.5 dB of libjpeg-turbo at the record's quality, given the
+      // picture the frame road scaled; beside it, for the record, what it
+      // reaches from the exact area average.
+      const int quality = static_cast<int>(Word(std::vector<std::uint8_t>(record, record + 0x10), 0x0C));
+      const std::uint8_t* sourceFrame = source.data() + shown * frameBytes;
+      const std::vector<double> reference =
+          AreaLuma(sourceFrame, fixture.width, fixture.height, geometry.pictureWidth, geometry.pictureHeight);
+      const double peer = LibjpegTurboPsnrDb(RoadScaledBgr(sourceFrame, fixture.width, fixture.height, geometry),
+                                             geometry, quality, reference, dir_);
+      const double peerExact = LibjpegTurboPsnrDb(AreaBgr(sourceFrame, fixture.width, fixture.height, geometry),
+                                                  geometry, quality, reference, dir_);
+      std::printf(
+          "%s frame %u: quality %d, ours %.2f dB, libjpeg-turbo %.2f dB (%+.2f) on the road's scaling, "
+          "%.2f dB (%+.2f) on the exact area average\n",
+          fixture.name, i, quality, psnr[1], peer, psnr[1] - peer, peerExact, psnr[1] - peerExact);
+      EXPECT_GT(peer, 0.0);
+      EXPECT_GT(peerExact, 0.0);
+      EXPECT_GE(psnr[1], peer - 1.5);
+    }
   }
+  reader.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, JobEnginePlay, ::testing::ValuesIn(SourceFixtures()), FixtureTestName);
 
 }  // namespace
 }  // namespace job_test

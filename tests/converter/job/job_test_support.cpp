@@ -127,6 +127,8 @@ const std::vector<SourceFixture>& SourceFixtures() {
   return fixtures;
 }
 
+std::string FixtureTestName(const ::testing::TestParamInfo<SourceFixture>& info) { return info.param.name; }
+
 std::string FixturePath(const std::string& name) {
   static ScopedTempDir folder("job_sources_");
   const std::string path = folder.HostPath(name + ".mpg");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "converter/job/conversion_job_record.h"
 #include "tests/support/temp_dir_test.h"
 
@@ -88,5 +90,10 @@ class JobTest : public TempDirTest {
   std::vector<std::string> OutNames() const;
   std::vector<std::uint8_t> OutBytes(const std::string& name) const;
 };
+
+// A job test run once for each source fixture, so every source is its own
+// test (the sanitizer build takes a while over each).
+class JobFixtureTest : public JobTest, public ::testing::WithParamInterface<SourceFixture> {};
+std::string FixtureTestName(const ::testing::TestParamInfo<SourceFixture>& info);
 
 }  // namespace job_test
