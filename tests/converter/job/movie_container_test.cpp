@@ -94,6 +94,51 @@ TEST_F(MovieContainer, KeepsTheLastFrameOfEachGroupAndFetchesOnlyIt) {
   }
 }
 
+TEST_F(MovieContainer, OutputRateOfEachMpeg1SourceRate) {
+  // The standard mode halves every MPEG-1 rate, so a 59.94 fps source gives
+  // 29.97, not about 15.
+  struct Case {
+    std::uint32_t numerator, denominator;
+    int mode;
+    std::uint32_t timeBase;  // header word 0x10
+    double outputFps;
+  } cases[] = {
+      {24000, 1001, 0, 2002, 11.988},
+      {24, 1, 0, 2, 12.0},
+      {25, 1, 0, 2, 12.5},
+      {30000, 1001, 0, 2002, 14.985},
+      {30, 1, 0, 2, 15.0},
+      {50, 1, 0, 2, 25.0},
+      {60000, 1001, 0, 2002, 29.970},
+      {60, 1, 0, 2, 30.0},
+      {24000, 1001, 2, 3003, 7.992},
+      {24, 1, 2, 3, 8.0},
+      {25, 1, 2, 3, 8.333},
+      {30000, 1001, 2, 3003, 9.990},
+      {30, 1, 2, 3, 10.0},
+      {50, 1, 2, 3, 16.667},
+      {60000, 1001, 2, 3003, 19.980},
+      {60, 1, 2, 3, 20.0},
+      {24000, 1001, 1, 1001, 23.976},
+      {60000, 1001, 1, 1001, 59.940},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " mode " << c.mode);
+    Stub() = StubVideo{};
+    Stub().frameCount = 6;
+    Stub().rateNumerator = c.numerator;
+    Stub().rateDenominator = c.denominator;
+    auto job = Job(dir_.HostPath("clip.mpg"));
+    job->m_frameRateMode = c.mode;
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
+    EXPECT_EQ(Word(movie, 0x0C), c.numerator);
+    EXPECT_EQ(Word(movie, 0x10), c.timeBase);
+    EXPECT_NEAR(job->m_outputFps, c.outputFps, 0.0005);
+  }
+}
+
 TEST_F(MovieContainer, AFrameCapEndsTheMovieEarlyAndFetchesNoMore) {
   struct Case {
     std::uint32_t cap;
