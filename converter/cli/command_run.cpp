@@ -206,6 +206,12 @@ class CommandRun {
                      static_cast<long long>(FileSize(track.trackPath.c_str())));
       }
     }
+    const std::string quality = QualityRangeText(job.m_qualityRange);
+    if (job.m_qualityRange.loweredFrames > 0) {
+      Warn(quality);
+    } else if (!line_.quiet && !quality.empty()) {
+      std::fprintf(err_, "reelpack: %s: %s\n", line_.input.c_str(), quality.c_str());
+    }
     if (job.m_failedFetches > 0) {
       Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");
     }
