@@ -11,7 +11,22 @@ using reelpack::VideoPassStatus;
 namespace job_test {
 namespace {
 
-using MovieContainer = JobTest;
+class MovieContainer : public JobTest {
+ protected:
+  // A job of `frames` stub frames at numerator / denominator fps in a
+  // frame-rate mode, run to its end.
+  std::unique_ptr<reelpack::CMpegFileConv> RunAtRate(int mode, std::uint32_t numerator, std::uint32_t denominator,
+                                                     std::int32_t frames) {
+    Stub() = StubVideo{};
+    Stub().frameCount = frames;
+    Stub().rateNumerator = numerator;
+    Stub().rateDenominator = denominator;
+    auto job = Job(dir_.HostPath("clip.mpg"));
+    job->m_frameRateMode = mode;
+    job->Run();
+    return job;
+  }
+};
 
 TEST_F(MovieContainer, HeaderIndexAndRecordsOfA2997Source) {
   Stub().frameCount = 300;
@@ -70,13 +85,7 @@ TEST_F(MovieContainer, KeepsTheLastFrameOfEachGroupAndFetchesOnlyIt) {
   } cases[] = {{1, 25, 1, 7, 1}, {0, 25, 1, 301, 2}, {2, 25, 1, 20, 3}, {0, 15, 1, 9, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.frames << " frames");
-    Stub() = StubVideo{};
-    Stub().frameCount = c.frames;
-    Stub().rateNumerator = c.numerator;
-    Stub().rateDenominator = c.denominator;
-    auto job = Job(dir_.HostPath("clip.mpg"));
-    job->m_frameRateMode = c.mode;
-    job->Run();
+    const auto job = RunAtRate(c.mode, c.numerator, c.denominator, c.frames);
     ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
     const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
     const std::uint32_t frames = static_cast<std::uint32_t>(c.frames) / c.step;
@@ -124,13 +133,7 @@ TEST_F(MovieContainer, OutputRateOfEachMpeg1SourceRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " mode " << c.mode);
-    Stub() = StubVideo{};
-    Stub().frameCount = 6;
-    Stub().rateNumerator = c.numerator;
-    Stub().rateDenominator = c.denominator;
-    auto job = Job(dir_.HostPath("clip.mpg"));
-    job->m_frameRateMode = c.mode;
-    job->Run();
+    const auto job = RunAtRate(c.mode, c.numerator, c.denominator, 6);
     ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
     const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
     EXPECT_EQ(Word(movie, 0x0C), c.numerator);
