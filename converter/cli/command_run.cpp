@@ -159,7 +159,8 @@ class CommandRun {
       if (line_.quiet) continue;
       const ProgressSnapshot snapshot = Snapshot(job, started);
       if (terminal_) {
-        std::fprintf(err_, "\r\x1b[K%s", ProgressBarLine(snapshot).c_str());
+        // Asked at each redraw: the window may be resized while the job runs.
+        std::fprintf(err_, "\r\x1b[K%s", ProgressBarLine(snapshot, HostStandardErrorColumns()).c_str());
         std::fflush(err_);
         drawn = true;
       } else {
@@ -169,7 +170,9 @@ class CommandRun {
     // A phase shorter than the polling interval still gets its line.
     if (!line_.quiet && !terminal_) ShowPhasesUpTo(job.m_phaseReached, &shownPhase);
     if (drawn) {
-      std::fprintf(err_, "\r\x1b[K%s\n", ProgressBarLine(Snapshot(job, started)).c_str());
+      ProgressSnapshot last = Snapshot(job, started);
+      last.stopped = Stopped(job);
+      std::fprintf(err_, "\r\x1b[K%s\n", ProgressBarLine(last, HostStandardErrorColumns()).c_str());
     }
   }
 
@@ -182,8 +185,13 @@ class CommandRun {
     std::fprintf(err_, "reelpack: %s: warning: %s\n", line_.input.c_str(), why.c_str());
   }
 
+  // A signal came before the movie was written: the job wrote nothing.
+  static bool Stopped(const CMpegFileConv& job) {
+    return stopStatus != 0 && job.m_video.status != VideoPassStatus::Written;
+  }
+
   int Report(const CMpegFileConv& job) {
-    if (stopStatus != 0 && job.m_video.status != VideoPassStatus::Written) {
+    if (Stopped(job)) {
       std::fprintf(err_, "reelpack: %s: stopped; nothing was written\n", line_.input.c_str());
       return stopStatus;
     }
@@ -197,6 +205,12 @@ class CommandRun {
         std::fprintf(out_, "%s  %lld bytes\n", OutputName(track.trackPath.substr(dot)).c_str(),
                      static_cast<long long>(FileSize(track.trackPath.c_str())));
       }
+    }
+    const std::string quality = QualityRangeText(job.m_qualityRange);
+    if (job.m_qualityRange.loweredFrames > 0) {
+      Warn(quality);
+    } else if (!line_.quiet && !quality.empty()) {
+      std::fprintf(err_, "reelpack: %s: %s\n", line_.input.c_str(), quality.c_str());
     }
     if (job.m_failedFetches > 0) {
       Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");

@@ -17,11 +17,15 @@ struct ProgressSnapshot {
   std::int32_t averageKbps = 0;
   std::int32_t maximumKbps = 0;
   double elapsedSeconds = 0.0;
+  bool stopped = false;  // a signal stopped the job: the line ends in "stopped"
 };
 
-// "[#####.....]  12/300 frames  29.970 fps  avg 1234 kbit/s  max 2345 kbit/s
+// "[#####.....] 12/300 frames  29.970 fps  avg 1234 kbit/s  max 2345 kbit/s
 // 0:05 elapsed, 1:55 left" in the video phase; the phase's name after it.
-std::string ProgressBarLine(const ProgressSnapshot& snapshot);
+// The line stays within columns - 1, so no terminal wraps it: the bar
+// narrows, then the figures go, least useful first (elapsed time, source
+// rate, average, maximum, time left, phase); the frame count stays.
+std::string ProgressBarLine(const ProgressSnapshot& snapshot, int columns);
 // "writing the movie", "writing the sound track", "putting the files in place".
 std::string PhaseText(JobPhase phase);
 

@@ -10,6 +10,7 @@
 #include "common/win_thread_master.h"
 #include "converter/audio/audio_export_result.h"
 #include "converter/audio/stop_check.h"
+#include "converter/job/frame_quality_range.h"
 #include "converter/job/video_pass_result.h"
 #include "converter/job/video_source.h"
 
@@ -53,7 +54,7 @@ class CMpegFileConv : public CWinThreadMaster {
 
   char m_inputPath[1024] = {};           // the MPEG-1 input file
   char m_outputFolder[1024] = {};        // where the outputs go
-  std::int32_t m_frameRateMode = 0;      // 0 standard (~15 fps at most), 1 full rate, 2 minimum (~10 fps)
+  std::int32_t m_frameRateMode = 0;      // 0 standard, 1 full rate, 2 minimum (FrameStep)
   std::int32_t m_sizeIndex = 0;          // 0 for 320 x 240, 1 for 640 x 480
   std::int32_t m_audioBitRateIndex;      // into the export's bit-rate list
   std::int32_t m_sampleRateIndex;        // 0 for 22,050 Hz, 1 for 44,100 Hz
@@ -73,8 +74,9 @@ class CMpegFileConv : public CWinThreadMaster {
 
   // Results, complete once m_done is 1.
   VideoPassResult m_video;
-  AudioExportResult m_audioExport;  // what the last audio pass did
-  std::string m_moviePath;          // the movie's final name
+  AudioExportResult m_audioExport;   // what the last audio pass did
+  FrameQualityRange m_qualityRange;  // the qualities the frames were coded at
+  std::string m_moviePath;           // the movie's final name
 };
 
 }  // namespace reelpack

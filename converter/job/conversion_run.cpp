@@ -161,6 +161,8 @@ std::int32_t CMpegFileConv::Run() {
   m_threadCount = threads;
   m_video = {};
   m_audioExport = {};
+  m_qualityRange = {};
+  m_qualityRange.baseQuality = m_baseQuality;
   m_phaseReached = JobPhase::Waiting;
   m_moviePath.clear();
   try {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/jbp1_format.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/frame_coding_pool.h"
@@ -134,6 +135,7 @@ class CRecordAppender {
       record = previous_;
     } else {
       previousRepeated_ = false;
+      NoteQuality(*record);
     }
     const auto bytes = static_cast<std::uint32_t>(record->size());
     if (!movie_.Fits(bytes))
@@ -150,6 +152,13 @@ class CRecordAppender {
   bool Fail(VideoPassStatus status, std::string text) {
     job_.m_video = {status, std::move(text)};
     return false;
+  }
+
+  void NoteQuality(const std::vector<std::uint8_t>& record) {
+    JbpPictureHeader header;
+    if (ReadJbpPictureHeader(record.data(), record.size(), header)) {
+      job_.m_qualityRange.Note(static_cast<std::int32_t>(written_ + 1), static_cast<int>(header.quality));
+    }
   }
 
   // The bit-rate figures the dialog shows, after a record of `bytes`.

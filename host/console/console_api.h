@@ -7,6 +7,9 @@
 
 // True when standard error is a terminal (a progress line may be redrawn).
 bool HostStandardErrorIsTerminal();
+// The width of standard error's terminal in columns: what the terminal says,
+// else the COLUMNS variable, else 80.
+int HostStandardErrorColumns();
 
 // Called from the signal itself when SIGINT (status 130) or SIGTERM (143)
 // arrives, so it may only store into lock-free atomics. Null restores the

@@ -4,10 +4,12 @@
 // alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
+#include "common/jbp1_format.h"
 #include "common/rzm2_format.h"
 #include "converter/cli/command_run.h"
 #include "converter/job/conversion_settings.h"
@@ -109,6 +111,57 @@ TEST_F(CommandConvert, EachOptionGivesTheFilesOfAJobWithThatSetting) {
       EXPECT_TRUE(ReadFileBytes(dir_.HostPath("cli/clip.mp3")) == ReadFileBytes(dir_.HostPath("job/clip.mp3")));
     }
   }
+}
+
+TEST_F(CommandConvert, TheSummarySaysWhatTheBitRateLimitDidToTheQuality) {
+  const std::string input = FixturePath("vga");
+  ASSERT_FALSE(input.empty());
+  // A detailed 640 x 480 picture at 29.97 fps cannot keep quality 100 under
+  // 2 Mbit/s: the limit lowers it, by more on some frames than on others.
+  for (const char* quiet : {"", "-q"}) {
+    SCOPED_TRACE(quiet);
+    std::vector<std::string> args = {"--size",       "640x480", "--quality", "100",   "--max-rate", "2.0",
+                                     "--frame-rate", "full",    "-o",        Out(""), input};
+    if (*quiet) args.insert(args.begin(), quiet);
+    const CommandResult command = RunCommand(args);
+    ASSERT_EQ(command.status, 0) << command.err;
+    // What the records themselves carry.
+    const std::vector<std::uint8_t> movie = OutBytes("vga.rzm2");
+    const std::uint32_t frames = ReadRzm2Header(movie.data()).frameCount;
+    std::vector<int> qualities;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      JbpPictureHeader header;
+      const std::vector<std::uint8_t> record = MovieRecord(movie, i);
+      ASSERT_TRUE(ReadJbpPictureHeader(record.data(), record.size(), header));
+      qualities.push_back(static_cast<int>(header.quality));
+    }
+    const int lowest = *std::min_element(qualities.begin(), qualities.end());
+    const int highest = *std::max_element(qualities.begin(), qualities.end());
+    ASSERT_LT(lowest, highest);  // the case this test is for
+    std::vector<std::uint32_t> atLowest;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      if (qualities[i] == lowest) atLowest.push_back(i + 1);
+    }
+    const auto lowered = std::count_if(qualities.begin(), qualities.end(), [](int q) { return q < 100; });
+    std::string named = std::to_string(atLowest[0]);
+    for (std::size_t i = 1; i < std::min<std::size_t>(atLowest.size(), 3); ++i)
+      named += ", " + std::to_string(atLowest[i]);
+    if (atLowest.size() > 3) named += " and " + std::to_string(atLowest.size() - 3) + " more";
+    const std::string expected =
+        "reelpack: " + input + ": warning: the bit-rate limit lowered the picture quality on " +
+        std::to_string(lowered) + " of " + std::to_string(frames) + " frames: it ranged from " +
+        std::to_string(lowest) + " to " + std::to_string(highest) + ", lowest at movie frame" +
+        (atLowest.size() > 1 ? "s " : " ") + named + "\n";
+    EXPECT_NE(command.err.find(expected), std::string::npos) << command.err << "expected: " << expected;
+  }
+  // Nothing lowered: the quality asked for, said once; nothing with -q.
+  const std::string small = FixturePath("ntsc320");
+  ASSERT_FALSE(small.empty());
+  const CommandResult plain = RunCommand({"--quality", "90", "-o", Out(""), small});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("reelpack: " + small + ": picture quality 90 on every frame\n"), std::string::npos)
+      << plain.err;
+  EXPECT_EQ(RunCommand({"-q", "--quality", "90", "-o", Out(""), small}).err, "");
 }
 
 TEST_F(CommandConvert, TheEngineDecodesEveryFrameOfTheCommandsMovie) {

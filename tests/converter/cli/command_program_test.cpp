@@ -79,19 +79,66 @@ ProgramRun RunPiped(const std::string& folder, const std::vector<std::string>& a
   return run;
 }
 
-ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::string>& args) {
+// How the terminal looks to the program.
+struct TerminalShape {
+  unsigned short columns = 80;  // 0: the terminal does not say
+  const char* columnsVariable = nullptr;
+  int stopSignal = 0;  // sent once the bar has been drawn twice
+};
+
+ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::string>& args,
+                         const TerminalShape& shape = {}) {
   int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) ExecReelpack(folder, args);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = shape.columns;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+  if (child == 0) {
+    if (shape.columnsVariable != nullptr) {
+      setenv("COLUMNS", shape.columnsVariable, 1);
+    } else {
+      unsetenv("COLUMNS");
+    }
+    ExecReelpack(folder, args);
+  }
   ProgramRun run;
   if (child < 0) return run;
+  bool signalled = false;
   char buffer[4096];
   // Reading ends with EIO once the program has closed its side.
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
     run.out.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t firstDraw = run.out.find("\r\x1b[K[");
+    if (shape.stopSignal != 0 && !signalled && firstDraw != std::string::npos &&
+        run.out.find("\r\x1b[K[", firstDraw + 1) != std::string::npos) {
+      kill(child, shape.stopSignal);
+      signalled = true;
+    }
+  }
   close(terminal);
   run.status = ExitStatus(child);
   return run;
+}
+
+// The bar's drawings: the text after each "\r\x1b[K" up to the next.
+std::vector<std::string> Drawings(const std::string& out) {
+  const std::string redraw = "\r\x1b[K";
+  std::vector<std::string> drawings;
+  for (std::size_t at = out.find(redraw); at != std::string::npos;) {
+    const std::size_t next = out.find(redraw, at + 1);
+    const std::size_t start = at + redraw.size();
+    std::string drawing = out.substr(start, next == std::string::npos ? std::string::npos : next - start);
+    drawings.push_back(drawing.substr(0, drawing.find_first_of("\r\n")));
+    at = next;
+  }
+  return drawings;
+}
+
+// A 20-second source: long enough that no machine finishes the job before a
+// signal; cheap, since only the job's length matters.
+std::string LongStream(const ScopedTempDir& dir) {
+  return MakeStream(dir.HostPath("long.mpg"), "testsrc2=size=640x480:rate=30", "",
+                    "-t 20 -c:v mpeg1video -q:v 2 -f mpeg");
 }
 
 using CommandProgram = JobTest;
@@ -109,26 +156,51 @@ TEST_F(CommandProgram, PipedOutputHasOneLinePerPhaseAndNoCarriageReturns) {
   EXPECT_EQ(run.out, "./clip.rzm2  " + size("clip.rzm2") + " bytes\n./clip.mp3  " + size("clip.mp3") + " bytes\n");
 }
 
-TEST_F(CommandProgram, OnATerminalTheBarIsRedrawnAndEndsWithANewLine) {
+TEST_F(CommandProgram, OnATerminalTheBarIsRedrawnWithinItsWidthAndEndsWithANewLine) {
   ASSERT_FALSE(FixturePath("vga").empty());
-  const ProgramRun run = RunOnTerminal(dir_.HostPath(""), {"-j", "1", "-o", Out(""), FixturePath("vga")});
-  ASSERT_EQ(run.status, 0) << run.out;
-  const std::string redraw = "\r\x1b[K[";
-  std::size_t draws = 0;
-  for (std::size_t at = run.out.find(redraw); at != std::string::npos; at = run.out.find(redraw, at + 1)) ++draws;
-  EXPECT_GE(draws, 2u) << run.out;
-  const std::string last = run.out.substr(run.out.rfind(redraw));
-  EXPECT_NE(last.find("] 30/30 frames  29.970 fps"), std::string::npos) << last;
-  EXPECT_NE(last.find('\n'), std::string::npos);
-  EXPECT_NE(last.find("vga.rzm2  "), std::string::npos);
+  struct Case {
+    TerminalShape shape;
+    std::size_t width;
+    const char* lastFigures;
+  } cases[] = {
+      {{200}, 200, "] 30/30 frames  29.970 fps  avg "},
+      {{80}, 80, "] 30/30 frames  avg "},
+      // Without a size from the terminal, COLUMNS, else 80.
+      {{0, "50"}, 50, "] 30/30 frames  "},
+      {{0}, 80, "] 30/30 frames  avg "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const ProgramRun run = RunOnTerminal(dir_.HostPath(""), {"-j", "1", "-o", Out(""), FixturePath("vga")}, c.shape);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> drawings = Drawings(run.out);
+    ASSERT_GE(drawings.size(), 2u) << run.out;
+    for (const std::string& drawing : drawings) EXPECT_LT(drawing.size(), c.width) << drawing;
+    EXPECT_NE(drawings.back().find(c.lastFigures), std::string::npos) << drawings.back();
+    EXPECT_EQ(drawings.back().substr(drawings.back().size() - 8), "finished");
+    const std::string last = run.out.substr(run.out.rfind("\r\x1b[K"));
+    EXPECT_NE(last.find("\n"), std::string::npos);
+    EXPECT_NE(last.find("vga.rzm2  "), std::string::npos);
+  }
+}
+
+TEST_F(CommandProgram, OnATerminalAStoppedRunsLastLineSaysStopped) {
+  ASSERT_FALSE(LongStream(dir_).empty());
+  TerminalShape shape;
+  shape.stopSignal = SIGINT;
+  const ProgramRun run = RunOnTerminal(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "long.mpg"}, shape);
+  EXPECT_EQ(run.status, 130) << run.out;
+  const std::vector<std::string> drawings = Drawings(run.out);
+  ASSERT_FALSE(drawings.empty()) << run.out;
+  const std::string& last = drawings.back();
+  ASSERT_GE(last.size(), 8u);
+  EXPECT_EQ(last.substr(last.size() - 8), " stopped") << last;
+  EXPECT_EQ(last.find("finished"), std::string::npos) << last;
+  EXPECT_NE(run.out.find("reelpack: long.mpg: stopped; nothing was written"), std::string::npos) << run.out;
 }
 
 TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
-  // Long enough that no machine finishes the job before the signal; a cheap
-  // source, since only the job's length matters.
-  const std::string input = MakeStream(dir_.HostPath("long.mpg"), "testsrc2=size=640x480:rate=30", "",
-                                       "-t 20 -c:v mpeg1video -q:v 2 -f mpeg");
-  ASSERT_FALSE(input.empty());
+  ASSERT_FALSE(LongStream(dir_).empty());
   for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     SCOPED_TRACE(signal);
     dir_.WriteFile("out/long.rzm2", "an earlier movie");

@@ -11,7 +11,22 @@ using reelpack::VideoPassStatus;
 namespace job_test {
 namespace {
 
-using MovieContainer = JobTest;
+class MovieContainer : public JobTest {
+ protected:
+  // A job of `frames` stub frames at numerator / denominator fps in a
+  // frame-rate mode, run to its end.
+  std::unique_ptr<reelpack::CMpegFileConv> RunAtRate(int mode, std::uint32_t numerator, std::uint32_t denominator,
+                                                     std::int32_t frames) {
+    Stub() = StubVideo{};
+    Stub().frameCount = frames;
+    Stub().rateNumerator = numerator;
+    Stub().rateDenominator = denominator;
+    auto job = Job(dir_.HostPath("clip.mpg"));
+    job->m_frameRateMode = mode;
+    job->Run();
+    return job;
+  }
+};
 
 TEST_F(MovieContainer, HeaderIndexAndRecordsOfA2997Source) {
   Stub().frameCount = 300;
@@ -70,13 +85,7 @@ TEST_F(MovieContainer, KeepsTheLastFrameOfEachGroupAndFetchesOnlyIt) {
   } cases[] = {{1, 25, 1, 7, 1}, {0, 25, 1, 301, 2}, {2, 25, 1, 20, 3}, {0, 15, 1, 9, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.frames << " frames");
-    Stub() = StubVideo{};
-    Stub().frameCount = c.frames;
-    Stub().rateNumerator = c.numerator;
-    Stub().rateDenominator = c.denominator;
-    auto job = Job(dir_.HostPath("clip.mpg"));
-    job->m_frameRateMode = c.mode;
-    job->Run();
+    const auto job = RunAtRate(c.mode, c.numerator, c.denominator, c.frames);
     ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
     const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
     const std::uint32_t frames = static_cast<std::uint32_t>(c.frames) / c.step;
@@ -91,6 +100,45 @@ TEST_F(MovieContainer, KeepsTheLastFrameOfEachGroupAndFetchesOnlyIt) {
       ASSERT_EQ(frame.height, 320u);
       EXPECT_EQ(StubFrameOfColour(frame.At(120, 160)), kept[i] % 256) << "frame " << i;
     }
+  }
+}
+
+TEST_F(MovieContainer, OutputRateOfEachMpeg1SourceRate) {
+  // The standard mode halves every MPEG-1 rate, so a 59.94 fps source gives
+  // 29.97, not about 15.
+  struct Case {
+    std::uint32_t numerator, denominator;
+    int mode;
+    std::uint32_t timeBase;  // header word 0x10
+    double outputFps;
+  } cases[] = {
+      {24000, 1001, 0, 2002, 11.988},
+      {24, 1, 0, 2, 12.0},
+      {25, 1, 0, 2, 12.5},
+      {30000, 1001, 0, 2002, 14.985},
+      {30, 1, 0, 2, 15.0},
+      {50, 1, 0, 2, 25.0},
+      {60000, 1001, 0, 2002, 29.970},
+      {60, 1, 0, 2, 30.0},
+      {24000, 1001, 2, 3003, 7.992},
+      {24, 1, 2, 3, 8.0},
+      {25, 1, 2, 3, 8.333},
+      {30000, 1001, 2, 3003, 9.990},
+      {30, 1, 2, 3, 10.0},
+      {50, 1, 2, 3, 16.667},
+      {60000, 1001, 2, 3003, 19.980},
+      {60, 1, 2, 3, 20.0},
+      {24000, 1001, 1, 1001, 23.976},
+      {60000, 1001, 1, 1001, 59.940},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " mode " << c.mode);
+    const auto job = RunAtRate(c.mode, c.numerator, c.denominator, 6);
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
+    EXPECT_EQ(Word(movie, 0x0C), c.numerator);
+    EXPECT_EQ(Word(movie, 0x10), c.timeBase);
+    EXPECT_NEAR(job->m_outputFps, c.outputFps, 0.0005);
   }
 }
 
