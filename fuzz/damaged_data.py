@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs one engine program headless on copies of the demo data, one file
 damaged at a time, and counts per kind of file how runs end: crashed (a
-signal, a sanitizer report or a non-zero status), hung (past the time limit),
-silent (the screens or the sound differ from an undamaged run and no new line
-was said), said (a new line on standard error) or unchanged.
+signal, a sanitizer report or a status other than 0 and 1), hung (past the
+time limit), silent (the screens or the sound differ from an undamaged run
+and no new line was said), said (a new line on standard error) or unchanged.
 
     fuzz/damaged_data.py --bin build-asan/bin [--program novel_ce5]
         [--variants 20] [--kinds archive,picture,...] [--seed 1] [--jobs 2]
@@ -164,7 +164,9 @@ def run_session(folder, program, inputs, until, out, timeout):
     lines = result.stdout.splitlines()
     with open(os.path.join(out, "lines.txt"), "w") as f:
         f.write(result.stdout)
-    crashed = result.returncode != 0 or any("Sanitizer" in line or "runtime error:" in line for line in lines)
+    # Status 1 is the program's own end on data it cannot go on without
+    # (a damaged picture): a failure like any other, said or not.
+    crashed = result.returncode not in (0, 1) or any("Sanitizer" in l or "runtime error:" in l for l in lines)
     return ("crashed" if crashed else "ran"), lines
 
 
