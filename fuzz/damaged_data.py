@@ -35,7 +35,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "demo"))
-from program_folder import SCREENS, make_program_folder  # noqa: E402
+from program_folder import PLUG_INS, SCREENS, make_program_folder  # noqa: E402
 from replay_script import EXIT_GRACE_MS, read_replay, screen_input  # noqa: E402
 from chained_ogg_seeds import pages, reseal  # noqa: E402
 
@@ -211,10 +211,18 @@ def main():
     state, _ = run_session(base, args.program, first, first_until, os.path.join(out, "first"), args.timeout)
     sessions = {name: script_of(number, until or args.until) for name, (number, until) in SESSIONS.items()}
 
+    def link_or_copy(source, target):
+        # The programs are linked, never copied: a copy still open for
+        # writing when another session starts its program cannot be run.
+        if os.path.basename(source) in (args.program,) + PLUG_INS:
+            os.link(source, target)
+        else:
+            shutil.copy2(source, target)
+
     def copy_of_base():
         folder = tempfile.mkdtemp(prefix="damaged.")
         shutil.rmtree(folder)
-        shutil.copytree(base, folder)
+        shutil.copytree(base, folder, copy_function=link_or_copy)
         return folder
 
     said_before = {}
