@@ -3,8 +3,10 @@
 // capture) is checked against a mix computed here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/archive/archive_reader.h"
 #include "engine/sound/sound_mixer.h"
@@ -278,6 +280,29 @@ TEST_F(MixerTest, BadSlotsNamesAndFormatsAreRefused) {
   const std::string sixty(60, 'n');
   EXPECT_EQ(mixer->Play(1, sixty.c_str(), dir.EnginePath("se.mlz"), &archive, 100, 0, 0, 1, 0), 0);
   EXPECT_EQ(Play(1, "ok"), 1);
+}
+
+// A sound that cannot be played is said once, with where it was looked for
+// and why: missing (a damaged archive directory loses names) or undecodable.
+TEST_F(MixerTest, ASoundThatCannotBePlayedIsSaidOnce) {
+  FakeSound sound;
+  sound.frames = 1000;
+  AddSound("ok.ogg", sound);
+  FakeSound undecodable = sound;
+  undecodable.channels = 0;
+  AddSound("bad.ogg", undecodable);
+  mixer->Open(22050, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Play(1, "missing"), 0);
+  EXPECT_EQ(Play(1, "missing"), 0);
+  EXPECT_EQ(Play(2, "bad"), 0);
+  EXPECT_EQ(Play(3, "ok"), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  EXPECT_NE(said.find("sound \"missing\" in \""), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be played: no file or archive entry holds it\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("sound \"bad\" in \""), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be played: it cannot be decoded\n"), std::string::npos) << said;
 }
 
 // Only the sound's own name takes the extension: a dot in the folders above it
