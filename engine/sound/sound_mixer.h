@@ -116,8 +116,8 @@ class CSoundMixer {
   std::unique_ptr<CSoundChannel> CreateChannel(std::uint32_t bytes, bool ogg);
   // Null, with why set to the reason, when the sound cannot be played.
   std::unique_ptr<CSoundChannel> LoadChannel(const char* name, const std::string& folder, CArchiveReader* archive,
-                                             int readWhole, const char** why);
-  void ReportUnplayable(const char* name, const std::string& folder, const char* why);
+                                             int readWhole, std::string* why);
+  void ReportUnplayable(const char* name, const std::string& folder, const std::string& why);
 
   HWAVEOUT device_ = nullptr;
   std::array<WAVEHDR, kBuffers> headers_{};

@@ -45,13 +45,14 @@ std::unique_ptr<CSoundChannel> CSoundMixer::CreateChannel(std::uint32_t bytes, b
 }
 
 std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const std::string& folder,
-                                                        CArchiveReader* archive, int readWhole, const char** why) {
+                                                        CArchiveReader* archive, int readWhole, std::string* why) {
   const char* extensions[2] = {".mp3", ".ogg"};
   if (oggFirst_ == 1) std::swap(extensions[0], extensions[1]);
   const bool fromArchive = !folder.empty() && folder.back() != '\\';
   void* image = nullptr;
   std::uint32_t imageBytes = 0;
   std::string path;
+  std::string file;  // the entry or file name found
   bool ogg = false;
   bool found = false;
   for (const char* extension : extensions) {
@@ -70,6 +71,7 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
     }
     if (found) {
       ogg = extension[1] == 'o';
+      file = candidate;
       break;
     }
   }
@@ -80,7 +82,7 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   if (!fromArchive && readWhole) {
     image = ReadWholeFile(path.c_str(), &imageBytes, 0);
     if (image == nullptr) {
-      *why = "it cannot be read";
+      *why = "\"" + file + "\" cannot be read";
       return nullptr;
     }
   }
@@ -107,7 +109,7 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   // Only 16-bit mono and stereo are mixed; anything else (a stream that could
   // not open has no channels) is refused.
   if (format.nChannels < 1 || format.nChannels > 2 || format.wBitsPerSample != 16) {
-    *why = format.nChannels < 1 ? "it cannot be decoded" : "only 16-bit mono and stereo sounds are mixed";
+    *why = "\"" + file + "\" " + (format.nChannels < 1 ? "cannot be decoded" : "is not a 16-bit mono or stereo sound");
     return nullptr;
   }
   channel->sourceFormat = {WAVE_FORMAT_PCM, format.nChannels, format.nSamplesPerSec, 0, 4, 16, 0};
@@ -115,10 +117,10 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   return channel;
 }
 
-void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const char* why) {
+void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {
   // Once a sound: a scene may ask for the same one on every page.
   if (!unplayable_.insert(folder + '/' + name).second) return;
-  DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why);
+  DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why.c_str());
 }
 
 int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,
@@ -126,7 +128,7 @@ int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CAr
   if (!ValidSlot(slot) || name == nullptr) return 0;
   StopChannel(slot);
   if (StrLength(name) >= kNameBytes) return 0;
-  const char* why = nullptr;
+  std::string why;
   std::unique_ptr<CSoundChannel> channel = LoadChannel(name, folder, archive, readWhole, &why);
   if (!channel) {
     ReportUnplayable(name, folder, why);

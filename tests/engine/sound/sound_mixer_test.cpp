@@ -302,7 +302,7 @@ TEST_F(MixerTest, ASoundThatCannotBePlayedIsSaidOnce) {
   EXPECT_NE(said.find("sound \"missing\" in \""), std::string::npos) << said;
   EXPECT_NE(said.find("cannot be played: no file or archive entry holds it\n"), std::string::npos) << said;
   EXPECT_NE(said.find("sound \"bad\" in \""), std::string::npos) << said;
-  EXPECT_NE(said.find("cannot be played: it cannot be decoded\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be played: \"bad.ogg\" cannot be decoded\n"), std::string::npos) << said;
 }
 
 // Only the sound's own name takes the extension: a dot in the folders above it
