@@ -43,6 +43,7 @@ ARCHIVE_HEADER = 12
 ARCHIVE_ENTRY = 48
 SHOTS = (6000, 8000, 8500, 9000, 10500, 12500, 36000, 62000, 79400)
 CAPTURE = "run.wav"
+CAPTURE_SLACK = 22050 * 4 // 10  # 100 ms of the capture's 16-bit stereo at 22,050 Hz
 KINDS = "archive,picture,script,save,system,settings,movie,mp3,ogg"
 # The replay's run and how long it goes, per session; "play" goes --until.
 SESSIONS = {"play": (1, None), "slot_load": (3, 12000), "quick_load": (2, 9000)}
@@ -170,13 +171,27 @@ def run_session(folder, program, inputs, until, out, timeout):
     return ("crashed" if crashed else "ran"), lines
 
 
+def same_capture(pa, pb):
+    """The capture of a session may end a few milliseconds early or late on a
+    busy machine: the sound is compared over the length both hold."""
+    with open(pa, "rb") as fa, open(pb, "rb") as fb:
+        a, b = fa.read(), fb.read()
+    at_a, at_b = a.find(b"data"), b.find(b"data")
+    if at_a < 0 or at_b < 0:
+        return a == b
+    a, b = a[at_a + 8:], b[at_b + 8:]
+    shorter = min(len(a), len(b))
+    return abs(len(a) - len(b)) <= CAPTURE_SLACK and a[:shorter] == b[:shorter]
+
+
 def same_outputs(a, b):
     names = ["%d.png" % t for t in SHOTS] + [CAPTURE]
     for name in names:
         pa, pb = os.path.join(a, name), os.path.join(b, name)
         if os.path.exists(pa) != os.path.exists(pb):
             return False
-        if os.path.exists(pa) and not filecmp.cmp(pa, pb, shallow=False):
+        same = same_capture if name == CAPTURE else lambda x, y: filecmp.cmp(x, y, shallow=False)
+        if os.path.exists(pa) and not same(pa, pb):
             return False
     return True
 
