@@ -154,7 +154,20 @@ void CGame::QuickSave() {
 
 void CGame::QuickLoad() {
   const std::int32_t newest = saves.newestQuick;
-  if (newest >= 0 && newest < kQuickSaveSlots) LoadGame(kFirstQuickSaveSlot + newest);
+  if (newest >= 0 && newest < kQuickSaveSlots) {
+    LoadGame(kFirstQuickSaveSlot + newest);
+    return;
+  }
+  // The listings count a damaged quick save as none: the player who asked
+  // for one is told why nothing loads.
+  if (engine_.saveFolder.empty()) return;
+  for (int n = 0; n < kQuickSaveSlots; ++n) {
+    SaveFile save;
+    if (ReadSaveSlot(engine_.saveFolder.c_str(), kFirstQuickSaveSlot + n, save) == SlotFile::Damaged) {
+      DiagnosticLine("quick load: %s is damaged; the game goes on unchanged",
+                     SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str());
+    }
+  }
 }
 
 int CGame::LoadGame(int slot) {

@@ -219,6 +219,10 @@ class CommandRun {
       Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
            std::to_string(job.m_framesWritten.load()) + " frames");
     }
+    if (job.m_damagedAt >= 0) {
+      Warn("the stream is damaged (found at byte " + std::to_string(job.m_damagedAt.load()) +
+           "): the movie or its sound lacks what it held there");
+    }
     if (job.m_repeatedRecords > 0) {
       Warn(std::to_string(job.m_repeatedRecords.load()) + " frames are stored as the frame before them");
     }

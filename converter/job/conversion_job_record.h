@@ -50,6 +50,8 @@ class CMpegFileConv : public CWinThreadMaster {
   std::atomic<std::int32_t> m_repeatedRecords{0};  // frames stored as the previous record
   // The source frame (from 1) inside which a cut input ends; 0 for a whole one.
   std::atomic<std::int32_t> m_cutInsideFrame{0};
+  // The file offset of the first damage inside the source; -1 for none.
+  std::atomic<std::int64_t> m_damagedAt{-1};
   std::atomic<std::int32_t> m_threadCount{0};  // coding threads of the run
 
   char m_inputPath[1024] = {};           // the MPEG-1 input file

@@ -80,6 +80,9 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
     frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
     job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
   }
+  // Damage inside the file loses what lies there from the pictures or the
+  // sound; the movie is still made, and the user is told.
+  job.m_damagedAt = systemStreamDamageAt(job.m_inputPath);
   const std::uint32_t numerator = handle.rateNumerator;
   const std::uint32_t denominator = handle.rateDenominator;
   // The engine cannot play a movie without a frame rate.

@@ -51,6 +51,54 @@ bool systemStreamEndsInsidePacket(const char* path) {
   }
 }
 
+namespace {
+
+constexpr std::uint32_t kPackCode = 0x1BA;
+constexpr std::uint32_t kSystemHeaderCode = 0x1BB;
+// After the pack start code: 8 bytes in MPEG-1; 9, then up to 7 stuffing
+// bytes counted in the low bits of the tenth, in MPEG-2.
+constexpr int kMpeg1PackBytes = 8;
+constexpr int kMpeg2PackBytes = 10;
+
+// Passes over n bytes; false when the data ends first.
+bool skipBytes(SYS_READER& reader, std::int64_t n, std::vector<std::uint8_t>& scratch) {
+  scratch.clear();
+  return reader.appendBytes(scratch, n) == n;
+}
+
+// Passes over what follows a pack start code; false when the data ends first.
+bool skipPackHeader(SYS_READER& reader, std::vector<std::uint8_t>& scratch) {
+  if (reader.peekBits(2) != 1) return skipBytes(reader, kMpeg1PackBytes, scratch);
+  if (!skipBytes(reader, kMpeg2PackBytes, scratch)) return false;
+  return skipBytes(reader, scratch.back() & 7, scratch);
+}
+
+}  // namespace
+
+std::int64_t systemStreamDamageAt(const char* path) {
+  const std::unique_ptr<SYS_READER> reader = readerOpen(path);
+  if (!reader || !isSystemStream(*reader)) return -1;
+  std::vector<std::uint8_t> scratch;
+  std::int64_t expected = reader->tell();
+  while (reader->nextStartCode()) {
+    const std::int64_t at = reader->tell();
+    // Every item ends where the next start code begins: bytes between them
+    // belong to nothing, and a packet's length was wrong.
+    if (at != expected) return expected;
+    const std::uint32_t code = reader->getBits(32);
+    if (code == kPackCode) {
+      if (!skipPackHeader(*reader, scratch)) return -1;
+    } else if (code >= kSystemHeaderCode) {
+      const std::uint32_t length = reader->getBits(16);
+      // A packet of no bytes ends the packets for every reader.
+      if (length == 0 && code >= kFirstPacketCode) return at;
+      if (!skipBytes(*reader, length, scratch)) return -1;  // cut short: said on its own
+    }
+    expected = reader->tell();
+  }
+  return -1;
+}
+
 int isSystemStream(SYS_READER& reader) {
   while (reader.nextStartCode()) {
     const std::uint32_t code = reader.getBits(32);

@@ -49,6 +49,13 @@ int readPacket(PES_PACKET& packet, SYS_READER& reader);
 // cut short. Reads the whole file.
 bool systemStreamEndsInsidePacket(const char* path);
 
+// The file offset of the first damage in the system stream at path: bytes
+// that belong to no pack, header or packet (a packet whose length was
+// wrong), or a packet of length 0; -1 for none, for a file that is no
+// system stream and for a cut (systemStreamEndsInsidePacket). Reads the
+// whole file.
+std::int64_t systemStreamDamageAt(const char* path);
+
 // 1 when a start code above 0x1B8 appears before 2 MiB of lower ones (the
 // reader is then back at 0); 0 otherwise.
 int isSystemStream(SYS_READER& reader);

@@ -19,6 +19,9 @@ constexpr std::uint32_t kMaxMacroblocks = 1200;
 constexpr int kSoundSlot = 0;
 // A sound track whose position has not grown by then never plays.
 constexpr std::uint32_t kSoundStartGraceMs = 1000;
+// A sound track that ends within this much of the movie's last frame ends it
+// as planned.
+constexpr std::int64_t kTrackEndSlackMs = 1000;
 
 std::uint32_t Aligned16(std::uint32_t side) { return (side + 15) / 16 * 16; }
 
@@ -60,6 +63,7 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
     moviePath = WithExtension(path, ".rzm");
     if (!FileExists(moviePath.c_str())) return 0;
   }
+  moviePath_ = moviePath;
   reader_ = std::make_unique<CMovieReadAhead>();
   if (!reader_->Open(AnsiToWideStatic(moviePath.c_str()), kReadBufferBytes)) {
     // The caller goes on without the movie; the player is told why.
@@ -133,11 +137,22 @@ int CMoviePlayer::Advance() {
   const std::int64_t old = current_;
   current_ = DueFrame();
   if (current_ != old) {
+    if (current_ < 0) ReportEarlyTrackEnd(old);
     if (current_ < 0 || current_ >= reader_->Header().frameCount) return 0;
     ShowFrame(static_cast<std::uint32_t>(current_));
   }
   Sleep(1);
   return 1;
+}
+
+void CMoviePlayer::ReportEarlyTrackEnd(std::int64_t lastFrame) const {
+  // The sound track is the clock, so a cut or damaged one ends the movie
+  // early; the last second is the slack of any track's coding.
+  const Rzm2Header& header = reader_->Header();
+  const std::int64_t slack = MovieFrameAt(header.rateNumerator, header.timeBase, kTrackEndSlackMs);
+  if (lastFrame < 0 || header.frameCount - lastFrame <= slack) return;
+  DiagnosticLine("movie: %s ends at frame %lld of %u: its sound track ended there", moviePath_.c_str(),
+                 static_cast<long long>(lastFrame + 1), header.frameCount);
 }
 
 void CMoviePlayer::ShowFrame(std::uint32_t frame) {

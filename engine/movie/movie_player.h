@@ -51,6 +51,9 @@ class CMoviePlayer {
 
  private:
   void ShowFrame(std::uint32_t frame);
+  // Says that the movie ends at lastFrame, well before its last frame,
+  // because its sound track ended.
+  void ReportEarlyTrackEnd(std::int64_t lastFrame) const;
   void Present();
   std::int64_t DueFrame();
   // The screen area of display memory at base, cut to the display's size.
@@ -60,6 +63,7 @@ class CMoviePlayer {
   void StartSoundTrack(const std::string& moviePath, int volume, int readWhole);
 
   CSoundMixer* mixer_ = nullptr;
+  std::string moviePath_;
   GXDisplayProperties display_{};
   std::unique_ptr<CMovieReadAhead> reader_;
   std::int64_t current_ = -1;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/runtime/slot_counts.h"
@@ -113,8 +114,10 @@ class CSoundMixer {
 
   // Loading (sound_mixer_play.cpp).
   std::unique_ptr<CSoundChannel> CreateChannel(std::uint32_t bytes, bool ogg);
+  // Null, with why set to the reason, when the sound cannot be played.
   std::unique_ptr<CSoundChannel> LoadChannel(const char* name, const std::string& folder, CArchiveReader* archive,
-                                             int readWhole);
+                                             int readWhole, std::string* why);
+  void ReportUnplayable(const char* name, const std::string& folder, const std::string& why);
 
   HWAVEOUT device_ = nullptr;
   std::array<WAVEHDR, kBuffers> headers_{};
@@ -130,4 +133,5 @@ class CSoundMixer {
   std::uint32_t closing_ = 0;
   std::uint32_t deviceVolume_ = 0xFFFFFFFFu;
   std::unique_ptr<std::uint8_t[]> scratch_;
+  std::set<std::string> unplayable_;  // folder and name of each sound said to be unplayable
 };

@@ -9,6 +9,7 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/sound/sound_mixer.h"
+#include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
 
 namespace {
@@ -44,20 +45,24 @@ std::unique_ptr<CSoundChannel> CSoundMixer::CreateChannel(std::uint32_t bytes, b
 }
 
 std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const std::string& folder,
-                                                        CArchiveReader* archive, int readWhole) {
+                                                        CArchiveReader* archive, int readWhole, std::string* why) {
   const char* extensions[2] = {".mp3", ".ogg"};
   if (oggFirst_ == 1) std::swap(extensions[0], extensions[1]);
   const bool fromArchive = !folder.empty() && folder.back() != '\\';
   void* image = nullptr;
   std::uint32_t imageBytes = 0;
   std::string path;
+  std::string file;  // the entry or file name found
   bool ogg = false;
   bool found = false;
   for (const char* extension : extensions) {
     const std::string candidate = WithExtension(name, extension);
     if (fromArchive) {
       // Archive entry names live in 64-byte fields.
-      if (candidate.size() >= kNameBytes || archive == nullptr) return nullptr;
+      if (candidate.size() >= kNameBytes || archive == nullptr) {
+        *why = "its name does not fit an archive entry";
+        return nullptr;
+      }
       image = archive->ReadEntry(folder.c_str(), candidate.c_str(), &imageBytes);
       found = image != nullptr;
     } else {
@@ -66,17 +71,25 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
     }
     if (found) {
       ogg = extension[1] == 'o';
+      file = candidate;
       break;
     }
   }
-  if (!found) return nullptr;
+  if (!found) {
+    *why = "no file or archive entry holds it";
+    return nullptr;
+  }
   if (!fromArchive && readWhole) {
     image = ReadWholeFile(path.c_str(), &imageBytes, 0);
-    if (image == nullptr) return nullptr;
+    if (image == nullptr) {
+      *why = "\"" + file + "\" cannot be read";
+      return nullptr;
+    }
   }
   std::unique_ptr<CSoundChannel> channel = CreateChannel(bufferBytes_, ogg);
   if (!channel) {
     if (image != nullptr) LocalFree(image);
+    *why = "there is no memory for it";
     return nullptr;
   }
   channel->sourceData = image;
@@ -95,10 +108,19 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   const WAVEFORMATEX format = ogg ? channel->ogg->GetFormat() : channel->mp3->GetFormat();
   // Only 16-bit mono and stereo are mixed; anything else (a stream that could
   // not open has no channels) is refused.
-  if (format.nChannels < 1 || format.nChannels > 2 || format.wBitsPerSample != 16) return nullptr;
+  if (format.nChannels < 1 || format.nChannels > 2 || format.wBitsPerSample != 16) {
+    *why = "\"" + file + "\" " + (format.nChannels < 1 ? "cannot be decoded" : "is not a 16-bit mono or stereo sound");
+    return nullptr;
+  }
   channel->sourceFormat = {WAVE_FORMAT_PCM, format.nChannels, format.nSamplesPerSec, 0, 4, 16, 0};
   StrCopy(channel->name, name);
   return channel;
+}
+
+void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {
+  // Once a sound: a scene may ask for the same one on every page.
+  if (!unplayable_.insert(folder + '/' + name).second) return;
+  DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why.c_str());
 }
 
 int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,
@@ -106,8 +128,12 @@ int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CAr
   if (!ValidSlot(slot) || name == nullptr) return 0;
   StopChannel(slot);
   if (StrLength(name) >= kNameBytes) return 0;
-  std::unique_ptr<CSoundChannel> channel = LoadChannel(name, folder, archive, readWhole);
-  if (!channel) return 0;
+  std::string why;
+  std::unique_ptr<CSoundChannel> channel = LoadChannel(name, folder, archive, readWhole, &why);
+  if (!channel) {
+    ReportUnplayable(name, folder, why);
+    return 0;
+  }
   channel->loop = loop ? 1 : 0;
   channel->fadePercent = 100;
   channel->fadeIn = channel->fadeOut = 0;

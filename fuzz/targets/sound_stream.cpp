@@ -49,6 +49,12 @@ void OpenAndRead(Stream& stream, const std::vector<std::uint8_t>& image, const s
 
 }  // namespace
 
+// libvorbisfile leaks what it parsed of a damaged chained stream, and most of
+// those blocks come from libvorbis, which keeps no frame pointers: only the
+// full unwinder reaches libvorbisfile, so that the leak suppression can name
+// it alone and a leak of libvorbis itself is still reported elsewhere.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   LimitAllocationsAsTheDevice();
   LoadPlugins();

@@ -254,6 +254,37 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   EXPECT_LT(cutFrame, 50);
 }
 
+// A packet whose length was damaged: shorter, the rest of it belongs to no
+// packet; 0, it ends the packets. Either way sound is lost, and the user is
+// told where the damage was found.
+TEST_F(CommandConvert, DamagedPacketLengthIsSaid) {
+  const std::string whole = SoundStream("whole.mpg", 2.0);
+  ASSERT_FALSE(whole.empty());
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(whole);
+  std::size_t audio = bytes.size() / 2;
+  while (!(bytes[audio] == 0 && bytes[audio + 1] == 0 && bytes[audio + 2] == 1 && bytes[audio + 3] == 0xC0)) ++audio;
+  const std::size_t length = bytes[audio + 4] << 8 | bytes[audio + 5];
+  const struct {
+    const char* name;
+    std::size_t length;
+    std::size_t foundAt;
+  } cases[] = {{"short", 5, audio + 6 + 5}, {"zero", 0, audio}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.length, length);
+    std::vector<std::uint8_t> forged = bytes;
+    forged[audio + 4] = 0;
+    forged[audio + 5] = static_cast<std::uint8_t>(c.length);
+    dir_.WriteFile(std::string(c.name) + ".mpg", forged);
+    const CommandResult command = RunCommand({"-q", "-o", Out(""), dir_.HostPath(std::string(c.name) + ".mpg")});
+    EXPECT_EQ(command.status, 0);
+    EXPECT_NE(command.err.find("warning: the stream is damaged (found at byte " + std::to_string(c.foundAt) +
+                               "): the movie or its sound lacks what it held there\n"),
+              std::string::npos)
+        << command.err;
+  }
+}
+
 TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
   const std::string stream = SoundStream("clip.mpg", 0.5);
   ASSERT_FALSE(stream.empty());

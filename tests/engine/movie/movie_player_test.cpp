@@ -253,13 +253,30 @@ TEST_F(SoundClockTest, AnOggTrackIsFoundToo) {
   EXPECT_TRUE(player.IsClockedBySound());
 }
 
-TEST_F(SoundClockTest, AFinishedTrackEndsTheMovie) {
-  CMoviePlayer player;
-  OpenWithTrack(player, "clip.mp3");
-  mixer.position = 400;
-  EXPECT_EQ(player.Advance(), 1);
-  mixer.position = -1;
-  EXPECT_EQ(player.Advance(), 0);
+// A track that ends well before the last frame (cut or damaged) ends the
+// movie there, which is said; one that ends in the last second is as planned.
+TEST_F(SoundClockTest, AFinishedTrackEndsTheMovieAndAnEarlyEndIsSaid) {
+  const struct {
+    std::int32_t lastPosition;
+    const char* said;
+  } cases[] = {{400, "ends at frame 7 of 100: its sound track ended there\n"}, {6000, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lastPosition);
+    CMoviePlayer player;
+    OpenWithTrack(player, "clip.mp3");
+    mixer.position = c.lastPosition;
+    EXPECT_EQ(player.Advance(), 1);
+    mixer.position = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(player.Advance(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said) {
+      EXPECT_NE(said.find("movie: "), std::string::npos) << said;
+      EXPECT_NE(said.find("clip.rzm2 " + std::string(c.said)), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
 }
 
 TEST_F(SoundClockTest, ATrackThatNeverPlaysHandsOverToTheClock) {

@@ -3,8 +3,10 @@
 // capture) is checked against a mix computed here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/archive/archive_reader.h"
 #include "engine/sound/sound_mixer.h"
@@ -257,27 +259,44 @@ TEST_F(MixerTest, StopsAndCloseNeverWaitForARefillThatCannotCome) {
   EXPECT_EQ(mixer->GetBufferBytes(), 5120u);
 }
 
-TEST_F(MixerTest, BadSlotsNamesAndFormatsAreRefused) {
+// A sound that cannot be played is refused and said once, with where it was
+// looked for and why: missing (a damaged archive directory loses names), not
+// decodable, or of a format the mixer does not take.
+TEST_F(MixerTest, BadSlotsNamesAndFormatsAreRefusedAndSaidOnce) {
   FakeSound sound;
   sound.frames = 1000;
   AddSound("ok.ogg", sound);
   FakeSound sixChannels = sound;
   sixChannels.channels = 6;
   AddSound("six.ogg", sixChannels);
+  FakeSound undecodable = sound;
+  undecodable.channels = 0;
+  AddSound("bad.ogg", undecodable);
   mixer->Open(22050, 0);
   EXPECT_EQ(Play(64, "ok"), 0);
   EXPECT_EQ(Play(-1, "ok"), 0);
   mixer->StopChannel(64);
   EXPECT_EQ(mixer->GetChannel(64), nullptr);
   EXPECT_EQ(mixer->GetPlayPosition(99), -1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Play(1, "missing"), 0);
   EXPECT_EQ(Play(1, "missing"), 0);
   EXPECT_EQ(Play(1, "six"), 0);
+  EXPECT_EQ(Play(2, "bad"), 0);
   EXPECT_EQ(Play(1, std::string(64, 'n').c_str()), 0);
   // An archive entry name with its extension must fit 64 bytes.
   CArchiveReader archive;
   const std::string sixty(60, 'n');
   EXPECT_EQ(mixer->Play(1, sixty.c_str(), dir.EnginePath("se.mlz"), &archive, 100, 0, 0, 1, 0), 0);
   EXPECT_EQ(Play(1, "ok"), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+  for (const char* line : {"sound \"missing\" in \"", "cannot be played: no file or archive entry holds it\n",
+                           "cannot be played: \"six.ogg\" is not a 16-bit mono or stereo sound\n",
+                           "cannot be played: \"bad.ogg\" cannot be decoded\n",
+                           "se.mlz\" cannot be played: its name does not fit an archive entry\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << " in " << said;
+  }
 }
 
 // Only the sound's own name takes the extension: a dot in the folders above it

@@ -272,6 +272,33 @@ TEST_F(GameSavesTest, QuickSavesGoRoundTheRingEvenWithinOneSecond) {
   EXPECT_EQ(Game().saves.newestQuick, 1);
 }
 
+// The listings count a damaged quick save as none, so a quick load finds
+// nothing to load: it says which file is damaged, and the game goes on.
+TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
+  PlayToFirstPage();
+  Game().CaptureSaveState();
+  Game().QuickSave();
+  const std::string good = *File("save501.dat");
+  dir.WriteFile("save501.dat", good.substr(0, good.size() / 2));
+  Game().LoadConfigAndBuildMenu(*app->gameApp);
+  ASSERT_EQ(Game().saves.newestQuick, -1);
+  const Bytes before = Fingerprint();
+
+  testing::internal::CaptureStderr();
+  Game().QuickLoad();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Fingerprint(), before);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  EXPECT_NE(messages.find("quick load: "), std::string::npos) << messages;
+  EXPECT_NE(messages.find("save501.dat is damaged"), std::string::npos) << messages;
+
+  // No quick save at all is nothing to say.
+  std::remove(dir.HostPath("save501.dat").c_str());
+  testing::internal::CaptureStderr();
+  Game().QuickLoad();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(GameSavesTest, WithoutAGameNothingIsSaved) {
   EXPECT_EQ(Game().SaveGame(0), 0);
   EXPECT_FALSE(File("save001.dat").has_value());
