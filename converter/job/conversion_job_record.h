@@ -73,8 +73,9 @@ class CMpegFileConv : public CWinThreadMaster {
 
   // Results, complete once m_done is 1.
   VideoPassResult m_video;
-  AudioExportResult m_audioExport;  // what the last audio pass did
-  std::string m_moviePath;          // the movie's final name
+  AudioExportResult m_audioExport;   // what the last audio pass did
+  std::string m_moviePath;           // the movie's final name
+  std::string m_movieTemporaryPath;  // where this run writes the movie before it takes its name
 };
 
 }  // namespace reelpack

@@ -191,8 +191,9 @@ void CMpegFileConv::WriteMovieFile() {
   if (!refusal.empty()) return finish(VideoPassStatus::Refused, refusal);
 
   m_moviePath = JobOutputPath(m_outputFolder, m_inputPath, ".rzm2");
+  m_movieTemporaryPath = TemporaryOutputPath(m_moviePath);
   CMovieFileWriter movie;
-  if (!movie.Create(TemporaryOutputPath(m_moviePath))) {
+  if (!movie.Create(m_movieTemporaryPath)) {
     return finish(VideoPassStatus::Refused,
                   std::string("the output folder is missing or cannot be written: ") + m_outputFolder);
   }
