@@ -56,6 +56,30 @@ TEST_F(AudioStreamTest, TakesStream0xC0OfAMuxedFile) {
   EXPECT_EQ(Demux(FixturePath("two_audio_streams.mpg")), ReadFileBytes(FixturePath("sine_stereo_44k.mp2")));
 }
 
+TEST_F(AudioStreamTest, AFurtherStreamAfterTheEndCodeContinuesTheSound) {
+  // As `cat` joins two files: the second begins with its pack header.
+  const auto first = Pattern(100, 1);
+  const auto after = Pattern(50, 2);
+  SystemStreamBuilder builder;
+  builder.PackHeader();
+  builder.Packet(0xC0, first.data(), first.size(), PacketHeader::Plain);
+  builder.EndCode();
+  builder.PackHeader();
+  builder.Packet(0xC0, after.data(), after.size(), PacketHeader::Plain);
+  builder.EndCode();
+  CMpegAudioStream stream(dir_.WriteFile("joined.mpg", builder.Bytes()).c_str());
+  std::vector<std::uint8_t> payload;
+  std::uint32_t copied = 0;
+  while (stream.Read(&payload, &copied, 1) == 0) {
+  }
+  std::vector<std::uint8_t> both = first;
+  both.insert(both.end(), after.begin(), after.end());
+  EXPECT_EQ(payload, both);
+  const std::vector<reelpack::SOUND_PART> parts = stream.SoundParts();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1].firstSoundByte, 100);
+}
+
 TEST_F(AudioStreamTest, EndCodeEndsTheStream) {
   const auto first = Pattern(100, 1);
   const auto after = Pattern(50, 2);
