@@ -8,6 +8,7 @@
 #                   picture (a time stamp offset)
 # mj_joined.mpg     two mpeg2enc + twolame + mplex streams, 176x144 at 25 fps
 # sizes_joined.mpg  a 64x48 ffmpeg stream, then an 80x64 one
+# rates_joined.mpg  a stream with 44.1 kHz sound, then one with 48 kHz sound
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -49,3 +50,9 @@ for size in 64x48 80x64; do
   ffmpeg "${quiet[@]}" -f lavfi -i "testsrc=size=$size:rate=25" -frames:v 12 -c:v mpeg1video -f mpeg "$work/s$size.mpg"
 done
 cat "$work/s64x48.mpg" "$work/s80x64.mpg" >"$out/sizes_joined.mpg"
+
+for rate in 44100 48000; do
+  ffmpeg "${quiet[@]}" -f lavfi -i "testsrc=size=64x48:rate=25" -f lavfi -i "sine=sample_rate=$rate" -t 1 \
+    -c:v mpeg1video -c:a mp2 -b:a 128k -f mpeg "$work/r$rate.mpg"
+done
+cat "$work/r44100.mpg" "$work/r48000.mpg" >"$out/rates_joined.mpg"

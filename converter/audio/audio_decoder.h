@@ -47,6 +47,10 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::vector<SOUND_PART> SoundParts() const { return m_stream->SoundParts(); }
   // Mode 1: the sound stream's bytes before the next frame to decode.
   std::size_t ConsumedBytes() const { return m_consumed; }
+  // Mode 1: the header of the next frame to decode; false when none follows.
+  bool NextFrameHeader(MpegAudioHeader* header) const {
+    return FindLayer2Header(m_buffer.data(), m_buffer.size(), m_consumed, header) != m_buffer.size();
+  }
   // What the sound is when the first buffer fill shows a stream this decoder
   // cannot read (then nothing is decoded); empty otherwise.
   const std::string& UnreadableKind() const { return m_unreadableKind; }

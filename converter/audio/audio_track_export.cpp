@@ -14,7 +14,7 @@
 namespace reelpack {
 namespace {
 
-enum class Decoded { Whole, Stopped, OutOfMemory };
+enum class Decoded { Whole, Stopped, OutOfMemory, JoinedRatesDiffer };
 
 // A lead past this is taken for a damaged stamp and left out.
 constexpr std::int64_t kMaxSoundLeadTicks = 60 * kSystemClockTicksPerSecond;
@@ -48,17 +48,26 @@ class CTrackPlacement {
  public:
   explicit CTrackPlacement(const CMpegAudioDecoder& decoder) : parts_(decoder.SoundParts()) {}
 
-  // Before each frame is decoded; false when memory runs out.
-  bool PlaceNextFrame(const CMpegAudioDecoder& decoder, CWaveImageBuffer* image) {
+  // Before each frame is decoded. A joined stream whose sound has another
+  // sampling rate than the first one's cannot join the track: *rates says
+  // which.
+  Decoded PlaceNextFrame(const CMpegAudioDecoder& decoder, CWaveImageBuffer* image, std::string* rates) {
     while (next_ < parts_.size() &&
            parts_[next_].firstSoundByte <= static_cast<std::int64_t>(decoder.ConsumedBytes())) {
-      const std::optional<std::int64_t> start = PartStartBytes(parts_[next_++], decoder.Format());
+      const WAVEFORMATEX& format = decoder.Format();
+      MpegAudioHeader header;
+      if (next_ > 0 && decoder.NextFrameHeader(&header) &&
+          static_cast<DWORD>(header.sampleRate) != format.nSamplesPerSec) {
+        *rates = std::to_string(format.nSamplesPerSec) + " Hz, then " + std::to_string(header.sampleRate) + " Hz";
+        return Decoded::JoinedRatesDiffer;
+      }
+      const std::optional<std::int64_t> start = PartStartBytes(parts_[next_++], format);
       if (!start) continue;
       const std::int64_t missing = *start - static_cast<std::int64_t>(image->PcmBytes());
       toDrop_ = std::max<std::int64_t>(-missing, 0);
-      if (!AppendSilence(image, missing)) return false;
+      if (!AppendSilence(image, missing)) return Decoded::OutOfMemory;
     }
-    return true;
+    return Decoded::Whole;
   }
   // Appends a decoded frame less what is to be dropped.
   bool Append(const std::vector<std::uint8_t>& frame, CWaveImageBuffer* image) {
@@ -74,18 +83,20 @@ class CTrackPlacement {
 };
 
 // The whole sound track as a WAVE image, decoded frame by frame.
-// *unreadableKind gets what the sound is when the decoder cannot read it.
+// *soundKind gets what the sound is when the decoder cannot read it, or how
+// the rates of joined streams differ.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    std::string* unreadableKind, const StopCheck& stop) {
+                    std::string* soundKind, const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
-  *unreadableKind = decoder.UnreadableKind();
+  *soundKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
   CTrackPlacement placement(decoder);
   std::vector<std::uint8_t> frame;
   frame.reserve(kLayer2FramePcmBytes);
   for (int ended = 0; !ended;) {
     if (StopRequested(stop)) return Decoded::Stopped;
-    if (!placement.PlaceNextFrame(decoder, image->get())) return Decoded::OutOfMemory;
+    const Decoded placed = placement.PlaceNextFrame(decoder, image->get(), soundKind);
+    if (placed != Decoded::Whole) return placed;
     frame.clear();
     ended = decoder.DecodeFrames(&frame, 1);
     if (!placement.Append(frame, image->get())) return Decoded::OutOfMemory;
@@ -98,6 +109,8 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
   switch (result.status) {
     case AudioExportStatus::Written: return "sound track written: " + result.trackPath;
     case AudioExportStatus::NoSound: return "the source has no sound: no sound track";
+    case AudioExportStatus::JoinedRatesDiffer:
+      return "the joined streams' sound differs (" + result.soundKind + "): no sound track";
     case AudioExportStatus::Unreadable:
       return "the sound is " + result.soundKind + ", which cannot be read (only MPEG-1 Layer II): no sound track";
     case AudioExportStatus::LibraryMissing:
@@ -132,9 +145,11 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
   const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, stop);
-  if (decoded != Decoded::Whole) {
-    result->status = decoded == Decoded::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
-    return;
+  switch (decoded) {
+    case Decoded::Whole: break;
+    case Decoded::Stopped: result->status = AudioExportStatus::Stopped; return;
+    case Decoded::OutOfMemory: result->status = AudioExportStatus::EncoderFailed; return;
+    case Decoded::JoinedRatesDiffer: result->status = AudioExportStatus::JoinedRatesDiffer; return;
   }
   if (!result->soundKind.empty()) {
     result->status = AudioExportStatus::Unreadable;

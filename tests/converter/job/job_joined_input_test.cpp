@@ -79,5 +79,17 @@ TEST_F(JobJoinedInput, StreamsOfDifferentPictureSizesAreRefusedWithWhatDiffers) 
   EXPECT_TRUE(OutNames().empty());
 }
 
+// Picture and sound agree by their time stamps only at one rate: the movie
+// is written, the track fails and says why.
+TEST_F(JobJoinedInput, StreamsOfDifferentSoundRatesGiveTheMovieAndNoTrack) {
+  auto job = Job(In("rates_joined.mpg"), true);
+  job->Run();
+  ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_EQ(Word(OutBytes("rates_joined.rzm2"), 0x08), 50u / kStep);
+  EXPECT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::JoinedRatesDiffer);
+  EXPECT_EQ(job->m_audioExport.text, "the joined streams' sound differs (44100 Hz, then 48000 Hz): no sound track");
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"rates_joined.rzm2"});
+}
+
 }  // namespace
 }  // namespace job_test
