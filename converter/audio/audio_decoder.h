@@ -41,9 +41,16 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // About the PCM bytes the buffered stream gives (the whole stream in mode
   // 1), from the first frame's length: room to reserve. 0 before a frame.
   std::size_t PcmBytesEstimate() const;
-  // Ticks (90 kHz) from the source's first picture shown to its first
-  // sound, once the stream read so far tells (the whole stream in mode 1).
-  std::optional<std::int64_t> SoundLead() const { return m_stream->SoundLead(); }
+  // The source's streams joined end to end and where the sound of each
+  // belongs, as far as the stream read so far tells (the whole stream in
+  // mode 1).
+  std::vector<SOUND_PART> SoundParts() const { return m_stream->SoundParts(); }
+  // Mode 1: the sound stream's bytes before the next frame to decode.
+  std::size_t ConsumedBytes() const { return m_consumed; }
+  // Mode 1: the header of the next frame to decode; false when none follows.
+  bool NextFrameHeader(MpegAudioHeader* header) const {
+    return FindLayer2Header(m_buffer.data(), m_buffer.size(), m_consumed, header) != m_buffer.size();
+  }
   // What the sound is when the first buffer fill shows a stream this decoder
   // cannot read (then nothing is decoded); empty otherwise.
   const std::string& UnreadableKind() const { return m_unreadableKind; }

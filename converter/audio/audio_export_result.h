@@ -10,6 +10,7 @@ enum class AudioExportStatus {
   Written,               // the track is written
   NoSound,               // the source has no sound stream: no track
   Unreadable,            // the sound stream is of a kind the decoder cannot read
+  JoinedRatesDiffer,     // streams joined end to end carry sound of different sampling rates
   LibraryMissing,        // the MP3 encoder module is missing or incomplete
   ConfigurationRefused,  // the encoder (or the encoder choice) refused the settings
   ConversionRefused,     // the rate or channel conversion could not be made
@@ -26,7 +27,7 @@ struct AudioExportResult {
   std::string trackPath;        // the track written, or the one that was not
   std::string temporaryPath;    // where a track left for the caller to commit lies
   std::string text;             // one line for the user
-  std::string soundKind;        // what an unreadable sound stream is
+  std::string soundKind;        // what an unreadable sound stream is, or how joined streams' rates differ
   std::uint32_t kbps = 0;       // the MP3 bit rate the frames carry
   bool bitRateChanged = false;  // the asked MP3 bit rate cannot be carried at the rate
   bool cut = false;             // the track was longer than a WAVE image holds

@@ -21,6 +21,8 @@ int CMpegAudioStream::Open(const char* path) {
   if (FileSize(path) < 0) return 0;
   m_reader = std::make_unique<SYS_READER>(fileSourceOpen(path));
   m_ended = 0;
+  m_delivered = 0;
+  m_parts = CSoundParts();
   return 1;
 }
 
@@ -50,13 +52,16 @@ void CMpegAudioStream::NextPacket() {
       case SystemItem::StartCode:
         // A sequence header outside any packet ends this read with nothing.
         if (code == kSequenceHeaderCode) return;
-        if (code == kSystemEndCode) {
+        // A further stream joined end to end may follow an end code, from
+        // its pack header on; anything else ends the sound there.
+        if (code == kSystemEndCode && !(m_reader->nextStartCode() && m_reader->peekBits(32) == kPackStartCode)) {
           m_ended = 1;
           return;
         }
+        m_parts.TakeStartCode(code, *m_reader, m_delivered);
         break;
       case SystemItem::Packet:
-        m_startProbe.Take(packet);
+        m_parts.TakePacket(packet);
         if (packet.streamId == kAudioStream0) {
           TakePayload(packet);
           return;
@@ -77,6 +82,7 @@ void CMpegAudioStream::TakePayload(const PES_PACKET& packet) {
   const auto begin = packet.data.begin() + payload.offset;
   m_destination->insert(m_destination->end(), begin, begin + payload.length);
   m_copied += static_cast<std::uint32_t>(payload.length);
+  m_delivered += payload.length;
 }
 
 }  // namespace reelpack

@@ -1,15 +1,15 @@
 // Demultiplexes audio stream 0xC0 of an MPEG-1 system stream: walks the
 // stream's start codes and packets through the system stream reader and
-// hands out the payload of the 0xC0 packets only.
+// hands out the payload of the 0xC0 packets only, on through further
+// streams joined end to end.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "converter/mpeg/mpeg_system_stream.h"
-#include "converter/mpeg/stream_start_probe.h"
+#include "converter/mpeg/sound_parts.h"
 
 namespace reelpack {
 
@@ -26,12 +26,12 @@ class CMpegAudioStream {
   // to destination; *copied gets the bytes appended. 1 once the stream has
   // ended (before a packet), else 0.
   int Read(std::vector<std::uint8_t>* destination, std::uint32_t* copied, int count);
-  // After the end code, or once the whole file has been consumed.
+  // After an end code nothing further follows, or once the whole file has
+  // been consumed.
   int IsEnded() const;
   void Close();
-  // Ticks from the first picture shown to the first sound, once the packets
-  // read so far tell.
-  std::optional<std::int64_t> SoundLead() const { return m_startProbe.SoundLead(); }
+  // The joined streams met so far and where their sound belongs.
+  std::vector<SOUND_PART> SoundParts() const { return m_parts.Parts(); }
 
  private:
   void NextPacket();
@@ -40,8 +40,9 @@ class CMpegAudioStream {
   std::int32_t m_ended = 1;
   std::vector<std::uint8_t>* m_destination = nullptr;
   std::uint32_t m_copied = 0;
+  std::int64_t m_delivered = 0;  // payload bytes handed out since Open
   std::unique_ptr<SYS_READER> m_reader;
-  CStreamStartProbe m_startProbe;
+  CSoundParts m_parts;
 };
 
 }  // namespace reelpack

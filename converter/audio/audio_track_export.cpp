@@ -14,22 +14,11 @@
 namespace reelpack {
 namespace {
 
-enum class Decoded { Whole, Stopped, OutOfMemory };
+enum class Decoded { Whole, Stopped, OutOfMemory, JoinedRatesDiffer };
 
 // A lead past this is taken for a damaged stamp and left out.
 constexpr std::int64_t kMaxSoundLeadTicks = 60 * kSystemClockTicksPerSecond;
 constexpr std::size_t kSilenceBlockBytes = 65536;
-
-// PCM bytes the track gains at its start (silence) or loses (negative) so
-// that it starts where the source's sound starts against its first picture.
-std::int64_t SoundLeadBytes(const CMpegAudioDecoder& decoder) {
-  const std::optional<std::int64_t> lead = decoder.SoundLead();
-  const WAVEFORMATEX& format = decoder.Format();
-  if (!lead || format.nChannels == 0 || *lead > kMaxSoundLeadTicks || *lead < -kMaxSoundLeadTicks) return 0;
-  const std::int64_t samples = (*lead * format.nSamplesPerSec + (*lead < 0 ? -1 : 1) * kSystemClockTicksPerSecond / 2) /
-                               kSystemClockTicksPerSecond;
-  return samples * format.nBlockAlign;
-}
 
 bool AppendSilence(CWaveImageBuffer* image, std::int64_t bytes) {
   const std::vector<std::uint8_t> silence(kSilenceBlockBytes, 0);
@@ -40,25 +29,77 @@ bool AppendSilence(CWaveImageBuffer* image, std::int64_t bytes) {
   return true;
 }
 
+// Where in the track (PCM bytes, negative before its start) a joined
+// stream's sound starts: after the pictures of the streams before it, as far
+// from its own first picture as in the source. Nothing when unknown.
+std::optional<std::int64_t> PartStartBytes(const SOUND_PART& part, const WAVEFORMATEX& format) {
+  const std::optional<std::int64_t> lead = part.lead;
+  if (!lead || format.nChannels == 0 || *lead > kMaxSoundLeadTicks || *lead < -kMaxSoundLeadTicks) return {};
+  const std::int64_t ticks = part.picturesTicks + *lead;
+  const std::int64_t samples = (ticks * format.nSamplesPerSec + (ticks < 0 ? -1 : 1) * kSystemClockTicksPerSecond / 2) /
+                               kSystemClockTicksPerSecond;
+  return samples * format.nBlockAlign;
+}
+
+// Places the sound of each joined stream where it belongs: silence fills
+// the track up to its start, or the head of its sound is dropped when the
+// track already reaches past it.
+class CTrackPlacement {
+ public:
+  explicit CTrackPlacement(const CMpegAudioDecoder& decoder) : parts_(decoder.SoundParts()) {}
+
+  // Before each frame is decoded. A joined stream whose sound has another
+  // sampling rate than the first one's cannot join the track: *rates says
+  // which.
+  Decoded PlaceNextFrame(const CMpegAudioDecoder& decoder, CWaveImageBuffer* image, std::string* rates) {
+    while (next_ < parts_.size() &&
+           parts_[next_].firstSoundByte <= static_cast<std::int64_t>(decoder.ConsumedBytes())) {
+      const WAVEFORMATEX& format = decoder.Format();
+      MpegAudioHeader header;
+      if (next_ > 0 && decoder.NextFrameHeader(&header) &&
+          static_cast<DWORD>(header.sampleRate) != format.nSamplesPerSec) {
+        *rates = std::to_string(format.nSamplesPerSec) + " Hz, then " + std::to_string(header.sampleRate) + " Hz";
+        return Decoded::JoinedRatesDiffer;
+      }
+      const std::optional<std::int64_t> start = PartStartBytes(parts_[next_++], format);
+      if (!start) continue;
+      const std::int64_t missing = *start - static_cast<std::int64_t>(image->PcmBytes());
+      toDrop_ = std::max<std::int64_t>(-missing, 0);
+      if (!AppendSilence(image, missing)) return Decoded::OutOfMemory;
+    }
+    return Decoded::Whole;
+  }
+  // Appends a decoded frame less what is to be dropped.
+  bool Append(const std::vector<std::uint8_t>& frame, CWaveImageBuffer* image) {
+    const auto dropped = static_cast<std::size_t>(std::min<std::int64_t>(toDrop_, frame.size()));
+    toDrop_ -= static_cast<std::int64_t>(dropped);
+    return image->Append(frame.data() + dropped, frame.size() - dropped);
+  }
+
+ private:
+  std::vector<SOUND_PART> parts_;
+  std::size_t next_ = 0;
+  std::int64_t toDrop_ = 0;  // PCM bytes of decoded sound still to be left out
+};
+
 // The whole sound track as a WAVE image, decoded frame by frame.
-// *unreadableKind gets what the sound is when the decoder cannot read it.
+// *soundKind gets what the sound is when the decoder cannot read it, or how
+// the rates of joined streams differ.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    std::string* unreadableKind, const StopCheck& stop) {
+                    std::string* soundKind, const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
-  *unreadableKind = decoder.UnreadableKind();
+  *soundKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
-  const std::int64_t leadBytes = SoundLeadBytes(decoder);
-  if (!AppendSilence(image->get(), leadBytes)) return Decoded::OutOfMemory;
-  auto trim = static_cast<std::size_t>(std::max<std::int64_t>(-leadBytes, 0));
+  CTrackPlacement placement(decoder);
   std::vector<std::uint8_t> frame;
   frame.reserve(kLayer2FramePcmBytes);
   for (int ended = 0; !ended;) {
     if (StopRequested(stop)) return Decoded::Stopped;
+    const Decoded placed = placement.PlaceNextFrame(decoder, image->get(), soundKind);
+    if (placed != Decoded::Whole) return placed;
     frame.clear();
     ended = decoder.DecodeFrames(&frame, 1);
-    const std::size_t dropped = std::min(trim, frame.size());
-    trim -= dropped;
-    if (!(*image)->Append(frame.data() + dropped, frame.size() - dropped)) return Decoded::OutOfMemory;
+    if (!placement.Append(frame, image->get())) return Decoded::OutOfMemory;
   }
   *format = decoder.Format();
   return Decoded::Whole;
@@ -68,6 +109,8 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
   switch (result.status) {
     case AudioExportStatus::Written: return "sound track written: " + result.trackPath;
     case AudioExportStatus::NoSound: return "the source has no sound: no sound track";
+    case AudioExportStatus::JoinedRatesDiffer:
+      return "the joined streams' sound differs (" + result.soundKind + "): no sound track";
     case AudioExportStatus::Unreadable:
       return "the sound is " + result.soundKind + ", which cannot be read (only MPEG-1 Layer II): no sound track";
     case AudioExportStatus::LibraryMissing:
@@ -102,9 +145,11 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
   const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, stop);
-  if (decoded != Decoded::Whole) {
-    result->status = decoded == Decoded::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
-    return;
+  switch (decoded) {
+    case Decoded::Whole: break;
+    case Decoded::Stopped: result->status = AudioExportStatus::Stopped; return;
+    case Decoded::OutOfMemory: result->status = AudioExportStatus::EncoderFailed; return;
+    case Decoded::JoinedRatesDiffer: result->status = AudioExportStatus::JoinedRatesDiffer; return;
   }
   if (!result->soundKind.empty()) {
     result->status = AudioExportStatus::Unreadable;

@@ -79,6 +79,7 @@ class CMpegFileConv : public CWinThreadMaster {
   AudioExportResult m_audioExport;   // what the last audio pass did
   FrameQualityRange m_qualityRange;  // the qualities the frames were coded at
   std::string m_moviePath;           // the movie's final name
+  std::string m_movieTemporaryPath;  // where this run writes the movie before it takes its name
 };
 
 }  // namespace reelpack

@@ -105,7 +105,7 @@ void CommitOutputs(CMpegFileConv& job) {
     track.text = "the sound track could not be written: " + track.trackPath;
   }
   track.temporaryPath.clear();
-  if (!RenameFile(TemporaryOutputPath(job.m_moviePath), job.m_moviePath)) {
+  if (!RenameFile(job.m_movieTemporaryPath, job.m_moviePath)) {
     if (track.status == AudioExportStatus::Written) RemoveFile(track.trackPath);
     earlier.PutBack();
     job.m_video = {VideoPassStatus::WriteFailed, movieFailed};
@@ -165,6 +165,7 @@ std::int32_t CMpegFileConv::Run() {
   m_qualityRange.baseQuality = m_baseQuality;
   m_phaseReached = JobPhase::Waiting;
   m_moviePath.clear();
+  m_movieTemporaryPath.clear();
   try {
     ConvertAndCommit(*this, threads);
   } catch (const CExKilledByCtrl&) {
@@ -176,7 +177,7 @@ std::int32_t CMpegFileConv::Run() {
   }
   if (m_video.status != VideoPassStatus::Written) {
     // Earlier files of these names stay as they were.
-    if (!m_moviePath.empty()) RemoveFile(TemporaryOutputPath(m_moviePath));
+    RemoveFile(m_movieTemporaryPath);
     RemoveFile(m_audioExport.temporaryPath);
   }
   m_phase = JobPhase::Finished;

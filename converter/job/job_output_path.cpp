@@ -1,5 +1,10 @@
 #include "converter/job/job_output_path.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
 #include "common/sjis_string.h"
 
 namespace reelpack {
@@ -29,7 +34,14 @@ std::string JobOutputPath(const char* outputFolder, const char* inputPath, const
   return path + extension;
 }
 
-std::string TemporaryOutputPath(const std::string& finalPath) { return finalPath + ".tmp"; }
+std::string TemporaryOutputPath(const std::string& finalPath) {
+  // A random word tells processes apart, a count the calls within one.
+  static const std::uint32_t process = std::random_device{}();
+  static std::atomic<std::uint32_t> calls{0};
+  char tag[32];
+  std::snprintf(tag, sizeof tag, ".%08x-%u.tmp", static_cast<unsigned>(process), static_cast<unsigned>(++calls));
+  return finalPath + tag;
+}
 
 std::string AsideOutputPath(const std::string& finalPath) { return finalPath + ".old"; }
 

@@ -12,8 +12,9 @@ namespace reelpack {
 std::string JobOutputPath(const char* outputFolder, const char* inputPath, const char* extension);
 
 // Where an output is written before it takes its final name: beside it, so
-// the rename stays on one file system, and always the same name, so a
-// conversion cut off by a kill leaves a file the next one replaces.
+// the rename stays on one file system, and a new name at every call
+// ("<final>.<tag>.tmp"), so runs writing the same output at once never share
+// one. The caller keeps the name it was given.
 std::string TemporaryOutputPath(const std::string& finalPath);
 
 // Where an earlier output waits while a job puts its new outputs in place,

@@ -16,7 +16,6 @@
 #include "converter/job/movie_file_writer.h"
 #include "converter/job/movie_frame_coding.h"
 #include "converter/mpeg/mpeg_headers.h"
-#include "converter/mpeg/mpeg_system_stream.h"
 
 namespace reelpack {
 namespace {
@@ -47,6 +46,32 @@ using SourceHandle = std::unique_ptr<MPEG_VIDEO_HANDLE, HandleCloser>;
 
 std::string WriteFailedText(const CMpegFileConv& job) { return "the movie could not be written: " + job.m_moviePath; }
 
+std::string FormatRate(std::int32_t frameRateCode) {
+  const MpegFrameRate rate = mpegFrameRate(frameRateCode);
+  if (rate.numerator == 0) return "code " + std::to_string(frameRateCode);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g fps", static_cast<double>(rate.numerator) / rate.denominator);
+  return text;
+}
+
+// Streams joined end to end convert as one only when their pictures agree.
+std::string JoinedStreamsDifferText(const MPEG_VIDEO_HANDLE& handle) {
+  const MPEG_PICTURE_FORMAT& later = handle.differingFormat;
+  std::string what;
+  if (later.width != handle.width || later.height != handle.height) {
+    what = "picture size " + std::to_string(handle.width) + "x" + std::to_string(handle.height) + ", then " +
+           std::to_string(later.width) + "x" + std::to_string(later.height);
+  } else if (later.frameRateCode != handle.frameRateCode) {
+    what = "frame rate " + FormatRate(handle.frameRateCode) + ", then " + FormatRate(later.frameRateCode);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "pixel aspect %.4g, then %.4g", handle.pixelAspect, later.pixelAspect);
+    what = text;
+  }
+  return "the input joins streams that differ (stream " + std::to_string(handle.differingStream) + ": " + what +
+         "); only streams that agree convert as one";
+}
+
 // What the source allows: the movie's frames, the source frames each one
 // stands for, its rate and size, and its header.
 struct MoviePlan {
@@ -66,6 +91,7 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   if (handle.frameRateCode < 1 || handle.frameRateCode > kLastMpeg1FrameRateCode) {
     return "frame-rate code " + std::to_string(handle.frameRateCode) + " is not an MPEG-1 rate";
   }
+  if (handle.differingStream > 0) return JoinedStreamsDifferText(handle);
   const std::int64_t inputBytes = FileSize(job.m_inputPath);
   // Every frame is a coded picture, at least its header and one slice: a
   // count beyond what the file can hold comes from a damaged time code.
@@ -75,8 +101,7 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   std::uint32_t frames = static_cast<std::uint32_t>(handle.frameCount);
   // A cut file ends inside a picture: the movie keeps the whole frames shown
   // before the first incomplete one, and the user is told.
-  if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount &&
-      systemStreamEndsInsidePacket(job.m_inputPath)) {
+  if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount) {
     frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
     job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
   }
@@ -203,8 +228,9 @@ void CMpegFileConv::WriteMovieFile() {
   if (!refusal.empty()) return finish(VideoPassStatus::Refused, refusal);
 
   m_moviePath = JobOutputPath(m_outputFolder, m_inputPath, ".rzm2");
+  m_movieTemporaryPath = TemporaryOutputPath(m_moviePath);
   CMovieFileWriter movie;
-  if (!movie.Create(TemporaryOutputPath(m_moviePath))) {
+  if (!movie.Create(m_movieTemporaryPath)) {
     return finish(VideoPassStatus::Refused,
                   std::string("the output folder is missing or cannot be written: ") + m_outputFolder);
   }

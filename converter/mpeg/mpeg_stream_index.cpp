@@ -1,6 +1,8 @@
 #include "converter/mpeg/mpeg_stream_index.h"
 
+#include <algorithm>
 #include <bitset>
+#include <iterator>
 #include <new>
 
 namespace reelpack {
@@ -56,6 +58,12 @@ int fail(MPEG_GOP_ENTRY& entry) {
   return 0;
 }
 
+// Whether a further stream joins between two positions.
+bool joinBetween(const MPEG_STREAM_INDEX& index, std::int64_t from, std::int64_t to) {
+  return std::any_of(index.joins.begin(), index.joins.end(),
+                     [&](std::int64_t join) { return from < join && join < to; });
+}
+
 }  // namespace
 
 MPEG_STREAM_INDEX* indexCreate(MPEG_BIT_STREAM& stream, const MPEG_SEQUENCE_HEADER& sequence,
@@ -88,6 +96,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   MPEG_BIT_STREAM& stream = *index.stream;
   entry = {};
   index.lastScanReachedEnd = false;
+  index.nextGopPosition = -1;
 
   // Find the GOP; a sequence header right before it is where decoding starts.
   std::int64_t sequencePosition = -1;
@@ -120,17 +129,24 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   std::bitset<1024> wholeInGop;
   int pendingReference = -1;
   bool inNextGop = false;
+  std::int64_t nextGopHeader = -1;
+  std::int64_t sequenceAfterPicture = -1;
   while (state < 5) {
     if (!bitsNextStartCode(stream)) {
       ended = true;
       break;
     }
+    const std::int64_t at = bitsTell(stream);
     const std::uint32_t code = bitsGet(stream, 32);
+    if (code == kSequenceHeaderCode) sequenceAfterPicture = at;
+    if (code == kPictureStartCode) sequenceAfterPicture = -1;
     if (code == kGroupStartCode) {
       if (state == 4) {
         state = 5;
         break;
       }
+      nextGopHeader = at;
+      index.nextGopPosition = sequenceAfterPicture >= 0 ? sequenceAfterPicture : at;
       parseGopHeader(stream, next);
       if (state == 0) return fail(entry);  // a GOP without pictures
       wholeInGop.reset();
@@ -190,7 +206,8 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   // Every picture whose header is in the stream counts, also at the end of
   // a stream without an end code: the decoder conceals what a cut picture
   // lacks.
-  if (state == 5 && timeCodeToFrame(next.timeCode, fps) - firstByTimeCode != k[1] + k[2] + k[0]) {
+  if (state == 5 && !joinBetween(index, gopPosition, nextGopHeader) &&
+      timeCodeToFrame(next.timeCode, fps) - firstByTimeCode != k[1] + k[2] + k[0]) {
     return fail(entry);
   }
   const int count = k[4] + k[2] + k[0];
@@ -235,6 +252,39 @@ int findLastGop(MPEG_BIT_STREAM& stream) {
   return whole ? 0 : 1;
 }
 
+namespace {
+
+// Scans the GOPs of joined streams in order into the table, numbering their
+// frames by the counts before them; the total, or -1.
+int countFramesInOrder(MPEG_STREAM_INDEX& index) {
+  MPEG_BIT_STREAM& stream = *index.stream;
+  index.gops.clear();
+  int total = 0;
+  std::int64_t position = 0;
+  for (;;) {
+    bitsSeek(stream, position, 0);
+    index.wholeFramesIfCut = -1;
+    MPEG_GOP_ENTRY entry;
+    if (!scanGop(index, entry)) {
+      // A GOP the stream cuts before its first picture ends the table.
+      if (index.lastScanReachedEnd && !index.gops.empty()) break;
+      return -1;
+    }
+    const int shift = total - entry.firstFrame;
+    entry.firstFrame = total;
+    if (index.wholeFramesIfCut >= 0) index.wholeFramesIfCut += shift;
+    index.gops.push_back(entry);
+    total += entry.count;
+    // A scan that ran to the end may still have met a later GOP header (its
+    // I picture only counted as the next GOP's start).
+    if (index.nextGopPosition <= position) break;
+    position = index.nextGopPosition;
+  }
+  return total;
+}
+
+}  // namespace
+
 int countFrames(MPEG_STREAM_INDEX& index) {
   MPEG_BIT_STREAM& stream = *index.stream;
   bitsSeek(stream, 0, 0);
@@ -242,6 +292,7 @@ int countFrames(MPEG_STREAM_INDEX& index) {
   MPEG_GOP_ENTRY entry;
   if (!scanGop(index, entry)) return -1;
   index.frameOffset = entry.firstFrame;
+  if (!index.joins.empty()) return countFramesInOrder(index);
   // Even when that scan ran to the end, the stream may hold a later GOP
   // header (its I picture only counted as the next GOP's start).
 
@@ -272,6 +323,15 @@ int countFrames(MPEG_STREAM_INDEX& index) {
 }
 
 MPEG_GOP_ENTRY* seekByFrame(MPEG_GOP_ENTRY* entry, MPEG_STREAM_INDEX* index, int frame) {
+  if (!index->gops.empty()) {
+    const auto after = std::upper_bound(index->gops.begin(), index->gops.end(), frame,
+                                        [](int wanted, const MPEG_GOP_ENTRY& gop) { return wanted < gop.firstFrame; });
+    *entry = {};
+    if (after != index->gops.begin() && frame < std::prev(after)->firstFrame + std::prev(after)->count) {
+      *entry = *std::prev(after);
+    }
+    return entry;
+  }
   MPEG_BIT_STREAM& stream = *index->stream;
   std::int64_t low = 0;
   std::int64_t high = stream.streamEnd;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "converter/mpeg/mpeg_bit_reader.h"
 #include "converter/mpeg/mpeg_headers.h"
@@ -30,6 +31,14 @@ struct MPEG_STREAM_INDEX {
   // last picture leaves incomplete (that picture, or one never coded), from
   // the last scan that reached the end; -1 before one has.
   int wholeFramesIfCut = -1;
+  // Where the next GOP after the last scan's starts (its sequence header
+  // when one comes right before it); -1 when the scan met none.
+  std::int64_t nextGopPosition = -1;
+  // File offsets where further streams joined end to end begin. Each
+  // restarts its time codes, so across one they are not compared, and
+  // frames are numbered by counting them: the GOPs, in order, are the table.
+  std::vector<std::int64_t> joins;
+  std::vector<MPEG_GOP_ENTRY> gops;
 };
 
 // Frame rate from the sequence header (with its extension's multipliers).
@@ -44,7 +53,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry);
 // Fills the entry of the GOP holding the display-order frame, or zeros.
 MPEG_GOP_ENTRY* seekByFrame(MPEG_GOP_ENTRY* entry, MPEG_STREAM_INDEX* index, int frame);
 // Total frames, or -1 when the first GOP cannot be scanned or the index does
-// not hold together. Sets frameOffset.
+// not hold together. Sets frameOffset; with joins, fills the GOP table.
 int countFrames(MPEG_STREAM_INDEX& index);
 // Frame number of a time code at ceil(rate) frames per second; drop-frame
 // time codes skip two numbers each minute except every tenth.

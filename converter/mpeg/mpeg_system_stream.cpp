@@ -9,6 +9,7 @@ namespace reelpack {
 namespace {
 
 constexpr std::uint32_t kFirstPacketCode = 0x1BC;
+constexpr std::uint32_t kSystemHeaderCode = 0x1BB;
 // Video start codes end with the group start code; anything above is a
 // system start code or a stream id.
 constexpr std::uint32_t kLastVideoStartCode = 0x1B8;
@@ -36,16 +37,45 @@ int readPacket(PES_PACKET& packet, SYS_READER& reader) {
   return item == SystemItem::Packet ? packet.packetLength : 0;
 }
 
-bool systemStreamEndsInsidePacket(const char* path) {
+bool CSystemStreamJoins::Take(std::uint32_t code, SYS_READER& reader) {
+  const bool clockStood = clockStood_;
+  clockStood_ = false;
+  if (code == kSystemHeaderCode) return clockStood;
+  if (code == kSystemEndCode) afterEndCode_ = true;
+  if (code != kPackStartCode) return false;
+  std::int64_t clock = -1;
+  // An MPEG-1 pack header: '0010', then the 33-bit clock reference in three
+  // parts, each followed by a marker bit.
+  if (reader.getBits(4) == 0x2) {
+    const std::int64_t high = reader.getBits(3);
+    reader.getBits(1);
+    const std::int64_t middle = reader.getBits(15);
+    reader.getBits(1);
+    clock = (high << 30) | (middle << 15) | reader.getBits(15);
+  }
+  const bool joined = afterEndCode_ || (clock >= 0 && clock < lastClock_);
+  clockStood_ = !joined && clock >= 0 && clock == lastClock_;
+  afterEndCode_ = false;
+  if (clock >= 0) lastClock_ = clock;
+  return joined;
+}
+
+SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
+  SYSTEM_STREAM_SURVEY survey;
   const std::unique_ptr<SYS_READER> reader = readerOpen(path);
-  if (!reader) return false;
+  if (!reader) return survey;
+  CSystemStreamJoins joins;
   PES_PACKET packet;
   std::uint32_t code = 0;
   for (;;) {
     switch (readSystemItem(*reader, &code, packet)) {
-      case SystemItem::End: return false;
-      case SystemItem::CutPacket: return true;
-      case SystemItem::StartCode:
+      case SystemItem::End: return survey;
+      case SystemItem::CutPacket: survey.endsInsidePacket = true; return survey;
+      case SystemItem::StartCode: {
+        const std::int64_t position = reader->tell() - 4;
+        if (joins.Take(code, *reader)) survey.joins.push_back(position);
+        break;
+      }
       case SystemItem::Packet: break;
     }
   }

@@ -13,6 +13,7 @@
 namespace reelpack {
 
 inline constexpr std::uint32_t kSystemEndCode = 0x1B9;
+inline constexpr std::uint32_t kPackStartCode = 0x1BA;
 
 struct PES_PACKET {
   int streamId = 0;                // the byte after 00 00 01 (0xBC to 0xFF)
@@ -45,9 +46,30 @@ SystemItem readSystemItem(SYS_READER& reader, std::uint32_t* code, PES_PACKET& p
 // packets).
 int readPacket(PES_PACKET& packet, SYS_READER& reader);
 
-// True when the data of the file at path ends inside a packet: the file was
-// cut short. Reads the whole file.
-bool systemStreamEndsInsidePacket(const char* path);
+// Tells where a further system stream joined end to end (as `cat` joins
+// files) begins: at the first pack header after an end code, at a pack
+// header whose clock reference goes back, or at the system header of a pack
+// whose clock stands where the last one's did (a stream of a single pack
+// leaves it at the next one's start).
+class CSystemStreamJoins {
+ public:
+  // Takes each start code below the packets that readSystemItem gives, with
+  // the reader just after it; true when it begins a further stream.
+  bool Take(std::uint32_t code, SYS_READER& reader);
+
+ private:
+  bool afterEndCode_ = false;
+  bool clockStood_ = false;
+  std::int64_t lastClock_ = -1;
+};
+
+// What one pass over a system stream's packs and packets finds.
+struct SYSTEM_STREAM_SURVEY {
+  std::vector<std::int64_t> joins;  // file offsets of the pack headers that begin further streams
+  bool endsInsidePacket = false;    // the data ends inside a packet: the file was cut short
+};
+// Reads the whole file; a file that cannot be read gives an empty survey.
+SYSTEM_STREAM_SURVEY surveySystemStream(const char* path);
 
 // The file offset of the first damage in the system stream at path: bytes
 // that belong to no pack, header or packet (a packet whose length was

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "converter/mpeg/mpeg_bit_reader.h"
 #include "converter/mpeg/mpeg_colour.h"
@@ -38,6 +39,9 @@ struct MPEG_DECODER_CONTEXT {
 
   const MPEG_VIDEO_KERNELS* kernels = &videoKernels();
   int frameCount = 0;
+  bool endsInsidePacket = false;
+  int differingStream = 0;
+  MPEG_PICTURE_FORMAT differingFormat{};
   int decodedPictures = 0;
   CRITICAL_SECTION lock;
   MPEG_MACROBLOCK_STATE macroblocks{};
@@ -227,6 +231,42 @@ MpegOpenResult whyNoSystemStream(const char* path) {
   return kMpegNoVideo;
 }
 
+MPEG_PICTURE_FORMAT pictureFormat(const MPEG_SEQUENCE_HEADER& sequence) {
+  return {sequence.horizontal_size, sequence.vertical_size, sequence.frame_rate_code,
+          mpegPixelAspect(sequence.aspect_ratio_information)};
+}
+
+bool sameFormat(const MPEG_PICTURE_FORMAT& a, const MPEG_PICTURE_FORMAT& b) {
+  return a.width == b.width && a.height == b.height && a.frameRateCode == b.frameRateCode &&
+         a.pixelAspect == b.pixelAspect;
+}
+
+// The sequence header that comes before the next picture.
+bool nextSequenceHeader(MPEG_BIT_STREAM& stream, MPEG_SEQUENCE_HEADER& sequence) {
+  while (bitsNextStartCode(stream)) {
+    const std::uint32_t code = bitsGet(stream, 32);
+    if (code == kSequenceHeaderCode) return parseSequenceHeader(stream, sequence);
+    if (code == kPictureStartCode) return false;
+  }
+  return false;
+}
+
+// Each joined stream's first sequence header against the first stream's.
+void compareJoinedStreams(MPEG_DECODER_CONTEXT& c) {
+  const MPEG_PICTURE_FORMAT first = pictureFormat(c.sequence);
+  const std::vector<std::int64_t>& joins = c.index->joins;
+  for (std::size_t i = 0; i < joins.size(); ++i) {
+    bitsSeek(c.stream, joins[i], 0);
+    MPEG_SEQUENCE_HEADER sequence;
+    if (!nextSequenceHeader(c.stream, sequence)) continue;
+    if (!sameFormat(pictureFormat(sequence), first)) {
+      c.differingStream = static_cast<int>(i) + 2;
+      c.differingFormat = pictureFormat(sequence);
+      return;
+    }
+  }
+}
+
 MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   *result = kMpegUnknownExtension;
   if (!mpegHasKnownExtension(path)) return nullptr;
@@ -250,12 +290,16 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   bitsSeek(c->stream, 0, 0);
   c->index = indexCreate(c->stream, c->sequence, &c->progressiveSequence, 0);
   if (c->index == nullptr) return refuse(kMpegOutOfMemory);
+  const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path);
+  c->index->joins = survey.joins;
+  c->endsInsidePacket = survey.endsInsidePacket;
   bitsSeek(c->stream, 0, 0);
   MPEG_GOP_ENTRY first;
   if (scanGop(*c->index, first) > 0) {
     c->canSeek = true;
     c->frameCount = countFrames(*c->index);
   }
+  compareJoinedStreams(*c);
   setUpSequence(*c);
   bitsSeek(c->stream, 0, 0);
   c->gop = MPEG_GOP_ENTRY{0, -1, 0};
@@ -301,7 +345,10 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   24,
                                   mpegPixelAspect(c->sequence.aspect_ratio_information),
                                   c->sequence.frame_rate_code,
-                                  c->frameCount > 0 ? index->wholeFramesIfCut : -1,
+                                  c->frameCount > 0 && c->endsInsidePacket ? index->wholeFramesIfCut : -1,
+                                  static_cast<std::int32_t>(index->joins.size()) + 1,
+                                  c->differingStream,
+                                  c->differingFormat,
                                   0,
                                   nullptr,
                                   0,

@@ -10,6 +10,14 @@ namespace reelpack {
 
 struct MPEG_DECODER_CONTEXT;
 
+// What a sequence header says of the picture.
+struct MPEG_PICTURE_FORMAT {
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t frameRateCode;
+  double pixelAspect;
+};
+
 struct MPEG_VIDEO_HANDLE {
   MPEG_DECODER_CONTEXT* context;
   // Frames in display order; -1 when the index did not hold together, 0 when
@@ -22,9 +30,15 @@ struct MPEG_VIDEO_HANDLE {
   std::int32_t bitsPerPixel;   // 24
   double pixelAspect;          // a pixel's width over its height on screen
   std::int32_t frameRateCode;  // as the sequence header has it
-  // Frames in display order a stream ending inside its last picture keeps
-  // whole; -1 when unknown.
+  // Frames in display order a file cut short (its data ends inside a
+  // packet) keeps whole; -1 when the file is whole or that is unknown.
   std::int32_t wholeFramesIfCut;
+  // Streams joined end to end in the file (as `cat` joins them): 1 for one.
+  std::int32_t joinedStreams;
+  // The first joined stream whose picture differs from the first stream's
+  // (2 for the second), or 0; then its picture.
+  std::int32_t differingStream;
+  MPEG_PICTURE_FORMAT differingFormat;
   // Set by the caller before mpegGetFrame.
   std::int32_t frameNumber;
   std::uint8_t* buffer;

@@ -23,6 +23,8 @@ class CStreamStartProbe {
   // Ticks from the first picture shown to the first sound (negative when the
   // sound starts first); nothing while either start is unknown.
   std::optional<std::int64_t> SoundLead() const;
+  // The first sequence header's frame_rate_code; 0 before one is seen.
+  int FrameRateCode() const { return frameRateCode_; }
 
  private:
   void TakeVideo(const PES_PACKET& packet, std::int64_t stamp);

@@ -35,7 +35,9 @@ class AudioExportFailureTest : public AudioExportTest {
     if (result.status != AudioExportStatus::Written) {
       EXPECT_FALSE(Exists(track)) << result.text;
     }
-    EXPECT_FALSE(Exists(track + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(OutPath(""))) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
     return result;
   }
   // The program's folder holds nothing, and the registry names no encoder.

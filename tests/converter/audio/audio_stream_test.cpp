@@ -56,25 +56,43 @@ TEST_F(AudioStreamTest, TakesStream0xC0OfAMuxedFile) {
   EXPECT_EQ(Demux(FixturePath("two_audio_streams.mpg")), ReadFileBytes(FixturePath("sine_stereo_44k.mp2")));
 }
 
-TEST_F(AudioStreamTest, EndCodeEndsTheStream) {
-  const auto first = Pattern(100, 1);
-  const auto after = Pattern(50, 2);
+// Two audio packets with an end code between them; a pack header after the
+// end code begins a further stream, as when `cat` joins two files.
+std::vector<std::uint8_t> PacketsAroundAnEndCode(const std::vector<std::uint8_t>& first,
+                                                 const std::vector<std::uint8_t>& after, bool furtherStream) {
   SystemStreamBuilder builder;
   builder.PackHeader();
   builder.Packet(0xC0, first.data(), first.size(), PacketHeader::Plain);
   builder.EndCode();
+  if (furtherStream) builder.PackHeader();
   builder.Packet(0xC0, after.data(), after.size(), PacketHeader::Plain);
-  CMpegAudioStream stream(dir_.WriteFile("ended.mpg", builder.Bytes()).c_str());
-  std::vector<std::uint8_t> payload;
-  std::uint32_t copied = 0;
-  EXPECT_EQ(stream.Read(&payload, &copied, 1), 0);
-  EXPECT_EQ(copied, 100u);
-  EXPECT_EQ(stream.IsEnded(), 0);
-  EXPECT_EQ(stream.Read(&payload, &copied, 1), 0);  // reads the end code
-  EXPECT_EQ(stream.IsEnded(), 1);
-  EXPECT_EQ(stream.Read(&payload, &copied, 1), 1);
-  EXPECT_EQ(copied, 0u);
-  EXPECT_EQ(payload, first);
+  return builder.Bytes();
+}
+
+TEST_F(AudioStreamTest, EndCodeEndsTheStreamUnlessAFurtherStreamFollows) {
+  const auto first = Pattern(100, 1);
+  const auto after = Pattern(50, 2);
+  for (const bool furtherStream : {false, true}) {
+    SCOPED_TRACE(furtherStream ? "a further stream" : "a packet");
+    CMpegAudioStream stream(dir_.WriteFile("in.mpg", PacketsAroundAnEndCode(first, after, furtherStream)).c_str());
+    std::vector<std::uint8_t> payload;
+    std::uint32_t copied = 0;
+    EXPECT_EQ(stream.Read(&payload, &copied, 1), 0);
+    EXPECT_EQ(copied, 100u);
+    EXPECT_EQ(stream.IsEnded(), 0);
+    // Reads the end code; a further stream is read on to its packet, the
+    // file's last.
+    EXPECT_EQ(stream.Read(&payload, &copied, 1), 0);
+    EXPECT_EQ(copied, furtherStream ? after.size() : 0u);
+    EXPECT_EQ(stream.IsEnded(), 1);
+    EXPECT_EQ(stream.Read(&payload, &copied, 1), 1);
+    std::vector<std::uint8_t> expected = first;
+    if (furtherStream) expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(payload, expected);
+    const std::vector<reelpack::SOUND_PART> parts = stream.SoundParts();
+    ASSERT_EQ(parts.size(), furtherStream ? 2u : 1u);
+    EXPECT_EQ(parts.back().firstSoundByte, furtherStream ? 100 : 0);
+  }
 }
 
 TEST_F(AudioStreamTest, MissingFileIsEndedAtOnce) {

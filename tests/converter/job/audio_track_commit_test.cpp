@@ -24,7 +24,9 @@ TEST_F(AudioTrackCommit, TheTrackWaitsUnderItsTemporaryName) {
   const reelpack::AudioExportResult result = job->ExportAudioTrack({}, TrackCommit::LeaveTemporary);
   ASSERT_EQ(result.status, AudioExportStatus::Written) << result.text;
   EXPECT_EQ(result.trackPath, Out("clip.mp3"));
-  EXPECT_EQ(result.temporaryPath, Out("clip.mp3.tmp"));
+  // Beside the track, under a name of this run's own.
+  EXPECT_EQ(result.temporaryPath.rfind(Out("clip.mp3."), 0), 0u) << result.temporaryPath;
+  EXPECT_EQ(result.temporaryPath.substr(result.temporaryPath.size() - 4), ".tmp");
   EXPECT_FALSE(result.otherTrackKept);
   EXPECT_GT(std::filesystem::file_size(result.temporaryPath), 1000u);
   EXPECT_TRUE(dir_.ReadFile("out/clip.mp3") == "an earlier MP3 track");

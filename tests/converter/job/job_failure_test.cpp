@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "host/base/call_log.h"
 #include "tests/converter/job/job_test_support.h"
@@ -216,17 +220,77 @@ TEST_F(JobFailure, AKilledProcessLeavesNoFinalNameAndTheNextRunSucceeds) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(dir_.ReadFile("out/clip.rzm2") == "an earlier movie");
   EXPECT_TRUE(dir_.ReadFile("out/clip.mp3") == "an earlier MP3 track");
-  std::vector<std::string> expected = kEarlierNames;
-  expected.push_back("clip.rzm2.tmp");
-  EXPECT_EQ(OutNames(), expected);
+  // The killed run's temporary movie stays: no later run can tell it from
+  // one still being written.
+  std::vector<std::string> names = OutNames();
+  ASSERT_EQ(names.size(), kEarlierNames.size() + 1);
+  const std::string leftover = names.back();
+  EXPECT_EQ(leftover.rfind("clip.rzm2.", 0), 0u) << leftover;
+  names.pop_back();
+  EXPECT_EQ(names, kEarlierNames);
 
   Stub().onFetch = {};
   auto job = Job(dir_.HostPath("clip.mpg"));
   job->Run();
   EXPECT_EQ(job->m_video.status, VideoPassStatus::Written);
   // No sound in this source: earlier tracks would play against the new movie.
-  EXPECT_EQ(OutNames(), std::vector<std::string>{"clip.rzm2"});
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"clip.rzm2", leftover}));
   EXPECT_EQ(Word(OutBytes("clip.rzm2"), 0x08), 6u);
+}
+
+// Runs meet here once each has begun writing its movie (its first fetch) or
+// has ended, whichever comes first.
+struct RunsMeeting {
+  std::mutex lock;
+  std::condition_variable changed;
+  int arrived = 0;
+  std::set<const reelpack::MPEG_VIDEO_HANDLE*> fetching;
+
+  void Arrive() {
+    std::lock_guard hold(lock);
+    ++arrived;
+    changed.notify_all();
+  }
+  void WaitForAll(int runs) {
+    std::unique_lock hold(lock);
+    changed.wait(hold, [&] { return arrived >= runs; });
+  }
+};
+RunsMeeting meeting;
+constexpr int kRunsAtOnce = 2;
+
+// Black frames, the first fetch of each source held until every run is there.
+int FetchOnceAllRunsWrite(reelpack::MPEG_VIDEO_HANDLE* handle) {
+  bool first = false;
+  {
+    std::lock_guard hold(meeting.lock);
+    first = meeting.fetching.insert(handle).second;
+  }
+  if (first) {
+    meeting.Arrive();
+    meeting.WaitForAll(kRunsAtOnce);
+  }
+  return 1;
+}
+
+TEST_F(JobFailure, RunsWritingOneNameAtOnceEachKeepTheirOwnTemporaryFile) {
+  Stub().frameCount = 6;
+  std::vector<std::unique_ptr<CMpegFileConv>> jobs;
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRunsAtOnce; ++i) {
+    jobs.push_back(Job(dir_.HostPath("clip.mpg")));
+    jobs.back()->m_videoSource.getFrame = FetchOnceAllRunsWrite;
+  }
+  for (auto& job : jobs) {
+    runs.emplace_back([&job] {
+      job->Run();
+      meeting.Arrive();  // a run that ends before fetching holds no one up
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (const auto& job : jobs) EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"clip.rzm2"});
+  EXPECT_EQ(Word(OutBytes("clip.rzm2"), 0x08), 3u);
 }
 
 TEST_F(JobFailure, FailedFetchesAndFramesTheRoadCannotCode) {

@@ -21,7 +21,6 @@ constexpr std::uint32_t kStep = 2;
 // What an MP3 encoder holds back before the first sample: the decoder's 529
 // samples and the encoder's 576, as the usual encoders do.
 constexpr int kEncoderDelaySamples = 576 + 529;
-constexpr std::size_t kWaveHeader = 44;
 
 // Sources whose sound starts later or earlier than the picture (a time
 // stamp offset, as -itsoffset writes it): the click is placed so that it
@@ -67,28 +66,16 @@ void JobSync::ExpectFlashAndClickMeet(const StartOffset& offset) {
   const std::uint32_t rate = Word(movie, 0x0C);
   const std::uint32_t timeBase = Word(movie, 0x10);
   ASSERT_EQ(timeBase, 1001 * kStep);
-  int flashFrame = -1;
-  for (std::uint32_t i = 0; i < Word(movie, 0x08) && flashFrame < 0; ++i) {
-    const DecodedFrame frame = DecodeRecord(MovieRecord(movie, i));
-    ASSERT_FALSE(frame.pixels.empty()) << i;
-    if ((frame.At(frame.width / 2, frame.height / 2) >> 11) > 24) flashFrame = static_cast<int>(i);
-  }
-  ASSERT_EQ(flashFrame, static_cast<int>(kFlashFrame / kStep));
-  const double flashShownMs = 1000.0 * flashFrame * timeBase / rate;
+  const std::vector<double> flashes = FlashesShownMs(movie);
+  ASSERT_EQ(flashes.size(), 1u);
+  const double flashShownMs = flashes[0];
+  ASSERT_DOUBLE_EQ(flashShownMs, 1000.0 * (kFlashFrame / kStep) * timeBase / rate);
 
   // The click in the track as a decoder gives it.
-  const std::string wave = dir_.HostPath("sync.wav");
-  ASSERT_TRUE(pcm_signal::Run("mpg123 -q -w '" + wave + "' '" + Out("sync.mp3") + "'"));
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(wave);
-  ASSERT_GT(bytes.size(), kWaveHeader);
-  const std::uint32_t sampleRate = Word(bytes, 24);
-  const std::uint32_t channels = bytes[22];
-  std::vector<std::int16_t> samples((bytes.size() - kWaveHeader) / 2);
-  std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
-  std::size_t loud = 0;
-  while (loud < samples.size() && std::abs(samples[loud]) < 8000) ++loud;
-  ASSERT_LT(loud, samples.size());
-  const double clickHeardMs = 1000.0 * static_cast<double>(loud / channels) / sampleRate;
+  std::uint32_t sampleRate = 0;
+  const std::vector<double> clicks = ClicksHeardMs(Out("sync.mp3"), &sampleRate);
+  ASSERT_EQ(clicks.size(), 1u);
+  const double clickHeardMs = clicks[0];
 
   const double offsetMs = flashShownMs - clickHeardMs;
   const double boundMs =

@@ -1,6 +1,7 @@
 #include "tests/converter/job/job_test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -198,6 +199,43 @@ void JobTest::Configure(reelpack::CMpegFileConv& job, const std::string& input, 
   job.m_maxRateSetting = 45;
   job.m_threads = 1;
   if (!real) job.m_videoSource = StubVideoSource();
+}
+
+std::vector<double> FlashesShownMs(const std::vector<std::uint8_t>& movie) {
+  const std::uint32_t rate = Word(movie, 0x0C);
+  const std::uint32_t timeBase = Word(movie, 0x10);
+  std::vector<double> shown;
+  bool bright = false;
+  for (std::uint32_t i = 0; i < Word(movie, 0x08); ++i) {
+    const DecodedFrame frame = DecodeRecord(MovieRecord(movie, i));
+    if (frame.pixels.empty()) return {};
+    const bool white = (frame.At(frame.width / 2, frame.height / 2) >> 11) > 24;
+    if (white && !bright) shown.push_back(1000.0 * i * timeBase / rate);
+    bright = white;
+  }
+  return shown;
+}
+
+std::vector<double> ClicksHeardMs(const std::string& track, std::uint32_t* sampleRate) {
+  constexpr std::size_t kWaveHeader = 44;
+  const std::string wave = track + ".wav";
+  if (!pcm_signal::Run("mpg123 -q -w '" + wave + "' '" + track + "'")) return {};
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(wave);
+  std::filesystem::remove(wave);
+  if (bytes.size() <= kWaveHeader) return {};
+  *sampleRate = Word(bytes, 24);
+  const std::uint32_t channels = bytes[22];
+  std::vector<std::int16_t> samples((bytes.size() - kWaveHeader) / 2);
+  std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
+  // A click rings for a few milliseconds; the next one is a second away.
+  const std::size_t quiet = *sampleRate / 10 * channels;
+  std::vector<double> heard;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) < 8000) continue;
+    heard.push_back(1000.0 * static_cast<double>(i / channels) / *sampleRate);
+    i += quiet;
+  }
+  return heard;
 }
 
 std::string JobTest::SoundStream(const std::string& name, double seconds) const {

@@ -73,6 +73,13 @@ struct DecodedFrame {
 // Through the engine's movie decoder; empty pixels when it refuses.
 DecodedFrame DecodeRecord(const std::vector<std::uint8_t>& record);
 
+// When the movie's clock shows each flash: the first frame of each run of
+// frames whose centre is bright, in milliseconds.
+std::vector<double> FlashesShownMs(const std::vector<std::uint8_t>& movie);
+// When each click is heard in an MP3 track as mpg123 decodes it: the first
+// loud sample of each, in milliseconds. *sampleRate gets the track's rate.
+std::vector<double> ClicksHeardMs(const std::string& track, std::uint32_t* sampleRate);
+
 class JobTest : public TempDirTest {
  protected:
   void SetUp() override;
