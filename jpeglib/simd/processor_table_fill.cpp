@@ -42,8 +42,10 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   std::copy_n(accurateInverse, 4, table.idctAccurate);
   if (processorClass >= kJpegClassMmx) {
     table.idctFast[0] = formOf(idctAanBlockMmx, simd_portable::idctAanBlockMmx);
-    table.idctAccurate[0] = processorClass == kJpegClassSse2 ? formOf(idctBlockSse2, simd_portable::idctBlockLanes)
-                                                             : simd_portable::idctBlockLanes;
+    const JpegBlockTransform accurate = processorClass == kJpegClassSse2  ? idctBlockSse2
+                                        : processorClass == kJpegClassSse ? idctBlockSse
+                                                                          : idctBlockMmx;
+    table.idctAccurate[0] = formOf(accurate, simd_portable::idctBlockMmx);
   }
   table.openOutput = simd ? outputBeginWide : outputBegin;
   table.writeOutputBytes = simd ? outputWriteBytesWide : outputWriteBytes;
@@ -116,9 +118,11 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   const bool sse2 = processorClass == kJpegClassSse2;
   table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
   const bool avx2 = sse2 && ActiveKernelLevel() >= KernelLevel::Avx2;
-  table.transformAccurate8 = avx2   ? transformBlockAvx2
-                             : sse2 ? formOf(transformBlockSse2, simd_portable::transformBlockLanes)
-                                    : nullptr;
+  // The block step gives the class's dequantiser and inverse DCT in one.
+  table.transformAccurate8 = !simd ? nullptr
+                             : ActiveKernelLevel() >= KernelLevel::Avx2
+                                 ? transformBlockAvx2
+                                 : formOf(transformBlockSse2, simd_portable::transformBlockLanes);
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
   table.writeBgr420 = avx2   ? writeBgr420Avx2

@@ -1,4 +1,4 @@
-// Class 6's accurate dequantiser and the whole block step (dequantise,
+// Class 6's accurate dequantiser and the SIMD classes' whole block step (dequantise,
 // transform, store bytes; SSE2, and AVX2 where the processor has it) equal
 // the plain dequantiser and the portable lane transform bit for bit:
 // random, sparse and DC-only blocks against tables of every size (entries
@@ -56,7 +56,7 @@ void SeparateSteps(const RandomBlock& b, std::uint8_t* out, std::ptrdiff_t strid
   std::int16_t samples[64];
   std::memcpy(samples, b.block, sizeof samples);
   dequantizeAccurate(samples, b.table);
-  simd_portable::idctBlockLanes(samples);
+  simd_portable::idctBlockMmx(samples);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) out[y * stride + x] = static_cast<std::uint8_t>(samples[y * 8 + x]);
   }
