@@ -117,20 +117,18 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.dequantizeFast = dequantizeFast;
   const bool sse2 = processorClass == kJpegClassSse2;
   table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
-  const bool avx2 = sse2 && ActiveKernelLevel() >= KernelLevel::Avx2;
-  // The block step gives the class's dequantiser and inverse DCT in one.
-  table.transformAccurate8 = !simd ? nullptr
-                             : ActiveKernelLevel() >= KernelLevel::Avx2
-                                 ? transformBlockAvx2
-                                 : formOf(transformBlockSse2, simd_portable::transformBlockLanes);
+  // Every SIMD class runs the same lane arithmetic in its block step and its
+  // 4:2:0 writers; the kernel level picks the form.
+  const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
+  table.transformAccurate8 = !simd  ? nullptr
+                             : avx2 ? transformBlockAvx2
+                                    : formOf(transformBlockSse2, simd_portable::transformBlockLanes);
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
-  table.writeBgr420 = avx2   ? writeBgr420Avx2
-                      : sse2 ? formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes)
-                      : simd ? simd_portable::writeBgr420Lanes
-                             : writeBgr420Plain;
-  table.writeRgb420 = avx2   ? writeRgb420Avx2
-                      : sse2 ? formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes)
-                      : simd ? simd_portable::writeRgb420Lanes
-                             : writeRgb420Plain;
+  table.writeBgr420 = !simd  ? writeBgr420Plain
+                      : avx2 ? writeBgr420Avx2
+                             : formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes);
+  table.writeRgb420 = !simd  ? writeRgb420Plain
+                      : avx2 ? writeRgb420Avx2
+                             : formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes);
 }
