@@ -1,5 +1,5 @@
 // The accurate inverse DCT of the SIMD classes (simd/idct_lanes.h) in SSE2
-// registers, shared by the kernels of idct_sse2.cpp and idct_avx2.cpp: the
+// registers, shared by the kernels of idct_sse2.cpp: the
 // row pass one row a register, each output pair k, 7 - k from four pairwise
 // multiply-adds; the column pass over all eight columns at once. Rows that
 // are all zero (most of a picture's high frequencies) stay zero through the

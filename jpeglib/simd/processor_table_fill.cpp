@@ -120,9 +120,7 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   // Every SIMD class runs the same lane arithmetic in its block step and its
   // 4:2:0 writers; the kernel level picks the form.
   const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
-  table.transformAccurate8 = !simd  ? nullptr
-                             : avx2 ? transformBlockAvx2
-                                    : formOf(transformBlockSse2, simd_portable::transformBlockLanes);
+  table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
   table.writeBgr420 = !simd  ? writeBgr420Plain
