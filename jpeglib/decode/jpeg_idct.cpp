@@ -4,10 +4,9 @@
 // the method-1 forward transform at full size. Method 1's reduced sizes give
 // each 2 x 2, 4 x 4 or 8 x 8 pixel group the mean of the full inverse over
 // it, from all the coefficients that do not cancel in that mean; method 0's
-// reduced sizes sample the low-frequency basis at the group centres. A flat
-// block keeps its level at every size.
+// reduced sizes do the same from its scaled coefficients. A flat block keeps
+// its level at every size.
 #include <algorithm>
-#include <cmath>
 
 #include "jpeglib/base/jpeg_fixed_point.h"
 #include "jpeglib/decode/jpeg_decode_kernels.h"
@@ -18,52 +17,59 @@ inline std::int16_t toSample(std::int64_t value) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
 }
 
-// Basis tables of an N-point inverse at 2^20, the fast method's
-// per-frequency scale divided out.
-struct Basis {
-  std::int32_t value[8][8];  // [frequency][position]
-};
-constexpr int kBasisBits = 20;
+// Method 0's reduced sizes give each pixel group the mean of the full
+// inverse. Averaging a frequency-u basis over a group multiplies it by a
+// cosine that cancels the fast method's per-frequency scale, so over the
+// scaled coefficients the mean is a plain 4- or 2-point inverse of every
+// coefficient that does not cancel (4 for 4 x 4; 0, 2, 4, 6 for 2 x 2).
+// Each pass keeps the scaled coefficients' units, rounded; the last step is
+// the 1 x 1 inverse's (v + 8) >> 4, so a flat block keeps its level.
 
-Basis makeBasis(int n) {
-  Basis basis{};
-  for (int u = 0; u < n; ++u) {
-    const double weight =
-        (u == 0 ? M_SQRT1_2 : 1.0) / 2.0 / (u != 0 ? std::sqrt(2.0) * std::cos(u * M_PI / 16.0) : 1.0);
-    for (int x = 0; x < n; ++x) {
-      basis.value[u][x] = static_cast<std::int32_t>(
-          std::lround(weight * std::cos((2 * x + 1) * u * M_PI / (2.0 * n)) * (1 << kBasisBits)));
-    }
-  }
-  return basis;
+// Four outputs of one row or column; cos(pi/8), sin(pi/8) and cos(pi/4)
+// over 65536.
+template <typename In>
+void fastReducedPass4(const In* in, std::int32_t out[4], int step) {
+  const std::int64_t dc = std::int64_t{in[0]} << 16;
+  const std::int64_t even = (std::int64_t{in[2 * step]} - in[6 * step]) * 46341;
+  const std::int64_t a = std::int64_t{in[step]} - in[7 * step], b = std::int64_t{in[3 * step]} - in[5 * step];
+  const std::int64_t odd0 = a * 60547 + b * 25080, odd1 = a * 25080 - b * 60547;
+  const std::int64_t round = 1 << 15;
+  out[0] = static_cast<std::int32_t>((dc + even + odd0 + round) >> 16);
+  out[1] = static_cast<std::int32_t>((dc - even + odd1 + round) >> 16);
+  out[2] = static_cast<std::int32_t>((dc - even - odd1 + round) >> 16);
+  out[3] = static_cast<std::int32_t>((dc + even - odd0 + round) >> 16);
 }
 
-const Basis& fastReducedBasis(int n) {
-  static const Basis tables[2] = {makeBasis(4), makeBasis(2)};
-  return tables[n == 4 ? 0 : 1];
+// Two outputs; sqrt 2 cos(pi/8) and sqrt 2 sin(pi/8) over 131072.
+template <typename In>
+void fastReducedPass2(const In* in, std::int32_t out[2], int step) {
+  const std::int64_t dc = std::int64_t{in[0]} << 17;
+  const std::int64_t odd =
+      (std::int64_t{in[step]} - in[7 * step]) * 85627 - (std::int64_t{in[3 * step]} - in[5 * step]) * 35468;
+  out[0] = static_cast<std::int32_t>((dc + odd + 65536) >> 17);
+  out[1] = static_cast<std::int32_t>((dc - odd + 65536) >> 17);
 }
 
-// Separable N-point inverse of the low N x N coefficients, rounded once at
-// the end: the row sums are kept whole, so the result is the exact inverse
-// up to the basis' own rounding. `extraBits` descales coefficients that
-// carry more than the plain scale.
-void matrixIdct(std::int16_t block[64], int n, const Basis& basis, int extraBits) {
-  std::int64_t rows[8][8];
-  for (int v = 0; v < n; ++v) {
-    for (int x = 0; x < n; ++x) {
-      std::int64_t sum = 0;
-      for (int u = 0; u < n; ++u) sum += static_cast<std::int64_t>(block[v * 8 + u]) * basis.value[u][x];
-      rows[v][x] = sum;
+// Columns first, then rows; `n` is 4 or 2.
+void fastReduced(std::int16_t block[64], int n) {
+  std::int32_t columns[4][8];  // [output row][column]
+  for (int c = 0; c < 8; ++c) {
+    std::int32_t out[4];
+    if (n == 4) {
+      fastReducedPass4(block + c, out, 8);
+    } else {
+      fastReducedPass2(block + c, out, 8);
     }
+    for (int r = 0; r < n; ++r) columns[r][c] = out[r];
   }
-  const int shift = 2 * kBasisBits + extraBits;
-  const std::int64_t round = std::int64_t{1} << (shift - 1);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      std::int64_t sum = 0;
-      for (int v = 0; v < n; ++v) sum += rows[v][x] * basis.value[v][y];
-      block[y * n + x] = toSample((sum + round) >> shift);
+  for (int r = 0; r < n; ++r) {
+    std::int32_t out[4];
+    if (n == 4) {
+      fastReducedPass4(columns[r], out, 1);
+    } else {
+      fastReducedPass2(columns[r], out, 1);
     }
+    for (int x = 0; x < n; ++x) block[r * n + x] = toSample((std::int64_t{out[x]} + 8) >> 4);
   }
 }
 
@@ -130,9 +136,8 @@ void idctFast(std::int16_t block[64]) {
   }
 }
 
-// The fast method's coefficients are twice the plain ones, hence one more bit.
-void idctFast4x4(std::int16_t block[64]) { matrixIdct(block, 4, fastReducedBasis(4), 1); }
-void idctFast2x2(std::int16_t block[64]) { matrixIdct(block, 2, fastReducedBasis(2), 1); }
+void idctFast4x4(std::int16_t block[64]) { fastReduced(block, 4); }
+void idctFast2x2(std::int16_t block[64]) { fastReduced(block, 2); }
 void idctFast1x1(std::int16_t block[64]) { block[0] = toSample((block[0] + 8) >> 4); }
 
 // Rows keep three fraction bits; the columns' sqrt 8 and the rows' make

@@ -42,8 +42,10 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   std::copy_n(accurateInverse, 4, table.idctAccurate);
   if (processorClass >= kJpegClassMmx) {
     table.idctFast[0] = formOf(idctAanBlockMmx, simd_portable::idctAanBlockMmx);
-    table.idctAccurate[0] = processorClass == kJpegClassSse2 ? formOf(idctBlockSse2, simd_portable::idctBlockLanes)
-                                                             : simd_portable::idctBlockLanes;
+    const JpegBlockTransform accurate = processorClass == kJpegClassSse2  ? idctBlockSse2
+                                        : processorClass == kJpegClassSse ? idctBlockSse
+                                                                          : idctBlockMmx;
+    table.idctAccurate[0] = formOf(accurate, simd_portable::idctBlockMmx);
   }
   table.openOutput = simd ? outputBeginWide : outputBegin;
   table.writeOutputBytes = simd ? outputWriteBytesWide : outputWriteBytes;
@@ -115,18 +117,16 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.dequantizeFast = dequantizeFast;
   const bool sse2 = processorClass == kJpegClassSse2;
   table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
-  const bool avx2 = sse2 && ActiveKernelLevel() >= KernelLevel::Avx2;
-  table.transformAccurate8 = avx2   ? transformBlockAvx2
-                             : sse2 ? formOf(transformBlockSse2, simd_portable::transformBlockLanes)
-                                    : nullptr;
+  // Every SIMD class runs the same lane arithmetic in its block step and its
+  // 4:2:0 writers; the kernel level picks the form.
+  const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
+  table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
-  table.writeBgr420 = avx2   ? writeBgr420Avx2
-                      : sse2 ? formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes)
-                      : simd ? simd_portable::writeBgr420Lanes
-                             : writeBgr420Plain;
-  table.writeRgb420 = avx2   ? writeRgb420Avx2
-                      : sse2 ? formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes)
-                      : simd ? simd_portable::writeRgb420Lanes
-                             : writeRgb420Plain;
+  table.writeBgr420 = !simd  ? writeBgr420Plain
+                      : avx2 ? writeBgr420Avx2
+                             : formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes);
+  table.writeRgb420 = !simd  ? writeRgb420Plain
+                      : avx2 ? writeRgb420Avx2
+                             : formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes);
 }

@@ -87,16 +87,16 @@ JPEG_STATUS skipBlockMmx(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, 
 // ---- decoder dequantisation and inverse DCT ------------------------------
 // The plain accurate dequantiser's results (the low 16 bits of each product).
 void dequantizeBlockSse2(std::int16_t block[64], const std::int32_t table[80]);
-// Kind 1 at full size in 16-bit lanes (simd/idct_lanes.h); class 6 in SSE2
-// registers, classes 3 to 5 by the portable form.
+// Kind 1 at full size: rows by 32-bit weighted sums, columns by the
+// tangent butterflies in 16-bit lanes (simd/idct_lanes.h). The class 3 and
+// 4, class 5 and class 6 members give the same samples.
+void idctBlockMmx(std::int16_t block[64]);
+void idctBlockSse(std::int16_t block[64]);
 void idctBlockSse2(std::int16_t block[64]);
-// The whole kind-1 block step of class 6: dequantise by the table's 16-bit
-// factors (prepareDequantFactors; the block is left as it was), transform
-// and store the 8 x 8 samples as bytes, rows `stride` apart.
+// The whole kind-1 block step of classes 3 to 6: dequantise by the table's
+// 16-bit factors (prepareDequantFactors; the block is left as it was),
+// transform and store the 8 x 8 samples as bytes, rows `stride` apart.
 void transformBlockSse2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
-                        std::ptrdiff_t stride);
-// The same step by AVX2, for class 6 where the kernel level reaches AVX2.
-void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
 
 // Kind 0 at full size: the scaled AAN inverse in wrapping 16-bit lanes,
@@ -142,7 +142,7 @@ void splitPackedYcc422Mmx(const std::uint8_t* source, std::ptrdiff_t stride, std
                           std::int16_t* cr);  // also the samples of splitPackedYcc422Sse
 void levelShiftGreyBlockMmx(const std::uint8_t* source, std::ptrdiff_t stride, std::int16_t* block);
 
-void idctBlockLanes(std::int16_t block[64]);
+void idctBlockMmx(std::int16_t block[64]);  // also the arithmetic of idctBlockSse and idctBlockSse2
 void idctAanBlockMmx(std::int16_t block[64]);
 void transformBlockLanes(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                          std::ptrdiff_t stride);

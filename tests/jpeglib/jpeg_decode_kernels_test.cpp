@@ -190,22 +190,6 @@ TEST(DecodeKernels, ProgressiveProcedures) {
   EXPECT_EQ(decodeAcFirst(in, block, tables.ac, 1, 64, 0, eobRun), JPEG_DATA_ERROR);
 }
 
-void ReferenceIdct(const double coefficients[64], double out[64], int n) {
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      double sum = 0.0;
-      for (int v = 0; v < n; ++v) {
-        for (int u = 0; u < n; ++u) {
-          const double cu = u == 0 ? M_SQRT1_2 : 1.0, cv = v == 0 ? M_SQRT1_2 : 1.0;
-          sum += 0.25 * cu * cv * coefficients[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / (2 * n)) *
-                 std::cos((2 * y + 1) * v * M_PI / (2 * n));
-        }
-      }
-      out[y * n + x] = std::clamp(std::round(sum + 128.0), 0.0, 255.0);
-    }
-  }
-}
-
 // The full inverse averaged over each (8 / n) x (8 / n) pixel group, before
 // the level shift is clamped.
 void GroupMeanIdct(const double coefficients[64], double out[64], int n) {
@@ -244,13 +228,11 @@ TEST(DecodeKernels, InverseDctsFollowTheExactInverse) {
     for (int i = 0; i < 64; ++i) source[i] = static_cast<std::int16_t>(coefficient(random) / (1 + i / 4));
     for (int size = 0; size < 3; ++size) {
       const int n = 8 >> size;
-      // The accurate reduced inverses give each pixel group the mean of the
-      // full inverse; the fast ones sample the low frequencies at the group
-      // centres.
-      double exact[64], expected[64], fastExpected[64];
+      // Both methods' reduced inverses give each pixel group the mean of the
+      // full inverse; the fast full-size one rounds its products on the way.
+      double exact[64], expected[64];
       for (int i = 0; i < 64; ++i) exact[i] = source[i];
       GroupMeanIdct(exact, expected, n);
-      ReferenceIdct(exact, fastExpected, n);
       std::int16_t a[64], f[64];
       std::copy_n(source, 64, a);
       std::copy_n(source, 64, f);
@@ -260,8 +242,36 @@ TEST(DecodeKernels, InverseDctsFollowTheExactInverse) {
       fast[size](f);
       for (int i = 0; i < n * n; ++i) {
         ASSERT_LE(std::abs(a[i] - expected[i]), 1) << "accurate size " << n << " sample " << i;
-        ASSERT_LE(std::abs(f[i] - fastExpected[i]), 2) << "fast size " << n << " sample " << i;
+        ASSERT_LE(std::abs(f[i] - expected[i]), size == 0 ? 2 : 1) << "fast size " << n << " sample " << i;
       }
+    }
+  }
+}
+
+// Method 0's reduced inverses by hand, on scaled coefficients as
+// dequantizeFast delivers them: each pass rounds to the coefficients' units
+// (constants over 65536 for 4 x 4, 131072 for 2 x 2), the last step is
+// (v + 8) >> 4. 1600 at frequency 1 is 576.8 unscaled, whose full inverse
+// averages 92.4, 38.3, -38.3, -92.4 over pairs and 65.3, -65.3 over fours
+// of pixels; 1600 at frequency 2 averages 70.7 and -70.7 over pairs.
+TEST(DecodeKernels, FastReducedInversesAverageTheScaledCoefficients) {
+  const struct {
+    JpegBlockTransform transform;
+    int n;
+    int position;
+    std::int16_t value;
+    std::int16_t row[4];  // every row of the n x n output
+  } cases[] = {
+      {idctFast4x4, 4, 0, -1000, {66, 66, 66, 66}},  {idctFast4x4, 4, 1, 1600, {220, 166, 90, 36}},
+      {idctFast4x4, 4, 2, 1600, {199, 57, 57, 199}}, {idctFast2x2, 2, 0, -1000, {66, 66}},
+      {idctFast2x2, 2, 1, 1600, {193, 63}},
+  };
+  for (const auto& c : cases) {
+    std::int16_t block[64] = {};
+    block[c.position] = c.value;
+    c.transform(block);
+    for (int i = 0; i < c.n * c.n; ++i) {
+      ASSERT_EQ(block[i], c.row[i % c.n]) << "size " << c.n << " position " << c.position << " sample " << i;
     }
   }
 }

@@ -1,15 +1,12 @@
-// Class 6's accurate dequantiser and the whole block step (dequantise,
-// transform, store bytes; SSE2, and AVX2 where the processor has it) equal
-// the plain dequantiser and the portable lane transform bit for bit:
-// random, sparse and DC-only blocks against tables of every size (entries
-// past 16 bits too), at odd addresses.
+// Class 6's accurate dequantiser and the SIMD classes' whole block step
+// (dequantise, transform, store bytes) equal the plain dequantiser and the
+// portable lane transform bit for bit: random, sparse and DC-only blocks
+// against tables of every size (entries past 16 bits too), at odd
+// addresses.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
-#include <vector>
-
-#include "common/kernel_level.h"
 
 #include "jpeglib/decode/jpeg_decode_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
@@ -56,7 +53,7 @@ void SeparateSteps(const RandomBlock& b, std::uint8_t* out, std::ptrdiff_t strid
   std::int16_t samples[64];
   std::memcpy(samples, b.block, sizeof samples);
   dequantizeAccurate(samples, b.table);
-  simd_portable::idctBlockLanes(samples);
+  simd_portable::idctBlockMmx(samples);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) out[y * stride + x] = static_cast<std::uint8_t>(samples[y * 8 + x]);
   }
@@ -70,8 +67,7 @@ TEST(JpegDecoderBlockStep, StepFormsEqualDequantiserTransformAndCopy) {
   std::int16_t* odd = storage + 1;
   constexpr std::ptrdiff_t kStride = 21;
   using Step = void (*)(const std::int16_t*, const std::int16_t*, std::uint8_t*, std::ptrdiff_t);
-  std::vector<Step> steps = {simd_portable::transformBlockLanes, transformBlockSse2};
-  if (ProcessorKernelLevel() >= KernelLevel::Avx2) steps.push_back(transformBlockAvx2);
+  const Step steps[] = {simd_portable::transformBlockLanes, transformBlockSse2};
   for (int round = 0; round < 6000; ++round) {
     const RandomBlock b = MakeBlock(random, round);
     std::int16_t factors[64];

@@ -1,8 +1,8 @@
 // The SIMD classes' inverse DCTs: each vector form equals its portable form
 // bit for bit (extreme values and sparse blocks included, at an odd
-// address); the accurate lane form stays within one level of a
-// double-precision inverse, the kind-0 form close to the plain fast one;
-// the SIMD classes' tables install the kind-0 kernel.
+// address); the accurate lane form rounds where its passes say and stays
+// within one level of a double-precision inverse, the kind-0 form close to
+// the plain fast one; the SIMD classes' tables install both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +50,9 @@ TEST(JpegDecoderIdct, VectorFormsEqualTheirPortableFormsEvenOnExtremeBlocks) {
     JpegBlockTransform vector;
     JpegBlockTransform portable;
   } kernels[] = {
-      {"accurate", idctBlockSse2, simd_portable::idctBlockLanes},
+      {"accurate, classes 3 and 4", idctBlockMmx, simd_portable::idctBlockMmx},
+      {"accurate, class 5", idctBlockSse, simd_portable::idctBlockMmx},
+      {"accurate, class 6", idctBlockSse2, simd_portable::idctBlockMmx},
       {"kind 0", idctAanBlockMmx, simd_portable::idctAanBlockMmx},
   };
   for (const auto& kernel : kernels) {
@@ -98,7 +100,7 @@ TEST(JpegDecoderIdct, LaneFormsStayCloseToDoublePrecision) {
     double worstBound;
     double biasBound;
   } kernels[] = {
-      {"accurate", dequantizeAccurate, plainTable, simd_portable::idctBlockLanes, 1.0, 0.1},
+      {"accurate", dequantizeAccurate, plainTable, simd_portable::idctBlockMmx, 1.0, 0.1},
       {"kind 0", dequantizeFast, scaledTable, simd_portable::idctAanBlockMmx, 4.0, 0.6},
   };
   for (const auto& kernel : kernels) {
@@ -126,16 +128,45 @@ TEST(JpegDecoderIdct, LaneFormsStayCloseToDoublePrecision) {
   }
 }
 
-TEST(JpegDecoderIdct, SimdClassesRunTheKindZeroLanes) {
+// The accurate lanes by hand. A DC value of 4 leaves 16 after the rows; the
+// columns' roundings (16 for output rows 0, 1, 6, 7, 15 for the others) and
+// the OR-with-1 of the two middle odd terms split it into 129 and 128. 100
+// at vertical frequency 1 leaves 555 in row 1 (22725 x 100, rounded at
+// 2^12); the column butterflies give the exact inverse's 17.3, 14.7, 9.8
+// and 3.5 around 128, rounded.
+TEST(JpegDecoderIdct, AccurateLanesRoundWhereTheirPassesSay) {
+  const struct {
+    int position;
+    std::int16_t value;
+    std::int16_t rows[8];  // every column alike
+  } cases[] = {
+      {0, 0, {128, 128, 128, 128, 128, 128, 128, 128}},
+      {0, 4, {129, 129, 129, 128, 128, 128, 128, 129}},
+      {8, 100, {145, 143, 138, 131, 125, 118, 113, 111}},
+  };
+  const JpegBlockTransform forms[] = {simd_portable::idctBlockMmx, idctBlockMmx, idctBlockSse, idctBlockSse2};
+  for (const auto& c : cases) {
+    for (const JpegBlockTransform form : forms) {
+      std::int16_t block[64] = {};
+      block[c.position] = c.value;
+      form(block);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(block[i], c.rows[i / 8]) << "value " << c.value << " sample " << i;
+    }
+  }
+}
+
+TEST(JpegDecoderIdct, SimdClassesRunTheirLaneTransforms) {
   JPEG_PROCESSOR_TABLE table{};
   for (int processorClass = kJpegClassMmx; processorClass <= kJpegClassSse2; ++processorClass) {
     jpegFillProcessorTable(table, processorClass);
     EXPECT_TRUE(table.idctFast[0] == idctAanBlockMmx || table.idctFast[0] == simd_portable::idctAanBlockMmx)
         << processorClass;
     EXPECT_EQ(table.idctFast[1], idctFast4x4) << processorClass;
+    EXPECT_TRUE(table.idctAccurate[0] != idctAccurate) << processorClass;
   }
   jpegFillProcessorTable(table, kJpegClassPlain);
   EXPECT_EQ(table.idctFast[0], idctFast);
+  EXPECT_EQ(table.idctAccurate[0], idctAccurate);
 }
 
 }  // namespace

@@ -140,9 +140,14 @@ TEST(JpegImageRead, PixelsMatchTheReferenceInEveryLayoutScaleAndClass) {
         // The reference's integer transform is one level off the exact
         // inverse in about 1.5 % of the samples; where luma and chroma are
         // both off, the chroma gain makes that 3. The lane forms of classes
-        // 3-6 may put red and blue one lower still.
+        // 3-6 may put red and blue one lower still, also at half scale,
+        // where 4:2:0 chroma takes the full-size transform.
         const bool full = mode == JPEG_READ_IMAGE_BUFFER;
-        EXPECT_LE(d.maximum, full ? (cls == 0 ? 3 : 4) : 2) << fixture.name << " mode " << mode << " class " << cls;
+        const bool half = mode == JPEG_READ_HALF_BUFFER;
+        EXPECT_LE(d.maximum, full               ? (cls == 0 ? 3 : 4)
+                             : half && cls != 0 ? 3
+                                                : 2)
+            << fixture.name << " mode " << mode << " class " << cls;
         EXPECT_LE(d.mean, 0.5) << fixture.name << " mode " << mode << " class " << cls;
         Difference& w = worst[mode][cls];
         w.maximum = std::max(w.maximum, d.maximum);
