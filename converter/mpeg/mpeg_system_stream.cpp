@@ -84,7 +84,6 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
 namespace {
 
 constexpr std::uint32_t kPackCode = 0x1BA;
-constexpr std::uint32_t kSystemHeaderCode = 0x1BB;
 // After the pack start code: 8 bytes in MPEG-1; 9, then up to 7 stuffing
 // bytes counted in the low bits of the tenth, in MPEG-2.
 constexpr int kMpeg1PackBytes = 8;
