@@ -51,7 +51,7 @@ TEST_F(JobThreads, OneTwoAndAllThreadsWriteTheSameBytes) {
 // the same output fails, and says why, with one thread as with several
 // (which make the track while the movie is coded).
 TEST_F(JobThreads, AFullMediumFailsTheSameOutputWhateverTheThreads) {
-  const std::string input = SoundStream("clip.mpg", 2.0);
+  const std::string input = SoundStream("clip.mpg", 1.0);
   ASSERT_FALSE(input.empty());
   const auto heavyJob = [this, &input](int threads) {
     auto job = Job(input, true);
@@ -92,7 +92,8 @@ TEST_F(JobThreads, AFullMediumFailsTheSameOutputWhateverTheThreads) {
   for (const Case& c : cases) {
     for (const int threads : {1, 2, 4}) {
       SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
-      heavyJob(1)->Run();
+      dir_.WriteFile("out/clip.rzm2", "an earlier movie");
+      dir_.WriteFile("out/clip.mp3", "an earlier track");
       auto job = heavyJob(threads);
       HostFailWritesAfter(c.bytesThatFit);
       job->Run();
@@ -105,6 +106,7 @@ TEST_F(JobThreads, AFullMediumFailsTheSameOutputWhateverTheThreads) {
         EXPECT_EQ(job->m_video.text, c.text);
       }
       EXPECT_EQ(OutNames(), c.outputs);
+      if (c.video != VideoPassStatus::Written) EXPECT_EQ(dir_.ReadFile("out/clip.rzm2"), "an earlier movie");
     }
   }
 }
