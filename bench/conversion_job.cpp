@@ -1,17 +1,17 @@
 // The whole conversion job on 20 seconds of 640 x 480 MPEG-1 at 29.97 frames
 // per second with 48 kHz Layer II sound, beside ffmpeg doing the same work
-// on one thread (the same kept frames, area scaling and a quarter turn,
-// MJPEG at -q:v 5, LAME at the same MP3 settings) in the same run. Ours is
-// timed on one thread (CPU seconds) and on all the machine's threads (wall
-// seconds); ffmpeg is a child process, timed in CPU seconds. The input is
-// made once beside the build.
+// (the same kept frames, area scaling and a quarter turn, MJPEG at -q:v 5,
+// LAME at the same MP3 settings) in the same run. Both are timed in wall
+// seconds on 1, 2, 4 and all of the machine's threads (ffmpeg as a child
+// process told the same thread count); the counters give each wall time, the
+// speed-up over one thread and the ratio to ffmpeg at each count. The input
+// is made once beside the build.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -40,31 +40,18 @@ const std::string& Input() {
   return input;
 }
 
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double SelfCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double PeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
 }
 
-struct JobTimes {
-  double wall = 0;
-  double cpu = 0;
-  bool written = false;
-};
+double WallSeconds(const std::chrono::steady_clock::time_point& start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-JobTimes RunJob(int sizeIndex, int frameRateMode, int threads) {
+// Wall seconds of the job, or a negative value when it failed.
+double RunJob(int sizeIndex, int frameRateMode, int threads) {
   reelpack::CMpegFileConv job(7, 1, 1);  // MP3 128 kbit/s, 44,100 Hz stereo
   StrCopy(job.m_inputPath, sizeof(job.m_inputPath), Input().c_str());
   StrCopy(job.m_outputFolder, sizeof(job.m_outputFolder), kFolder.c_str());
@@ -73,15 +60,25 @@ JobTimes RunJob(int sizeIndex, int frameRateMode, int threads) {
   job.m_quality = 5;  // JPEG quality 75
   job.m_maxRateSetting = 45;
   job.m_threads = threads;
-  JobTimes times;
-  const double cpuBefore = SelfCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   job.Run();
-  times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  times.cpu = SelfCpuSeconds() - cpuBefore;
-  times.written = job.m_video.status == reelpack::VideoPassStatus::Written &&
-                  job.m_audioExport.status == reelpack::AudioExportStatus::Written;
-  return times;
+  const double wall = WallSeconds(start);
+  const bool written = job.m_video.status == reelpack::VideoPassStatus::Written &&
+                       job.m_audioExport.status == reelpack::AudioExportStatus::Written;
+  return written ? wall : -1.0;
+}
+
+// ffmpeg's nearest job: decode, keep the same frames, scale by area, turn,
+// MJPEG at a like quality, the sound through LAME; threads 0 is its own
+// choice, all the machine's threads.
+std::string PeerCommand(int sizeIndex, int frameRateMode, int threads) {
+  const std::string size = sizeIndex == 1 ? "640:480" : "320:240";
+  const std::string select = frameRateMode == 0 ? "select='eq(mod(n\\,2)\\,1)'," : "";
+  const std::string count = std::to_string(threads);
+  return "ffmpeg -nostdin -hide_banner -loglevel error -y -threads " + count + " -filter_threads " + count + " -i " +
+         Input() + " -map 0:v -vf \"" + select + "scale=" + size +
+         ":flags=area,transpose=2\" -fps_mode passthrough -threads " + count + " -c:v mjpeg -q:v 5 -f mjpeg " +
+         kFolder + "/peer.mjpeg -map 0:a -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 " + kFolder + "/peer.mp3";
 }
 
 // args: size index (1 640 x 480, 0 320 x 240), frame-rate mode (1 every frame, 0 every second one).
@@ -89,33 +86,31 @@ void BM_ConversionJobTwentySeconds(benchmark::State& state) {
   const int sizeIndex = static_cast<int>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
   HostSetModulePath(NOVEL_BINARY_DIR "/bin/reelpack");
-  const std::string size = sizeIndex == 1 ? "640:480" : "320:240";
-  const std::string select = mode == 0 ? "select='eq(mod(n\\,2)\\,1)'," : "";
-  const std::string peer = "ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -filter_threads 1 -i " +
-                           Input() + " -map 0:v -vf \"" + select + "scale=" + size +
-                           ":flags=area,transpose=2\" -fps_mode passthrough -c:v mjpeg -q:v 5 -f mjpeg " + kFolder +
-                           "/peer.mjpeg -map 0:a -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 " + kFolder + "/peer.mp3";
-  JobTimes one;
-  JobTimes all;
-  double theirs = 0;
+  struct Count {
+    int threads;  // 0 all
+    const char* name;
+    double ours = 0;
+    double theirs = 0;
+  } counts[] = {{1, "1"}, {2, "2"}, {4, "4"}, {0, "all"}};
   // The first run in a process pays for first use (the file cache, the
   // page memory of the sound pass); it is not counted.
   RunJob(sizeIndex, mode, 1);
   for (auto _ : state) {
-    one = RunJob(sizeIndex, mode, 1);
-    all = RunJob(sizeIndex, mode, 0);
-    if (!one.written || !all.written) state.SkipWithError("the job failed");
-    const double before = ChildCpuSeconds();
-    if (std::system(peer.c_str()) != 0) state.SkipWithError("ffmpeg failed");
-    theirs = ChildCpuSeconds() - before;
+    for (Count& count : counts) {
+      count.ours = RunJob(sizeIndex, mode, count.threads);
+      if (count.ours < 0) state.SkipWithError("the job failed");
+      const auto start = std::chrono::steady_clock::now();
+      if (std::system(PeerCommand(sizeIndex, mode, count.threads).c_str()) != 0) state.SkipWithError("ffmpeg failed");
+      count.theirs = WallSeconds(start);
+    }
   }
-  state.counters["ffmpeg_s"] = theirs;
-  state.counters["one_thread_cpu_s"] = one.cpu;
-  state.counters["all_threads_wall_s"] = all.wall;
-  state.counters["all_threads_cpu_s"] = all.cpu;
-  state.counters["x_peer_one_thread"] = theirs > 0 ? one.cpu / theirs : 0;
-  state.counters["x_peer_all_threads"] = theirs > 0 ? all.wall / theirs : 0;
-  state.counters["thread_speedup"] = all.wall > 0 ? one.wall / all.wall : 0;
+  for (const Count& count : counts) {
+    const std::string name = count.name;
+    state.counters["wall_s_" + name] = count.ours;
+    state.counters["ffmpeg_wall_s_" + name] = count.theirs;
+    state.counters["x_peer_" + name] = count.theirs > 0 ? count.ours / count.theirs : 0;
+    state.counters["speedup_" + name] = count.ours > 0 ? counts[0].ours / count.ours : 0;
+  }
   state.counters["peak_mb"] = PeakMegabytes();
   HostSetModulePath("");
 }

@@ -1,5 +1,6 @@
 // The converter's file helpers: the platform form of its Shift-JIS paths, a
-// file's size, and whole writes, positioned or flushed to the medium.
+// file's size, whole writes, positioned or flushed to the medium, and why a
+// file call failed.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,12 @@ std::uint32_t WriteBufferToFile(const char* path, const void* data, std::int32_t
                                 std::uint32_t size, std::int32_t createMode);
 
 // Creates path anew, writes size bytes and waits until they are on the
-// medium. False (and no file left) when any step fails.
+// medium. False (and no file left) when any step fails; GetLastError then
+// says why.
 bool WriteFlushedFile(const char* path, const void* data, std::uint32_t size);
+
+// The system's text for the calling thread's last error ("No space left on
+// device"), or "error N" for a code without one.
+std::string LastErrorText();
 
 }  // namespace reelpack

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/win_thread_master.h"
 #include "converter/audio/audio_export_result.h"
@@ -30,6 +31,13 @@ class CMpegFileConv : public CWinThreadMaster {
   // temporary name (result.temporaryPath) and no earlier track is removed:
   // the caller commits it.
   AudioExportResult ExportAudioTrack(const StopCheck& stop = {}, TrackCommit commit = TrackCommit::Rename);
+  // ExportAudioTrack in its two steps, for a job that makes the track beside
+  // the video pass and writes it only after the movie: the track made in
+  // memory (status Written when there is one to write), then written with
+  // the result kept in m_audioExport.
+  AudioExportResult MakeExportTrack(const StopCheck& stop, std::vector<std::uint8_t>* track);
+  AudioExportResult WriteExportTrack(AudioExportResult made, const std::vector<std::uint8_t>& track,
+                                     TrackCommit commit);
 
   // The whole job: the video pass and the audio pass beside it, then both
   // outputs put in place, or on a refusal, failure or stop neither (earlier

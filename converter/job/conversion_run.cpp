@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "converter/base/file_helpers.h"
@@ -30,13 +31,14 @@ int CodingThreads(std::int32_t setting) {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The sound pass running beside the video pass: however the video pass
-// ends, the sound pass is told to give up (unless the movie was written)
-// before it is waited for.
+// The sound track made beside the video pass: however the video pass ends,
+// the making is told to give up (unless the movie was written) before it is
+// waited for. The track is written only after the movie, as with one thread,
+// so a medium that fills up fails the same output whatever the threads.
 class CAudioBeside {
  public:
   CAudioBeside(CMpegFileConv& job, const StopCheck& stop, std::atomic<bool>& giveUp) : giveUp_(giveUp) {
-    thread_.emplace([&job, stop] { job.ExportAudioTrack(stop, TrackCommit::LeaveTemporary); });
+    thread_.emplace([this, &job, stop] { made_ = job.MakeExportTrack(stop, &track_); });
   }
   ~CAudioBeside() { Join(); }
   CAudioBeside(const CAudioBeside&) = delete;
@@ -49,10 +51,14 @@ class CAudioBeside {
     thread_->join();
     thread_.reset();
   }
+  // After Join: the track under its temporary name, for the commit.
+  void Write(CMpegFileConv& job) { job.WriteExportTrack(std::move(made_), track_, TrackCommit::LeaveTemporary); }
 
  private:
   std::atomic<bool>& giveUp_;
   bool keep_ = false;
+  AudioExportResult made_;
+  std::vector<std::uint8_t> track_;
   std::optional<std::thread> thread_;
 };
 
@@ -140,6 +146,7 @@ void ConvertAndCommit(CMpegFileConv& job, int threads) {
     if (audio) {
       audio->Keep();
       audio->Join();
+      audio->Write(job);
     }
   }
   job.CheckKill();

@@ -64,7 +64,9 @@ bool CMovieFileWriter::Finish(const Rzm2Header& header) {
   const bool closed = CloseHandle(file_);
   file_ = nullptr;
   if (written && closed) return true;
+  const DWORD why = GetLastError();
   DeleteFileW(WidePath(path_.c_str()).c_str());
+  SetLastError(why);
   return false;
 }
 

@@ -31,7 +31,9 @@ class CMovieFileWriter {
   // Appends a record at the end; false when it cannot be written whole.
   bool Append(const std::vector<std::uint8_t>& record);
   // Rewrites the header block with the final dimensions, size and index,
-  // flushes and closes; the file stays. False on any failure.
+  // flushes and closes; the file stays. False on any failure (the file is
+  // removed). After a false from Begin, Append or Finish, GetLastError says
+  // why.
   bool Finish(const Rzm2Header& header);
   // Closes and removes the file.
   void Discard();

@@ -44,7 +44,10 @@ struct HandleCloser {
 };
 using SourceHandle = std::unique_ptr<MPEG_VIDEO_HANDLE, HandleCloser>;
 
-std::string WriteFailedText(const CMpegFileConv& job) { return "the movie could not be written: " + job.m_moviePath; }
+// Right after the failed call, while the thread's last error says why.
+std::string WriteFailedText(const CMpegFileConv& job) {
+  return "the movie could not be written: " + job.m_moviePath + ": " + LastErrorText();
+}
 
 std::string FormatRate(std::int32_t frameRateCode) {
   const MpegFrameRate rate = mpegFrameRate(frameRateCode);

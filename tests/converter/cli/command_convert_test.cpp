@@ -340,7 +340,7 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
       {"an unwritable output folder", {"-o", out, stream}, 1,
        "reelpack: " + out + ": no file can be written in the output folder\n", [] { HostFailCall("CreateFileA"); }},
       {"a full medium", {"-o", out, stream}, 1,
-       "reelpack: " + stream + ": the movie could not be written: " + out + "clip.rzm2\n",
+       "reelpack: " + stream + ": the movie could not be written: " + out + "clip.rzm2: No space left on device\n",
        [] { HostFailWritesAfter(20000); }},
       {"a bad option", {"--size", "1", stream}, 2,
        "reelpack: --size: '1' is not one of 320x240, 640x480\nTry 'reelpack --help' for the options.\n", {}},

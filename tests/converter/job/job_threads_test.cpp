@@ -1,8 +1,12 @@
-// The job's bytes and figures do not depend on how many threads code them.
+// The job's bytes, figures and failures do not depend on how many threads
+// code them.
 #include <gtest/gtest.h>
 
+#include "common/rzm2_format.h"
+#include "host/base/call_log.h"
 #include "tests/converter/job/job_test_support.h"
 
+using reelpack::AudioExportStatus;
 using reelpack::VideoPassStatus;
 
 namespace job_test {
@@ -42,6 +46,72 @@ TEST_P(JobThreads, OneTwoAndAllThreadsWriteTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, JobThreads, ::testing::ValuesIn(SourceFixtures()), FixtureTestName);
+
+// The medium fills up before the movie, or after it and before its track:
+// the same output fails, and says why, with one thread as with several
+// (which make the track while the movie is coded).
+using JobFullMedium = JobTest;
+
+TEST_F(JobFullMedium, FailsTheSameOutputWhateverTheThreads) {
+  const std::string input = SoundStream("clip.mpg", 1.0);
+  ASSERT_FALSE(input.empty());
+  const auto heavyJob = [this, &input](int threads) {
+    auto job = Job(input, true);
+    job->m_sizeIndex = 1;
+    job->m_frameRateMode = 1;
+    job->m_threads = threads;
+    return job;
+  };
+  heavyJob(1)->Run();
+  const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
+  ASSERT_GT(movie.size(), kRzm2HeaderBytes);
+  // The movie's writes: the provisional header block, the records, the final block.
+  const std::uint64_t movieWrites = movie.size() + Rzm2IndexBlockBytes(Word(movie, 8));
+  const std::uint64_t trackBytes = OutBytes("clip.mp3").size();
+  const std::string noSpace = ": No space left on device";
+  struct Case {
+    const char* what;
+    std::uint64_t bytesThatFit;
+    VideoPassStatus video;
+    AudioExportStatus track;  // after a written movie
+    std::string text;
+    std::vector<std::string> outputs;
+  };
+  const Case cases[] = {
+      {"full from the start",
+       0,
+       VideoPassStatus::WriteFailed,
+       AudioExportStatus::NoSound,
+       "the movie could not be written: " + Out("clip.rzm2") + noSpace,
+       {"clip.mp3", "clip.rzm2"}},
+      {"full after the movie",
+       movieWrites + trackBytes / 2,
+       VideoPassStatus::Written,
+       AudioExportStatus::WriteFailed,
+       "the sound track could not be written: " + Out("clip.mp3") + noSpace,
+       {"clip.rzm2"}},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 2, 4}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      dir_.WriteFile("out/clip.rzm2", "an earlier movie");
+      dir_.WriteFile("out/clip.mp3", "an earlier track");
+      auto job = heavyJob(threads);
+      HostFailWritesAfter(c.bytesThatFit);
+      job->Run();
+      HostClearFailures();
+      EXPECT_EQ(job->m_video.status, c.video) << job->m_video.text;
+      if (c.video == VideoPassStatus::Written) {
+        EXPECT_EQ(job->m_audioExport.status, c.track);
+        EXPECT_EQ(job->m_audioExport.text, c.text);
+      } else {
+        EXPECT_EQ(job->m_video.text, c.text);
+      }
+      EXPECT_EQ(OutNames(), c.outputs);
+      if (c.video != VideoPassStatus::Written) EXPECT_EQ(dir_.ReadFile("out/clip.rzm2"), "an earlier movie");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace job_test

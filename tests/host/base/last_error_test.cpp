@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "host/base/error_text.h"
 #include "host/base/win_types.h"
 
 namespace {
@@ -16,6 +17,22 @@ TEST(LastError, IsPerThread) {
   other.join();
   EXPECT_EQ(seenByOther, ERROR_SUCCESS);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST(LastError, HasTheSystemsText) {
+  char text[64] = "unchanged";
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      ERROR_DISK_FULL, 0, text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "No space left on device");
+  EXPECT_EQ(length, 23u);
+  // No text here, or no room for it: nothing is written.
+  char small[8] = "kept";
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0, small, sizeof small, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_NEGATIVE_SEEK, 0, small, sizeof small, nullptr),
+            0u);
+  EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+  EXPECT_STREQ(small, "kept");
 }
 
 }  // namespace
