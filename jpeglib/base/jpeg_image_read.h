@@ -55,8 +55,10 @@ struct JpegImageRead {
   JpegComponentLayout layout[4];
 
   std::vector<std::int16_t> store[4];  // 64 coefficients a block, natural order
-  bool scanned[4] = {};                // a scan has brought the component's DC
-  bool storeChanged = false;           // decoded since the picture was last written from it
+  // Each component's samples over the padded image, for the smooth filter.
+  std::vector<std::uint8_t> smoothSamples[4];
+  bool scanned[4] = {};       // a scan has brought the component's DC
+  bool storeChanged = false;  // decoded since the picture was last written from it
   bool scanDecoded = false;
 };
 

@@ -110,10 +110,7 @@ JPEG_STATUS decodeImageScan(JpegWorkingState& work, const JPEG_SCAN& header) {
 
 // A progressive or one-component-a-scan picture that the last scan left
 // unwritten is written when the data end.
-JPEG_STATUS endOfImage(JpegWorkingState& work) {
-  jpegOutputStore(work);
-  return JPEG_SUCCESS;
-}
+JPEG_STATUS endOfImage(JpegWorkingState& work) { return jpegOutputStore(work); }
 
 // `heldBack` receives the count of bytes taken but left for the read that
 // follows: the frame marker of a header read, the scan header of a

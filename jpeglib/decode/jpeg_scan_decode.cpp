@@ -251,20 +251,24 @@ std::int16_t* storedBlock(JpegImageRead& image, int c, int bx, int by) {
   return image.store[c].data() + (static_cast<std::size_t>(by) * image.layout[c].storeWide + bx) * 64;
 }
 
-// The store's blocks into the caller's planes, row by row of samples.
-void copyStoreToRawPlanes(JpegWorkingState& work) {
-  JpegImageRead& image = work.read.image;
-  for (int c = 0; c < work.frame.componentCount; ++c) {
-    const JpegComponentLayout& layout = image.layout[c];
-    const std::size_t rowValues = static_cast<std::size_t>(layout.storeWide) * 8;
-    for (int by = 0; by < layout.storeHigh; ++by) {
-      for (int bx = 0; bx < layout.storeWide; ++bx) {
-        const std::int16_t* block = storedBlock(image, c, bx, by);
-        std::int16_t* target = work.rawCoefficients->planes[c] + static_cast<std::size_t>(by) * 8 * rowValues + bx * 8;
-        for (int r = 0; r < 8; ++r) std::memcpy(target + r * rowValues, block + r * 8, 8 * sizeof(std::int16_t));
+// Calls `visit(i, c, bx, by)` for each block of the store's unit (column,
+// row) of the scan, in stream order: scan component i, frame component c,
+// block place (bx, by). The unit is an MCU, or one block of a one-component
+// scan.
+template <typename Visit>
+JPEG_STATUS forEachUnitBlock(const JpegWorkingState& work, const JPEG_SCAN& scan, int column, int row, Visit visit) {
+  const bool single = scan.componentCount == 1;
+  for (int i = 0; i < scan.componentCount; ++i) {
+    const int c = scan.component[i];
+    const int h = single ? 1 : work.frame.components[c].h;
+    const int v = single ? 1 : work.frame.components[c].v;
+    for (int by = 0; by < v; ++by) {
+      for (int bx = 0; bx < h; ++bx) {
+        if (const JPEG_STATUS status = visit(i, c, column * h + bx, row * v + by); status < 0) return status;
       }
     }
   }
+  return JPEG_SUCCESS;
 }
 
 // One block of a store scan by the scan's kind.
@@ -282,30 +286,91 @@ JPEG_STATUS decodeStoredBlock(JpegWorkingState& work, JPEG_SCAN& scan, int i, st
              : decodeAcRefine(read.input, block, ac, scan.spectralStart, scan.spectralEnd, scan.approxLow, eobRun);
 }
 
-// Decodes the store's unit (column, row) of the scan: an MCU, or one block
-// of a one-component scan.
 JPEG_STATUS decodeStoreUnit(JpegWorkingState& work, JPEG_SCAN& scan, int column, int row) {
-  const bool single = scan.componentCount == 1;
-  for (int i = 0; i < scan.componentCount; ++i) {
-    const int c = scan.component[i];
-    const int h = single ? 1 : work.frame.components[c].h;
-    const int v = single ? 1 : work.frame.components[c].v;
-    for (int by = 0; by < v; ++by) {
-      for (int bx = 0; bx < h; ++bx) {
-        std::int16_t* block = storedBlock(work.read.image, c, column * h + bx, row * v + by);
-        if (const JPEG_STATUS status = decodeStoredBlock(work, scan, i, block, scan.eobRun); status < 0) return status;
+  return forEachUnitBlock(work, scan, column, row, [&](int i, int c, int bx, int by) {
+    return decodeStoredBlock(work, scan, i, storedBlock(work.read.image, c, bx, by), scan.eobRun);
+  });
+}
+
+// The unit's blocks as they now stand into the caller's coefficient planes.
+void copyUnitToRawPlanes(JpegWorkingState& work, const JPEG_SCAN& scan, int column, int row) {
+  JpegImageRead& image = work.read.image;
+  forEachUnitBlock(work, scan, column, row, [&](int, int c, int bx, int by) {
+    const std::size_t rowValues = static_cast<std::size_t>(image.layout[c].storeWide) * 8;
+    const std::int16_t* block = storedBlock(image, c, bx, by);
+    std::int16_t* target = work.rawCoefficients->planes[c] + static_cast<std::size_t>(by) * 8 * rowValues + bx * 8;
+    for (int r = 0; r < 8; ++r) std::memcpy(target + r * rowValues, block + r * 8, 8 * sizeof(std::int16_t));
+    return JPEG_SUCCESS;
+  });
+}
+
+// Colour arithmetic of pixels written from the store: a progressive image's
+// MCUs go through the layout's converter, as a sequential interleaved
+// scan's do, so both streams of the same coefficients give the same pixels;
+// a non-interleaved image takes the in-place form.
+JpegColourForm storeColourForm(const JpegWorkingState& work) {
+  return work.read.progressive && work.read.image.fastLayout ? JpegColourForm::Converter : JpegColourForm::InPlace;
+}
+
+// Writes MCU (column, row) from the store when it has written pixels.
+void writeStoredMcu(JpegWorkingState& work, int column, int row) {
+  JpegImageRead& image = work.read.image;
+  if (!jpegMcuVisible(image, column, row)) return;
+  const JpegFrame& frame = work.frame;
+  JpegMcuPlanes planes;
+  alignas(16) std::int16_t block[64];
+  for (int c = 0; c < frame.componentCount; ++c) {
+    const JpegComponent& component = frame.components[c];
+    for (int by = 0; by < component.v; ++by) {
+      for (int bx = 0; bx < component.h; ++bx) {
+        std::memcpy(block, storedBlock(image, c, column * component.h + bx, row * component.v + by), sizeof block);
+        transformBlock(work, c, block, bx, by, planes);
       }
     }
   }
-  return JPEG_SUCCESS;
+  jpegWriteMcu(work, planes, column, row, storeColourForm(work));
+}
+
+// What a store scan writes while it runs, unit by unit.
+enum class StoreOutput {
+  Later,         // nothing: the picture is written from the store afterwards
+  Coefficients,  // each unit's blocks into the caller's planes
+  Mcus,          // each MCU once this scan has brought its last blocks
+  McuRows,       // each MCU row once this scan has brought its last blocks
+  SmoothMcus,    // each MCU once the MCUs around it are decoded
+};
+
+// After unit (column, row) of a scan that completes the image: writes the
+// MCU, or the MCU row, whose last blocks of this scan the unit brought. A
+// one-component scan's unit is one block, the last of its MCU at the MCU's
+// right and lower edges or the component's.
+void writeCompletedPixels(JpegWorkingState& work, const JPEG_SCAN& scan, StoreOutput output, int column, int row) {
+  const JpegFrame& frame = work.frame;
+  int mcuColumn = column, mcuRow = row;
+  bool lastColumn = column == frame.mcusPerRow - 1, rightEdge = true, lowerEdge = true;
+  if (scan.componentCount == 1) {
+    const int c = scan.component[0];
+    const int h = frame.components[c].h, v = frame.components[c].v;
+    const JpegComponentLayout& layout = work.read.image.layout[c];
+    mcuColumn = column / h;
+    mcuRow = row / v;
+    lastColumn = column == layout.blocksWide - 1;
+    rightEdge = column % h == h - 1 || lastColumn;
+    lowerEdge = row % v == v - 1 || row == layout.blocksHigh - 1;
+  }
+  if (output == StoreOutput::Mcus) {
+    if (rightEdge && lowerEdge) writeStoredMcu(work, mcuColumn, mcuRow);
+  } else if (lastColumn && lowerEdge) {
+    for (int c = 0; c < frame.mcusPerRow; ++c) writeStoredMcu(work, c, mcuRow);
+  }
 }
 
 // Interrupted reads: 1 after each unit with the unit named. Smooth
 // up-sampling needs the right and lower neighbours of an MCU, so an
-// interleaved sequential scan names the MCU that lags one behind (one row
-// behind too for 2 x 2 sampling), and runs a column and a row past the end
-// to name the last ones.
-JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan) {
+// interleaved sequential scan writes and names the MCU that lags one behind
+// (one row behind too where the filter reads the row below), and runs a
+// column and a row past the end to write and name the last ones.
+JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan, StoreOutput output) {
   if (const JPEG_STATUS status = allocateStore(work)) return status;
   const JpegFrame& frame = work.frame;
   JpegImageRead& image = work.read.image;
@@ -316,29 +381,40 @@ JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan) {
   const JpegComponentLayout& first = image.layout[scan.component[0]];
   const int unitsWide = single ? first.blocksWide : frame.mcusPerRow;
   const int unitsHigh = single ? first.blocksHigh : frame.mcuRows;
-  const bool lagging = !single && !work.read.progressive && jpegSmoothUpsampling(work);
-  const int lagX = lagging && frame.hMax == 2 && frame.vMax <= 2 ? 1 : 0;
-  const int lagY = lagging && frame.hMax == 2 && frame.vMax == 2 ? 1 : 0;
+  const bool lagging = output == StoreOutput::SmoothMcus;
+  const int lagX = lagging ? 1 : 0;
+  const int lagY = lagging && frame.vMax >= 2 ? 1 : 0;
   image.unitPixelsWide = single ? first.blockSide * first.repeatX : image.mcuPixelsWide;
   image.unitPixelsHigh = single ? first.blockSide * first.repeatY : image.mcuPixelsHigh;
   bool spent = false;
   for (int row = scan.resumeRow; row < unitsHigh + lagY; ++row) {
     const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;
     for (int column = firstColumn; column < unitsWide + lagX; ++column) {
-      if (column < unitsWide && row < unitsHigh && !spent) {
-        // Empty input ends the scan's data, up to the next restart marker.
-        spent = inputSpent(in) && (in.atEnd || work.restartInterval == 0);
-        if (!spent && !inputSpent(in)) {
-          if (const JPEG_STATUS status = decodeStoreUnit(work, scan, column, row)) return status;
-        }
-        const bool last = row == unitsHigh - 1 && column == unitsWide - 1;
+      if (column < unitsWide && row < unitsHigh) {
         if (!spent) {
-          if (const JPEG_STATUS status = restartStep(work, scan, last, scan.eobRun)) return status;
+          // Empty input ends the scan's data, up to the next restart marker.
+          spent = inputSpent(in) && (in.atEnd || work.restartInterval == 0);
+          if (!spent && !inputSpent(in)) {
+            if (const JPEG_STATUS status = decodeStoreUnit(work, scan, column, row)) return status;
+          }
+          const bool last = row == unitsHigh - 1 && column == unitsWide - 1;
+          if (!spent) {
+            if (const JPEG_STATUS status = restartStep(work, scan, last, scan.eobRun)) return status;
+          }
+        }
+        if (output == StoreOutput::Coefficients) copyUnitToRawPlanes(work, scan, column, row);
+        if (output == StoreOutput::Mcus || output == StoreOutput::McuRows) {
+          writeCompletedPixels(work, scan, output, column, row);
+        }
+        if (lagging) {
+          if (const JPEG_STATUS status = jpegSmoothTakeMcu(work, column, row)) return status;
         }
       }
       const int producedColumn = column - lagX, producedRow = row - lagY;
+      if (producedColumn < 0 || producedRow < 0) continue;
+      if (lagging) jpegSmoothWriteMcu(work, producedColumn, producedRow);
       const bool finalUnit = row == unitsHigh + lagY - 1 && column == unitsWide + lagX - 1;
-      if (work.interruptRequest != 0 && !finalUnit && producedColumn >= 0 && producedRow >= 0) {
+      if (work.interruptRequest != 0 && !finalUnit) {
         work.lastMcuColumn = producedColumn;
         work.lastMcuRow = producedRow;
         scan.resumeColumn = (column + 1) % (unitsWide + lagX);
@@ -423,59 +499,43 @@ JPEG_STATUS jpegDecodeScan(JpegWorkingState& work, JPEG_SCAN& scan) {
   JpegImageRead& image = work.read.image;
   // Coefficients asked for gather in the store, which has their layout;
   // interpolated chroma needs the neighbouring MCUs, which the store keeps.
-  const bool direct = !work.read.progressive && scan.componentCount == work.frame.componentCount &&
-                      !rawOutputWanted(work) && !jpegSmoothUpsampling(work);
-  if (direct) {
+  const bool interleavedSequential = !work.read.progressive && scan.componentCount == work.frame.componentCount;
+  const bool smooth = jpegSmoothUpsampling(work);
+  if (interleavedSequential && !rawOutputWanted(work) && !smooth) {
     const JPEG_STATUS status = decodeDirect(work, scan);
     if (status == JPEG_SUCCESS) image.scanDecoded = true;
     return status;
   }
-  const JPEG_STATUS status = decodeIntoStore(work, scan);
-  if (status != JPEG_SUCCESS) return status;
-  image.scanDecoded = true;
-  image.storeChanged = true;
   for (int i = 0; i < scan.componentCount; ++i) image.scanned[scan.component[i]] = true;
   bool complete = true;
   for (int c = 0; c < work.frame.componentCount; ++c) complete = complete && image.scanned[c];
-  if (complete) jpegOutputStore(work);
-  return JPEG_SUCCESS;
+  // Pixels are written as the scan goes wherever what they need is decoded
+  // by then; a smoothed picture that is not one interleaved scan waits for
+  // the scan's end, since a refined or later component changes the samples
+  // its neighbours' filters read.
+  StoreOutput output = StoreOutput::Later;
+  if (rawOutputWanted(work)) {
+    output = StoreOutput::Coefficients;
+  } else if (smooth) {
+    if (interleavedSequential) output = StoreOutput::SmoothMcus;
+  } else if (complete) {
+    output = work.read.progressive ? StoreOutput::McuRows : StoreOutput::Mcus;
+  }
+  const JPEG_STATUS status = decodeIntoStore(work, scan, output);
+  if (status != JPEG_SUCCESS) return status;
+  image.scanDecoded = true;
+  image.storeChanged = output == StoreOutput::Later;
+  return complete ? jpegOutputStore(work) : JPEG_SUCCESS;
 }
 
-void jpegOutputStore(JpegWorkingState& work) {
+JPEG_STATUS jpegOutputStore(JpegWorkingState& work) {
   JpegImageRead& image = work.read.image;
-  if (!image.storeChanged || image.store[0].empty()) return;
+  if (!image.storeChanged || image.store[0].empty()) return JPEG_SUCCESS;
   image.storeChanged = false;
-  if (rawOutputWanted(work)) {
-    copyStoreToRawPlanes(work);
-    return;
-  }
-  if (jpegSmoothUpsampling(work)) {
-    jpegWriteSmoothImage(work);
-    return;
-  }
+  if (jpegSmoothUpsampling(work)) return jpegWriteSmoothImage(work);
   const JpegFrame& frame = work.frame;
-  const int lastRow = std::min(frame.mcuRows, ceilDiv(image.clip[3], image.mcuPixelsHigh));
-  const int lastColumn = std::min(frame.mcusPerRow, ceilDiv(image.clip[2], image.mcuPixelsWide));
-  // A progressive image's MCUs go through the layout's converter, as a
-  // sequential interleaved scan's do, so both streams of the same
-  // coefficients give the same pixels; a non-interleaved image is converted
-  // once assembled.
-  const JpegColourForm form =
-      work.read.progressive && image.fastLayout ? JpegColourForm::Converter : JpegColourForm::InPlace;
-  JpegMcuPlanes planes;
-  alignas(16) std::int16_t block[64];
-  for (int row = image.clip[1] / image.mcuPixelsHigh; row < lastRow; ++row) {
-    for (int column = image.clip[0] / image.mcuPixelsWide; column < lastColumn; ++column) {
-      for (int c = 0; c < frame.componentCount; ++c) {
-        const JpegComponent& component = frame.components[c];
-        for (int by = 0; by < component.v; ++by) {
-          for (int bx = 0; bx < component.h; ++bx) {
-            std::memcpy(block, storedBlock(image, c, column * component.h + bx, row * component.v + by), sizeof block);
-            transformBlock(work, c, block, bx, by, planes);
-          }
-        }
-      }
-      jpegWriteMcu(work, planes, column, row, form);
-    }
+  for (int row = 0; row < frame.mcuRows; ++row) {
+    for (int column = 0; column < frame.mcusPerRow; ++column) writeStoredMcu(work, column, row);
   }
+  return JPEG_SUCCESS;
 }

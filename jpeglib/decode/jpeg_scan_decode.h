@@ -12,8 +12,9 @@ JPEG_STATUS jpegPrepareImageRead(JpegWorkingState& work);
 // 0 when the scan is done, 1 when interrupted after an MCU (the scan's
 // record then holds where to go on), or a negative status.
 JPEG_STATUS jpegDecodeScan(JpegWorkingState& work, JPEG_SCAN& scan);
-// Writes the picture from the store when it changed since last written.
-void jpegOutputStore(JpegWorkingState& work);
+// Writes the picture from the store when it changed since last written;
+// -5 when the smooth filter's sample planes cannot be had.
+JPEG_STATUS jpegOutputStore(JpegWorkingState& work);
 // Dequantises and transforms one of component `c`'s blocks in place, at the
 // component's scale.
 void jpegInverseTransform(JpegWorkingState& work, int c, std::int16_t block[64]);

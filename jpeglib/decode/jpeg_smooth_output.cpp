@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "jpeglib/decode/jpeg_pixel_writer.h"
 #include "jpeglib/decode/jpeg_scan_decode.h"
@@ -11,12 +11,12 @@ namespace {
 
 bool halfWidth(const JpegComponentLayout& layout) { return layout.repeatX == 2 && layout.repeatY <= 2; }
 
-// One component's samples over the image at the read's scale.
+// One component's sample plane at the read's scale.
 struct ComponentSamples {
-  std::vector<std::uint8_t> values;
-  int stride = 0;
-  int width = 0;  // the component's own samples; beyond them the edge repeats
-  int height = 0;
+  const std::uint8_t* values;
+  int stride;
+  int width;  // the component's own samples; beyond them the edge repeats
+  int height;
 
   int at(int x, int y) const {
     x = std::clamp(x, 0, width - 1);
@@ -25,34 +25,42 @@ struct ComponentSamples {
   }
 };
 
-void transformComponent(JpegWorkingState& work, int c, ComponentSamples& samples) {
-  const JpegImageRead& image = work.read.image;
+int planeStride(const JpegComponentLayout& layout) { return layout.storeWide * layout.blockSide; }
+
+ComponentSamples samplesOf(const JpegImageRead& image, int c) {
   const JpegComponentLayout& layout = image.layout[c];
+  return {image.smoothSamples[c].data(), planeStride(layout),
+          std::max(1, (image.outputWidth + layout.repeatX - 1) / layout.repeatX),
+          std::max(1, (image.outputHeight + layout.repeatY - 1) / layout.repeatY)};
+}
+
+JPEG_STATUS allocatePlanes(JpegWorkingState& work) {
+  JpegImageRead& image = work.read.image;
+  if (!image.smoothSamples[0].empty()) return JPEG_SUCCESS;
+  try {
+    for (int c = 0; c < work.frame.componentCount; ++c) {
+      const JpegComponentLayout& layout = image.layout[c];
+      image.smoothSamples[c].assign(static_cast<std::size_t>(planeStride(layout)) * layout.storeHigh * layout.blockSide,
+                                    0);
+    }
+  } catch (const std::bad_alloc&) {
+    for (auto& plane : image.smoothSamples) plane.clear();
+    return JPEG_MEMORY_ERROR;
+  }
+  return JPEG_SUCCESS;
+}
+
+// True when block (bx, by) of a component holds samples the written pixels
+// read: those under them and one more on each side for the filter. A small
+// picture of a large image transforms a few blocks, not the whole image.
+bool blockRead(const JpegImageRead& image, const JpegComponentLayout& layout, int bx, int by) {
+  if (image.clip[2] <= image.clip[0] || image.clip[3] <= image.clip[1]) return false;
   const int side = layout.blockSide;
-  samples.stride = layout.storeWide * side;
-  samples.width = std::max(1, (image.outputWidth + layout.repeatX - 1) / layout.repeatX);
-  samples.height = std::max(1, (image.outputHeight + layout.repeatY - 1) / layout.repeatY);
-  samples.values.assign(static_cast<std::size_t>(samples.stride) * layout.storeHigh * side, 0);
-  if (image.clip[2] <= image.clip[0] || image.clip[3] <= image.clip[1]) return;
-  // Only the blocks holding samples the written pixels read: those under
-  // them and one more on each side for the smoothing. A small picture of a
-  // large image transforms a few blocks, not the whole image.
   const int firstX = std::max(0, image.clip[0] / layout.repeatX - 1) / side;
   const int firstY = std::max(0, image.clip[1] / layout.repeatY - 1) / side;
-  const int lastX = std::min(layout.storeWide - 1, ((image.clip[2] - 1) / layout.repeatX + 1) / side);
-  const int lastY = std::min(layout.storeHigh - 1, ((image.clip[3] - 1) / layout.repeatY + 1) / side);
-  alignas(16) std::int16_t block[64];
-  for (int by = firstY; by <= lastY; ++by) {
-    for (int bx = firstX; bx <= lastX; ++bx) {
-      const std::int16_t* stored = image.store[c].data() + (static_cast<std::size_t>(by) * layout.storeWide + bx) * 64;
-      std::memcpy(block, stored, sizeof block);
-      jpegInverseTransform(work, c, block);
-      std::uint8_t* target = samples.values.data() + static_cast<std::size_t>(by) * side * samples.stride + bx * side;
-      for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) target[y * samples.stride + x] = static_cast<std::uint8_t>(block[y * side + x]);
-      }
-    }
-  }
+  const int lastX = ((image.clip[2] - 1) / layout.repeatX + 1) / side;
+  const int lastY = ((image.clip[3] - 1) / layout.repeatY + 1) / side;
+  return bx >= firstX && bx <= lastX && by >= firstY && by <= lastY;
 }
 
 // Output sample (x, y) of a component: 3 : 1 towards the nearer neighbour
@@ -81,16 +89,60 @@ bool jpegSmoothUpsampling(const JpegWorkingState& work) {
   return false;
 }
 
-void jpegWriteSmoothImage(JpegWorkingState& work) {
+JPEG_STATUS jpegSmoothTakeMcu(JpegWorkingState& work, int column, int row) {
+  JpegImageRead& image = work.read.image;
+  if (const JPEG_STATUS status = allocatePlanes(work)) return status;
+  alignas(16) std::int16_t block[64];
+  for (int c = 0; c < work.frame.componentCount; ++c) {
+    const JpegComponent& component = work.frame.components[c];
+    const JpegComponentLayout& layout = image.layout[c];
+    const int side = layout.blockSide;
+    const int stride = planeStride(layout);
+    for (int by = row * component.v; by < (row + 1) * component.v; ++by) {
+      for (int bx = column * component.h; bx < (column + 1) * component.h; ++bx) {
+        if (!blockRead(image, layout, bx, by)) continue;
+        const std::int16_t* stored =
+            image.store[c].data() + (static_cast<std::size_t>(by) * layout.storeWide + bx) * 64;
+        std::memcpy(block, stored, sizeof block);
+        jpegInverseTransform(work, c, block);
+        std::uint8_t* target = image.smoothSamples[c].data() + static_cast<std::size_t>(by) * side * stride + bx * side;
+        for (int y = 0; y < side; ++y) {
+          for (int x = 0; x < side; ++x) target[y * stride + x] = static_cast<std::uint8_t>(block[y * side + x]);
+        }
+      }
+    }
+  }
+  return JPEG_SUCCESS;
+}
+
+void jpegSmoothWriteMcu(JpegWorkingState& work, int column, int row) {
+  const JpegImageRead& image = work.read.image;
+  if (!jpegMcuVisible(image, column, row)) return;
   const int components = work.frame.componentCount;
   ComponentSamples planes[kJpegMaxComponents];
-  for (int c = 0; c < components; ++c) transformComponent(work, c, planes[c]);
-  const JpegImageRead& image = work.read.image;
-  for (int y = image.clip[1]; y < image.clip[3]; ++y) {
-    for (int x = image.clip[0]; x < image.clip[2]; ++x) {
+  for (int c = 0; c < components; ++c) planes[c] = samplesOf(image, c);
+  const int x0 = std::max(column * image.mcuPixelsWide, image.clip[0]);
+  const int x1 = std::min((column + 1) * image.mcuPixelsWide, image.clip[2]);
+  const int y0 = std::max(row * image.mcuPixelsHigh, image.clip[1]);
+  const int y1 = std::min((row + 1) * image.mcuPixelsHigh, image.clip[3]);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
       int s[4] = {};
       for (int c = 0; c < components; ++c) s[c] = upsampledSample(planes[c], image.layout[c], x, y);
       jpegWritePixel(work, x, y, s, JpegColourForm::InPlace);
     }
   }
+}
+
+JPEG_STATUS jpegWriteSmoothImage(JpegWorkingState& work) {
+  const JpegFrame& frame = work.frame;
+  for (int row = 0; row < frame.mcuRows; ++row) {
+    for (int column = 0; column < frame.mcusPerRow; ++column) {
+      if (const JPEG_STATUS status = jpegSmoothTakeMcu(work, column, row)) return status;
+    }
+  }
+  for (int row = 0; row < frame.mcuRows; ++row) {
+    for (int column = 0; column < frame.mcusPerRow; ++column) jpegSmoothWriteMcu(work, column, row);
+  }
+  return JPEG_SUCCESS;
 }

@@ -8,5 +8,11 @@
 
 // Up-sampling mode 1 with some component that the filter applies to.
 bool jpegSmoothUpsampling(const JpegWorkingState& work);
-// Writes the whole written part of the picture from the coefficient store.
-void jpegWriteSmoothImage(JpegWorkingState& work);
+// Transforms MCU (column, row) of the coefficient store into the sample
+// planes the filter reads; -5 when the planes cannot be had.
+JPEG_STATUS jpegSmoothTakeMcu(JpegWorkingState& work, int column, int row);
+// Writes MCU (column, row)'s pixels inside the written part. The MCUs
+// around it must have been taken: the filter reads their edge samples.
+void jpegSmoothWriteMcu(JpegWorkingState& work, int column, int row);
+// Takes and writes every MCU of the written part.
+JPEG_STATUS jpegWriteSmoothImage(JpegWorkingState& work);

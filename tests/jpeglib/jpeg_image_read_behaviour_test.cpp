@@ -257,16 +257,21 @@ JPEG_STATUS ReadInterrupted(Bytes& stream, ReadKind kind, bool interrupt, Pictur
   }
 }
 
+// A 32 x 32 4:2:0 stream made by the reference encoder with one
+// component a scan, in the order of the scan script `scans`.
+Bytes NonInterleaved420(const std::string& scans) {
+  const TestPicture source = MakePicture(32, 32, 3, 11);
+  const ScopedTempDir scratch("jpeglib_scans_");
+  scratch.WriteFile("sequential.scans", scans);
+  return EncodeWithReference(RgbSamples(source, JPEG_COLOR_BGR), 32, 32, 3, {}, "2x2,1x1,1x1",
+                             "-scans '" + scratch.HostPath("sequential.scans") + "'");
+}
+
 // Whatever the stream, a caller asking for interruption gets a 1 after
 // every unit but the last of each scan (an MCU, or a block of a
 // one-component scan) and, in the end, what a read without it gives.
 TEST(JpegImageReadBehaviour, InterruptionServesEveryKindOfRead) {
-  const TestPicture source = MakePicture(32, 32, 3, 11);
-  const ScopedTempDir scratch("jpeglib_scans_");
-  scratch.WriteFile("sequential.scans", std::string("0;\n1;\n2;\n"));
-  const std::vector<std::vector<int>> tables;
-  Bytes nonInterleaved = EncodeWithReference(RgbSamples(source, JPEG_COLOR_BGR), 32, 32, 3, tables, "2x2,1x1,1x1",
-                                             "-scans '" + scratch.HostPath("sequential.scans") + "'");
+  const Bytes nonInterleaved = NonInterleaved420("0;\n1;\n2;\n");
   ASSERT_FALSE(nonInterleaved.empty());
   const struct {
     const char* name;
@@ -295,6 +300,136 @@ TEST(JpegImageReadBehaviour, InterruptionServesEveryKindOfRead) {
     EXPECT_EQ(interruptions, c.interruptions);
     EXPECT_EQ(interrupted.pixels, whole.pixels);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(interruptedPlanes[k], wholePlanes[k]);
+  }
+}
+
+// Reads `stream` stopping after every unit; after each stop, `check`
+// gets the picture and the coefficient planes as they stand.
+template <typename Check>
+void ReadStoppingAfterEveryUnit(Bytes& stream, ReadKind kind, std::vector<std::int16_t> (&planes)[3], Check check) {
+  ImageReader reader;
+  ASSERT_EQ(reader.Parameters(stream), JPEG_SUCCESS);
+  RAW_COEFFICIENT_OUTPUT raw;
+  for (int c = 0; c < 3; ++c) {
+    planes[c].assign(64 * 64, 0);
+    raw.planes[c] = planes[c].data();
+    raw.capacity[c] = planes[c].size();
+  }
+  if (kind == ReadKind::Coefficients) reader.props.work->rawCoefficients = &raw;
+  if (kind == ReadKind::Smooth) reader.props.work->upsamplingMode = 1;
+  Picture picture;
+  picture.width = reader.props.jpegWidth;
+  picture.height = reader.props.jpegHeight;
+  for (int call = 0; call < 200; ++call) {
+    reader.props.work->interruptRequest = 1;
+    const JPEG_STATUS status = reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3, call == 0);
+    if (status != JPEG_INTERRUPT_SUCCESS) {
+      EXPECT_EQ(status, JPEG_SUCCESS);
+      return;
+    }
+    check(picture);
+  }
+  ADD_FAILURE() << "the read never ended";
+}
+
+// The stream up to the end of its first scan, then EOI.
+Bytes FirstScanOnly(const Bytes& stream) {
+  bool inScan = false;
+  for (const Segment& segment : StreamSegments(stream)) {
+    const bool restart = segment.marker >= 0xD0 && segment.marker <= 0xD7;
+    if (inScan && !restart) {
+      Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(segment.offset));
+      cut.push_back(0xFF);
+      cut.push_back(0xD9);
+      return cut;
+    }
+    inScan = inScan || segment.marker == 0xDA;
+  }
+  return stream;
+}
+
+// A read asked to stop after every unit has, at each stop, written the
+// MCUs whose blocks are all decoded, as the decoded coefficients give them,
+// and left the others alone: rows come as they are produced, not when the
+// scan ends. Each case lists, for its first stops, how many MCUs (in raster
+// order) are done.
+TEST(JpegImageReadBehaviour, InterruptedReadsWriteEachMcuOnceItsBlocksAreDecoded) {
+  const Bytes lumaLast = NonInterleaved420("1;\n2;\n0;\n");
+  ASSERT_FALSE(lumaLast.empty());
+  const Bytes progressive = EncodeOurs(32, 32, JPEG_SAMPLING_420, true);
+  const struct {
+    const char* name;
+    Bytes stream;
+    Bytes expected;  // read whole, the pixels of the done MCUs
+    ReadKind kind;
+    int mcusWide;
+    int mcuSide;
+    std::vector<int> done;
+  } cases[] = {
+      // 2 x 3 MCUs; the filter reads the MCUs to the right and below, so
+      // each stop writes the MCU one column and one row behind.
+      {"smooth 4:2:0",
+       EncodeOurs(32, 48, JPEG_SAMPLING_420, false),
+       EncodeOurs(32, 48, JPEG_SAMPLING_420, false),
+       ReadKind::Smooth,
+       2,
+       16,
+       {1, 2, 3, 4, 5}},
+      // The chroma scans complete no MCU; the luma scan completes one at
+      // each MCU's lower right block, blocks 5, 7 and 13 of 16.
+      {"non-interleaved", lumaLast, lumaLast, ReadKind::Pixels, 2, 16, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                        1, 1, 2, 2, 2, 2, 2, 2, 3, 3}},
+      {"coefficients",
+       EncodeOurs(32, 32, JPEG_SAMPLING_420, false),
+       EncodeOurs(32, 32, JPEG_SAMPLING_420, false),
+       ReadKind::Coefficients,
+       2,
+       16,
+       {1, 2, 3}},
+      // The first scan, DC of every component, completes the set: each MCU
+      // row is written as that scan passes it, with the DC values alone.
+      {"progressive", progressive, FirstScanOnly(progressive), ReadKind::Pixels, 2, 16, {0, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes stream = c.stream, expected = c.expected;
+    Picture whole;
+    std::vector<std::int16_t> wholePlanes[3], planes[3];
+    int none = 0;
+    ASSERT_EQ(ReadInterrupted(expected, c.kind, false, whole, wholePlanes, none), JPEG_SUCCESS);
+    std::size_t stop = 0;
+    ReadStoppingAfterEveryUnit(stream, c.kind, planes, [&](const Picture& picture) {
+      if (stop >= c.done.size()) return;
+      SCOPED_TRACE("stop " + std::to_string(stop));
+      for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+          const int mcu = y / c.mcuSide * c.mcusWide + x / c.mcuSide;
+          const std::size_t at = (static_cast<std::size_t>(y) * whole.width + x) * 3;
+          for (int k = 0; k < 3; ++k) {
+            if (c.kind == ReadKind::Coefficients) {
+              ASSERT_EQ(picture.pixels[at + k], 0xA5);
+            } else {
+              ASSERT_EQ(picture.pixels[at + k], mcu < c.done[stop] ? whole.pixels[at + k] : 0xA5)
+                  << "pixel " << x << "," << y;
+            }
+          }
+        }
+      }
+      if (c.kind == ReadKind::Coefficients) {
+        // Luma has 2 x 2 blocks an MCU in rows of 32 values, chroma one in
+        // rows of 16.
+        for (int k = 0; k < 3; ++k) {
+          const int side = k == 0 ? 16 : 8, rowValues = 2 * side;
+          for (std::size_t v = 0; v < planes[k].size() && v < static_cast<std::size_t>(rowValues * 2 * side); ++v) {
+            const int x = static_cast<int>(v % rowValues), y = static_cast<int>(v / rowValues);
+            const int mcu = y / side * 2 + x / side;
+            ASSERT_EQ(planes[k][v], mcu < c.done[stop] ? wholePlanes[k][v] : 0) << "plane " << k << " value " << v;
+          }
+        }
+      }
+      ++stop;
+    });
+    EXPECT_EQ(stop, c.done.size());
   }
 }
 
