@@ -108,7 +108,9 @@ TEST_F(JobFullMedium, FailsTheSameOutputWhateverTheThreads) {
         EXPECT_EQ(job->m_video.text, c.text);
       }
       EXPECT_EQ(OutNames(), c.outputs);
-      if (c.video != VideoPassStatus::Written) EXPECT_EQ(dir_.ReadFile("out/clip.rzm2"), "an earlier movie");
+      if (c.video != VideoPassStatus::Written) {
+        EXPECT_EQ(dir_.ReadFile("out/clip.rzm2"), "an earlier movie");
+      }
     }
   }
 }
