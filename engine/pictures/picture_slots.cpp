@@ -45,12 +45,22 @@ int CPictureSlots::LoadFromArchives(int slot, const char* name, int parts, int* 
     entry.reset();
     return -1;
   }
-  if (!entry->LoadRbp(normalised, path.c_str(), parts, &readers_[static_cast<std::size_t>(index)], outA, outB)) {
+  if (cache_.CopyInto(path, normalised, *entry, outA, outB)) {
+    entry->flags = parts ? kPictureFlagPartsSheet : 0;
+    return index;
+  }
+  int a = 0;
+  int b = 0;
+  int* valueA = outA != nullptr ? outA : &a;
+  int* valueB = outB != nullptr ? outB : &b;
+  if (!entry->LoadRbp(normalised, path.c_str(), parts, &readers_[static_cast<std::size_t>(index)], valueA, valueB)) {
     // The game ends at the end of this frame: say which file stopped it.
     DiagnosticLine("picture \"%s\" in \"%s\" cannot be loaded: %s; the game ends", normalised, path.c_str(),
                    entry->loadFailure != nullptr ? entry->loadFailure : "it is damaged");
     statusWord_ |= STATUS_PICTURE_FAILED;
+    return index;
   }
+  cache_.Keep(path, *entry, *valueA, *valueB);
   return index;
 }
 
@@ -60,6 +70,30 @@ int CPictureSlots::LoadPictureSlot(int slot, const char* name, int parts, int* o
 
 int CPictureSlots::LoadPictureSlotSecondFirst(int slot, const char* name, int parts, int* outA, int* outB) {
   return LoadFromArchives(slot, name, parts, outA, outB, 1);
+}
+
+void CPictureSlots::DecodeAhead(const char* name) {
+  if (name != nullptr) decodeAhead_.emplace_back(name);
+}
+
+int CPictureSlots::DecodeAheadStep() {
+  while (!decodeAhead_.empty()) {
+    char normalised[kPictureNameSize];
+    const bool nameFits = NormalisePictureName(decodeAhead_.front().c_str(), normalised) != 0;
+    decodeAhead_.pop_front();
+    std::string path;
+    const int index = nameFits ? FindInArchives(normalised, &path, 0) : -1;
+    if (index < 0 || cache_.Holds(path, normalised)) continue;
+    // A picture that does not load is left for the screen's own load to report.
+    CImage picture;
+    int a = 0;
+    int b = 0;
+    if (picture.LoadRbp(normalised, path.c_str(), 0, &readers_[static_cast<std::size_t>(index)], &a, &b)) {
+      cache_.Keep(path, picture, a, b);
+    }
+    return 1;
+  }
+  return 0;
 }
 
 void CPictureSlots::CreateBlankPictureSlot(int slot, std::int32_t designW, std::int32_t designH) {

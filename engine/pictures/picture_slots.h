@@ -7,16 +7,21 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "engine/archive/archive_reader.h"
+#include "engine/pictures/picture_cache.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/runtime/slot_counts.h"
 
 // Status word bits that end the program after the current frame.
 inline constexpr std::uint32_t STATUS_PICTURE_FAILED = 0x80000000u;
 inline constexpr std::uint32_t STATUS_BLANK_HIGH_SLOT = 0x00800000u;
+// Decoded pictures kept for the screens that come back: some twenty
+// full-screen pictures with alpha at 640 x 480.
+inline constexpr std::size_t kPictureCacheBytes = 16u << 20;
 
 class CPictureSlots {
  public:
@@ -36,9 +41,10 @@ class CPictureSlots {
   // The reader of archive index (0 or 1) as the Find forms return it.
   CArchiveReader& ArchiveReader(int index) { return readers_[static_cast<std::size_t>(index)]; }
 
-  // Replaces the slot's picture with name loaded from the archives: returns
-  // the archive used, or -1 (slot left empty) when neither holds it. A bad
-  // slot number is ignored (-1).
+  // Replaces the slot's picture with name loaded from the archives (a copy of
+  // the decoded picture when the cache keeps it): returns the archive used,
+  // or -1 (slot left empty) when neither holds it. A bad slot number is
+  // ignored (-1).
   int LoadPictureSlot(int slot, const char* name, int parts, int* outA, int* outB);
   int LoadPictureSlotSecondFirst(int slot, const char* name, int parts, int* outA, int* outB);
   // A transparent black picture of the design size converted to the screen.
@@ -46,6 +52,15 @@ class CPictureSlots {
   // The thumbnail of save number saveNumber ("save001.dat" for 0). 1 when
   // loaded, else 0 with the slot empty.
   int LoadThumbnailSlot(int slot, int saveNumber, char* outText, std::int32_t* outChapter, std::uint32_t* outStamp);
+
+  // Queues a picture the next screen is known to need, found as
+  // LoadPictureSlot finds it; DecodeAheadStep decodes it into the cache while
+  // the present screen still shows.
+  void DecodeAhead(const char* name);
+  // Decodes the next queued picture the cache does not hold yet: 1 when one
+  // was decoded (or failed to), 0 when nothing is left to decode.
+  int DecodeAheadStep();
+  const CPictureCache& Cache() const { return cache_; }
 
   void FreePictureSlot(int slot);
   void FreeAllPictureSlots();
@@ -63,4 +78,6 @@ class CPictureSlots {
   std::array<std::string, 2> archivePaths_;
   std::array<CArchiveReader, 2> readers_;
   std::string saveFolder_;
+  CPictureCache cache_{kPictureCacheBytes};
+  std::deque<std::string> decodeAhead_;
 };

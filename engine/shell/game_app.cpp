@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kPictureSlotForBackgroundRule = 28;
+constexpr std::uint32_t kDecodeAheadPeriodMs = 16;
 
 }  // namespace
 
@@ -62,7 +63,11 @@ int CGameApp::OnIdle() {
     if (!IsAdvanceInputDown()) {
       // A movie that ends on its own leaves its last frame on screen; the
       // next frame redraws everything over it.
-      if (!backBuffer->PollMovie()) InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
+      if (!backBuffer->PollMovie()) {
+        InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
+      } else {
+        DecodeAhead();
+      }
       return 1;
     }
     input[INPUT_TAP] = 0;
@@ -106,5 +111,12 @@ int CGameApp::OnIdle() {
     PresentDirtyRects(1, &shake);
   }
   dirtyList->Clear();
+  DecodeAhead();
   return 1;
+}
+
+void CGameApp::DecodeAhead() {
+  const std::uint32_t now = GetClockMs();
+  if (static_cast<std::int32_t>(now - nextDecodeAhead_) < 0) return;
+  if (pictureSlots.DecodeAheadStep()) nextDecodeAhead_ = now + kDecodeAheadPeriodMs;
 }

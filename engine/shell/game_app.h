@@ -19,4 +19,11 @@ class CGameApp : public CGameEngine {
   // Puts every written option back into the settings cache; the shutdown's
   // flush writes the file when a value changed.
   void SaveConfig();
+
+ private:
+  // Decodes at most one picture a frame period of those the next screen
+  // needs, so work ahead never makes a frame long.
+  void DecodeAhead();
+
+  std::uint32_t nextDecodeAhead_ = 0;
 };

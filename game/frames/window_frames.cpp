@@ -17,6 +17,8 @@ constexpr std::int32_t kPartPriority = 5;
 constexpr std::int32_t kStripTop = 429;
 constexpr std::int32_t kStripHeight = 171;
 constexpr const char* kWindowFrames[] = {"M_frame_A", "M_frame_B", "M_frame_C"};
+constexpr const char* kWindowParts = "WIN_PARTS";
+constexpr const char* kNamePlate = "M_frame_name";
 
 // The text layout of both layouts.
 constexpr std::int32_t kFontSize = 24;
@@ -72,14 +74,21 @@ void CWindowFrames::BuildWindowFrame(int novelLayout) {
 
 void CWindowFrames::ResetWindowParts() {
   novel = 0;
-  engine_.pictureSlots.LoadPictureSlot(kWindowPartsSlot, "WIN_PARTS", kPartsPicture, nullptr, nullptr);
-  engine_.pictureSlots.LoadPictureSlot(kNamePlateSlot, "M_frame_name", kPartsPicture, nullptr, nullptr);
+  engine_.pictureSlots.LoadPictureSlot(kWindowPartsSlot, kWindowParts, kPartsPicture, nullptr, nullptr);
+  engine_.pictureSlots.LoadPictureSlot(kNamePlateSlot, kNamePlate, kPartsPicture, nullptr, nullptr);
   redrawRequest = 1;
   selectedButton = -1;
   shown = 0;
   iconShown = 0;
   pageOpen = 0;
   BuildWindowFrame(0);
+}
+
+void CWindowFrames::DecodeWindowPartsAhead() {
+  CPictureSlots& pictures = engine_.pictureSlots;
+  pictures.DecodeAhead(kWindowParts);
+  pictures.DecodeAhead(kNamePlate);
+  if (frameType >= 0 && frameType < 3) pictures.DecodeAhead(kWindowFrames[frameType]);
 }
 
 void CWindowFrames::SetWindowSpritesVisible(int on) {

@@ -36,6 +36,8 @@ class CWindowFrames {
   void BuildWindowFrame(int novel);
   // A new game's window: the parts pictures, no button, hidden, WINDOW.
   void ResetWindowParts();
+  // Queues the pictures ResetWindowParts loads, to be decoded ahead.
+  void DecodeWindowPartsAhead();
   // Always 1. Clears the window's hidden-by-user mark in every case.
   int ShowMessageWindow(int show);
   void DestroyMessageWindow();

@@ -38,6 +38,7 @@ constexpr Cut kEndingCuts[] = {
     {448, 0, 320, 329, 488, 0}, {768, 0, 152, 329, 654, 0},
 };
 constexpr const char* kBasePictures[] = {"start_base_A.rbp", "start_base_B.rbp", "start_base_C.rbp"};
+constexpr const char* kTitleParts = "TITLE_PARTS.rbp";
 
 // Menu rows: hit rectangles and highlights, 31 px apart.
 constexpr std::int32_t kRowX = 65;
@@ -59,6 +60,7 @@ void CTitleScreen::RunFrame() {
     case TITLE_LOGO_FADE_IN: FadeInLogo(); break;
     case TITLE_LOGO_HOLD: HoldLogo(); break;
     case TITLE_MOVIE:
+      DecodeMenuAhead();
       // A missing opening movie simply does not start.
       game_.Engine().StartMovie("sorabel_OP");
       GoTo(TITLE_SET_UP);
@@ -128,21 +130,37 @@ void CTitleScreen::HoldLogo() {
   GoTo(TITLE_MOVIE);
 }
 
-void CTitleScreen::SetUp() {
-  CGameEngine& engine = game_.Engine();
+std::uint32_t CTitleScreen::EndingsSeen() {
   ScriptVariables& variables = game_.Interpreter().Variables();
-  engine.backgroundColor = kBlack;
   std::uint32_t endings = 0;
   for (std::uint32_t bit = 0; bit < 5; ++bit) {
     if (variables.Get(kEndingGlobals[bit]) != 0) endings |= 1u << bit;
   }
-  variant = endings == kAllEndings ? 2 : variables.Get("g_clear_flg") != 0 ? 1 : 0;
+  return endings;
+}
+
+std::uint32_t CTitleScreen::VariantFor(std::uint32_t endings) {
+  return endings == kAllEndings ? 2 : game_.Interpreter().Variables().Get("g_clear_flg") != 0 ? 1 : 0;
+}
+
+void CTitleScreen::DecodeMenuAhead() {
+  CPictureSlots& pictures = game_.Engine().pictureSlots;
+  pictures.DecodeAhead(kBasePictures[VariantFor(EndingsSeen())]);
+  pictures.DecodeAhead(kTitleParts);
+  game_.frames.DecodeWindowPartsAhead();
+}
+
+void CTitleScreen::SetUp() {
+  CGameEngine& engine = game_.Engine();
+  engine.backgroundColor = kBlack;
+  const std::uint32_t endings = EndingsSeen();
+  variant = VariantFor(endings);
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   game_.frames.ResetWindowParts();
   highlighted = chosen = kTitleNoItem;
   engine.pictureSlots.LoadPictureSlot(kBase, kBasePictures[variant], 0, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kParts, "TITLE_PARTS.rbp", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadPictureSlot(kParts, kTitleParts, 1, nullptr, nullptr);
   CreateFullScreenSprite(engine, kBase, kBase, 48);
   itemCount = variant == 2 ? 7 : 6;
   if (variant == 1) {

@@ -47,6 +47,11 @@ class CTitleScreen {
   std::uint32_t phaseStart = 0;
 
  private:
+  // The endings seen, one bit each, and the menu variant they choose.
+  std::uint32_t EndingsSeen();
+  std::uint32_t VariantFor(std::uint32_t endings);
+  // Queues the menu's pictures, to be decoded while the opening movie plays.
+  void DecodeMenuAhead();
   void ShowLogo();
   void FadeInLogo();
   void HoldLogo();

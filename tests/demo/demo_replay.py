@@ -16,7 +16,8 @@ one removes it; without --run every run is played in turn.
 Screenshots are compared with tests/demo/reference/<set>/<name>.png, the
 sound of each run with <set>/run<N>.levels. --rewrite writes the references
 from this run instead. A failed comparison leaves the picture and a
-difference picture in DIR. The frame costs over the runs played are printed.
+difference picture in DIR. The frame costs over the runs played are printed,
+with the dearest frame on the way to each screenshot.
 """
 
 import argparse
@@ -28,7 +29,8 @@ import sys
 
 # The modules beside this one leave no byte code in the source tree.
 sys.dont_write_bytecode = True
-from frame_cost_figures import FRAME_PERIOD_MS, frame_costs, virtual_length  # noqa: E402
+from frame_cost_figures import (FRAME_PERIOD_MS, frame_costs, period_costs, print_screen_table,  # noqa: E402
+                                virtual_length)
 from picture_check import compare_picture, load_pixels, write_difference  # noqa: E402
 from program_folder import SCREENS, make_program_folder  # noqa: E402
 from replay_script import EXIT_GRACE_MS, read_replay, screen_input  # noqa: E402
@@ -95,6 +97,7 @@ def main():
 
     failures = []
     cost_files = []
+    finished_runs = []
     try:
         for run in played:
             outcome = run_program(folder, args.program, run, width, height, work)
@@ -103,6 +106,7 @@ def main():
                 continue
             capture, costs = outcome
             cost_files.append(costs)
+            finished_runs.append(run)
             reached = []
             for _, name, is_movie in run.shots:
                 got = os.path.join(work, name + ".png")
@@ -156,6 +160,7 @@ def main():
         print("frame cost over %d frames: median %.3f ms, mean %.3f ms, 99th percentile %.2f ms, worst %.2f ms"
               " (period %d ms)" % (len(costs), statistics.median(costs), statistics.mean(costs), p99, costs[-1],
                                    FRAME_PERIOD_MS))
+        print_screen_table(finished_runs, [period_costs(path) for path in cost_files], "frame cost per screen:")
     for failure in failures:
         print("FAIL " + failure)
     if args.rewrite:

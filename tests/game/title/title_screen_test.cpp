@@ -141,6 +141,36 @@ TEST_F(TitleTest, VariantComesFromTheClearFlagAndTheFiveEndings) {
   }
 }
 
+TEST_F(TitleTest, TheMovieStepQueuesTheVariantsMenuPicturesToDecodeWhileTheMovieShows) {
+  CPictureSlots& pictures = engine->pictureSlots;
+  std::string archive;
+  ASSERT_EQ(pictures.FindPictureArchive("TITLE_PARTS.rbp", &archive), 0);
+  const auto held = [&](const char* name) { return pictures.Cache().Holds(archive, name) != 0; };
+  // In order of the variants: each movie step adds its own base picture only.
+  const struct {
+    std::int32_t clear;
+    std::uint32_t endings;
+    const char* base;
+    const char* notYet;
+    int decoded;  // the parts sheet only the first time
+  } kCases[] = {{0, 0x00, "start_base_A.rbp", "start_base_B.rbp", 2},
+                {1, 0x00, "start_base_B.rbp", "start_base_C.rbp", 1},
+                {0, 0x1F, "start_base_C.rbp", nullptr, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.base);
+    SetGlobals(c.clear, c.endings);
+    engine->subState = TITLE_MOVIE;
+    Frame();
+    EXPECT_FALSE(held(c.base));
+    int decoded = 0;
+    while (pictures.DecodeAheadStep()) ++decoded;
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_TRUE(held(c.base));
+    EXPECT_TRUE(held("TITLE_PARTS.rbp"));
+    if (c.notYet != nullptr) EXPECT_FALSE(held(c.notYet));
+  }
+}
+
 TEST_F(TitleTest, KeysWalkTheMenuAndVariantZeroSkipsTheGallery) {
   const struct {
     std::uint32_t variant;  // 0: no globals; 2: all endings
