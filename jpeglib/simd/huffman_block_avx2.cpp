@@ -90,15 +90,18 @@ AVX2_INLINE void scanZigzag(const std::int16_t block[64], int dcDifference, Zigz
   scan.nonZero = ~zeros;
 }
 
-// Stores the word's four bytes when none is 0xFF; false (nothing stored)
-// when one is.
-AVX2_INLINE bool storeWithoutStuffing(std::uint32_t word, std::uint8_t*& cursor) {
+AVX2_INLINE bool hasFFByte(std::uint32_t word) {
   const std::uint32_t ones = ~word;
-  if (((ones - 0x01010101u) & ~ones & 0x80808080u) != 0) return false;
-  const std::uint32_t bigEndian = __builtin_bswap32(word);
-  std::memcpy(cursor, &bigEndian, 4);
-  cursor += 4;
-  return true;
+  return ((ones - 0x01010101u) & ~ones & 0x80808080u) != 0;
+}
+
+// Stores the word's four bytes big-endian when `store` (a word without a
+// 0xFF byte), else nothing: a masked store, so no branch waits on it.
+AVX2_INLINE void storeWordIf(bool store, std::uint32_t word, std::uint8_t*& cursor) {
+  const __m128i mask = _mm_cvtsi32_si128(-static_cast<int>(store));
+  _mm_maskstore_epi32(reinterpret_cast<int*>(cursor), mask,
+                      _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(word))));
+  cursor += 4 * static_cast<int>(store);
 }
 
 // A word with a 0xFF byte, each 0xFF followed by 0x00; the cursor after it.
@@ -121,11 +124,16 @@ struct WordWriter {
   AVX2_INLINE void put(std::uint32_t bits, int length) {
     accumulator |= static_cast<std::uint64_t>(bits) << (64 - held - length);
     held += length;
-    if (held <= 32) return;
     const auto word = static_cast<std::uint32_t>(accumulator >> 32);
-    if (!storeWithoutStuffing(word, cursor)) cursor = storeStuffedWord(word, cursor);
-    accumulator <<= 32;
-    held -= 32;
+    const bool full = held > 32;
+    if (full && hasFFByte(word)) [[unlikely]] {
+      cursor = storeStuffedWord(word, cursor);
+    } else {
+      storeWordIf(full, word, cursor);
+    }
+    const int stored = 32 * static_cast<int>(full);
+    accumulator <<= stored;
+    held -= stored;
   }
 
   AVX2_INLINE void finish(JpegOutputStream& out) {
@@ -146,13 +154,15 @@ struct GroupWriter {
   JpegOutputStream& out;
 
   AVX2_INLINE void put(std::uint32_t value, int length) {
-    while (held + length > 64) {
-      if (storeWithoutStuffing(static_cast<std::uint32_t>(accumulator >> 32), cursor)) {
-        accumulator <<= 32;
-        held -= 32;
-      } else {
-        storeStuffedGroup();
-      }
+    const auto word = static_cast<std::uint32_t>(accumulator >> 32);
+    const bool full = held + length > 64;
+    if (full && hasFFByte(word)) [[unlikely]] {
+      while (held + length > 64) storeStuffedGroup();
+    } else {
+      storeWordIf(full, word, cursor);
+      const int stored = 32 * static_cast<int>(full);
+      accumulator <<= stored;
+      held -= stored;
     }
     accumulator |= static_cast<std::uint64_t>(value) << (64 - held - length);
     held += length;
@@ -189,7 +199,8 @@ AVX2_INLINE bool putSymbol(Writer& bits, const JpegHuffmanCodes& table, unsigned
   return true;
 }
 
-AVX2_INLINE int categoryOf(std::uint16_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
+AVX2_INLINE int nonZeroCategory(std::uint16_t magnitude) { return 32 - __builtin_clz(magnitude); }
+AVX2_INLINE int categoryOf(std::uint16_t magnitude) { return magnitude == 0 ? 0 : nonZeroCategory(magnitude); }
 
 template <typename Writer>
 AVX2_INLINE JPEG_STATUS walk(Writer& bits, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
@@ -205,7 +216,7 @@ AVX2_INLINE JPEG_STATUS walk(Writer& bits, const JpegHuffmanCodes& dc, const Jpe
     for (; run > 15; run -= 16) {
       if (!putSymbol(bits, ac, 0xF0, 0, 0)) return JPEG_BAD_HUFFMAN_TABLE;
     }
-    const int size = categoryOf(scan.magnitude[k]);
+    const int size = nonZeroCategory(scan.magnitude[k]);
     if (!putSymbol(bits, ac, static_cast<unsigned>(run << 4 | size), static_cast<std::uint16_t>(scan.valueBits[k]),
                    size)) {
       return JPEG_BAD_HUFFMAN_TABLE;
