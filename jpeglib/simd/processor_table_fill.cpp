@@ -67,10 +67,11 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.greyLevelShift = levelShiftGreyBlockMmx;
     table.convertRgbBlock = convertRgbBlockSimd;
     table.convertRgbBlock422 = convertRgbBlock422Simd;
-    table.convertRgbBlock411 = convertRgbBlock411Simd;
+    const bool avx2Colour = ActiveKernelLevel() >= KernelLevel::Avx2;
+    table.convertRgbBlock411 = avx2Colour ? convertRgbBlock411Avx2 : convertRgbBlock411Simd;
     table.convertBgrBlock = convertBgrBlockSimd;
     table.convertBgrBlock422 = convertBgrBlock422Simd;
-    table.convertBgrBlock411 = convertBgrBlock411Simd;
+    table.convertBgrBlock411 = avx2Colour ? convertBgrBlock411Avx2 : convertBgrBlock411Simd;
     table.packedBlock422 = sse ? unpackBlock422Sse : unpackBlock422Mmx;
     table.convertRgbaBlock = convertRgbaBlockSimd;
     table.convertRgbaBlock422 = convertRgbaBlock422Simd;

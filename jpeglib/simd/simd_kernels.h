@@ -77,6 +77,10 @@ void convertRgbBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, s
 void convertBgrBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertBgrBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+// The 4:2:0 entries by AVX2, for the SIMD classes where the kernel level
+// reaches AVX2.
+void convertRgbBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+void convertBgrBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlockSimd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
