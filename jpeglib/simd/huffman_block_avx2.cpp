@@ -114,13 +114,25 @@ AVX2_INLINE void storeWordIf(bool store, std::uint32_t word, std::uint8_t*& curs
   return cursor;
 }
 
-// The list coder's writer (held bits left-aligned, a word stored whenever
-// more than 32 are held), with the room made beforehand.
-struct WordWriter {
+// The stream's bit state in registers while a block is coded; stored back
+// by finish().
+struct WriterState {
   std::uint64_t accumulator;
   int held;
   std::uint8_t* cursor;
+  JpegOutputStream& out;
 
+  AVX2_INLINE void finish() {
+    out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
+    out.cursor = cursor;
+    out.accumulator = accumulator;
+    out.bitsHeld = held;
+  }
+};
+
+// The list coder's writer (held bits left-aligned, a word stored whenever
+// more than 32 are held), with the room made beforehand.
+struct WordWriter : WriterState {
   AVX2_INLINE void put(std::uint32_t bits, int length) {
     accumulator |= static_cast<std::uint64_t>(bits) << (64 - held - length);
     held += length;
@@ -135,24 +147,12 @@ struct WordWriter {
     accumulator <<= stored;
     held -= stored;
   }
-
-  AVX2_INLINE void finish(JpegOutputStream& out) {
-    out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
-    out.cursor = cursor;
-    out.accumulator = accumulator;
-    out.bitsHeld = held;
-  }
 };
 
 // The class-5 writer (up to 64 bits held; four output bytes stored at a
 // time when the next bits do not fit), with the room made beforehand. A
 // group with a 0xFF byte goes to the SSE2 form's store.
-struct GroupWriter {
-  std::uint64_t accumulator;
-  int held;
-  std::uint8_t* cursor;
-  JpegOutputStream& out;
-
+struct GroupWriter : WriterState {
   AVX2_INLINE void put(std::uint32_t value, int length) {
     const auto word = static_cast<std::uint32_t>(accumulator >> 32);
     const bool full = held + length > 64;
@@ -176,13 +176,6 @@ struct GroupWriter {
     cursor = out.cursor;
     accumulator = bits.accumulator;
     held = bits.held;
-  }
-
-  AVX2_INLINE void finish() {
-    out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
-    out.cursor = cursor;
-    out.accumulator = accumulator;
-    out.bitsHeld = held;
   }
 };
 
@@ -227,46 +220,45 @@ AVX2_INLINE JPEG_STATUS walk(Writer& bits, const JpegHuffmanCodes& dc, const Jpe
   return JPEG_SUCCESS;
 }
 
-}  // namespace
-
-AVX2_FUNCTION JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc,
-                                                 const JpegHuffmanCodes& ac, std::int16_t& predictor,
-                                                 const std::int16_t block[64]) {
-  if (out.end - out.cursor < kBlockRoom) return encodeBlockHuffmanMmx(out, dc, ac, predictor, block);
+// One block by `Writer`, or by `roomChecked` when it might not fit.
+template <typename Writer, JPEG_STATUS (*roomChecked)(JpegOutputStream&, const JpegHuffmanCodes&,
+                                                      const JpegHuffmanCodes&, std::int16_t&, const std::int16_t*)>
+AVX2_INLINE JPEG_STATUS codeBlock(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                  std::int16_t& predictor, const std::int16_t block[64]) {
+  if (out.end - out.cursor < kBlockRoom) return roomChecked(out, dc, ac, predictor, block);
   const int diff = block[0] - predictor;
   predictor = block[0];
   ZigzagBlock scan;
   scanZigzag(block, diff, scan);
-  WordWriter writer{out.accumulator, out.bitsHeld, out.cursor};
-  const JPEG_STATUS status = walk(writer, dc, ac, scan);
-  writer.finish(out);
-  return status;
-}
-
-AVX2_FUNCTION JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc,
-                                             const JpegHuffmanCodes& ac, std::int16_t& predictor,
-                                             const std::int16_t block[64]) {
-  if (out.end - out.cursor < kBlockRoom) return encodeBlockSse(out, dc, ac, predictor, block);
-  const int diff = block[0] - predictor;
-  predictor = block[0];
-  ZigzagBlock scan;
-  scanZigzag(block, diff, scan);
-  GroupWriter writer{out.accumulator, out.bitsHeld, out.cursor, out};
+  Writer writer{{out.accumulator, out.bitsHeld, out.cursor, out}};
   const JPEG_STATUS status = walk(writer, dc, ac, scan);
   writer.finish();
   return status;
 }
 
-#else  // no SSE2: the portable form defines the results
+}  // namespace
 
-JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
-                                   std::int16_t& predictor, const std::int16_t block[64]) {
-  return simd_portable::encodeBlockHuffmanMmx(out, dc, ac, predictor, block);
-}
+#else  // no SSE2: the room-checked forms (the portable ones there) code every block
 
-JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
-                               std::int16_t& predictor, const std::int16_t block[64]) {
-  return simd_portable::encodeBlockSse(out, dc, ac, predictor, block);
+#define AVX2_FUNCTION
+struct WordWriter;
+struct GroupWriter;
+template <typename Writer, JPEG_STATUS (*roomChecked)(JpegOutputStream&, const JpegHuffmanCodes&,
+                                                      const JpegHuffmanCodes&, std::int16_t&, const std::int16_t*)>
+JPEG_STATUS codeBlock(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                      std::int16_t& predictor, const std::int16_t block[64]) {
+  return roomChecked(out, dc, ac, predictor, block);
 }
 
 #endif
+
+AVX2_FUNCTION JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc,
+                                                 const JpegHuffmanCodes& ac, std::int16_t& predictor,
+                                                 const std::int16_t block[64]) {
+  return codeBlock<WordWriter, encodeBlockHuffmanMmx>(out, dc, ac, predictor, block);
+}
+AVX2_FUNCTION JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc,
+                                             const JpegHuffmanCodes& ac, std::int16_t& predictor,
+                                             const std::int16_t block[64]) {
+  return codeBlock<GroupWriter, encodeBlockSse>(out, dc, ac, predictor, block);
+}
