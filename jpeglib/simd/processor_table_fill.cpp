@@ -30,6 +30,12 @@ Kernel formOf(Kernel sse2, Kernel portable) {
   return ActiveKernelLevel() >= KernelLevel::Sse2 ? sse2 : portable;
 }
 
+// The list coder of classes 3, 4 and 6 in the widest form the level runs.
+JpegBlockCoder listCoderForm() {
+  if (ActiveKernelLevel() >= KernelLevel::Avx2) return encodeBlockHuffmanAvx2;
+  return formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
+}
+
 }  // namespace
 
 void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
@@ -63,10 +69,11 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.greyLevelShift = levelShiftGreyBlockMmx;
     table.convertRgbBlock = convertRgbBlockSimd;
     table.convertRgbBlock422 = convertRgbBlock422Simd;
-    table.convertRgbBlock411 = convertRgbBlock411Simd;
+    const bool avx2Colour = ActiveKernelLevel() >= KernelLevel::Avx2;
+    table.convertRgbBlock411 = avx2Colour ? convertRgbBlock411Avx2 : convertRgbBlock411Simd;
     table.convertBgrBlock = convertBgrBlockSimd;
     table.convertBgrBlock422 = convertBgrBlock422Simd;
-    table.convertBgrBlock411 = convertBgrBlock411Simd;
+    table.convertBgrBlock411 = avx2Colour ? convertBgrBlock411Avx2 : convertBgrBlock411Simd;
     table.packedBlock422 = sse ? unpackBlock422Sse : unpackBlock422Mmx;
     table.convertRgbaBlock = convertRgbaBlockSimd;
     table.convertRgbaBlock422 = convertRgbaBlock422Simd;
@@ -91,17 +98,19 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     case kJpegClassMmx2:
       table.fdctAccurate = formOf(fdctBlockMmx, simd_portable::fdctBlockMmx);
       table.quantizeAccurate = formOf(quantizeBlockMmx, simd_portable::quantizeBlockMmx);
-      table.encodeBlock = formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
+      table.encodeBlock = listCoderForm();
       break;
     case kJpegClassSse:
       table.fdctAccurate = formOf(fdctBlockSse, simd_portable::fdctBlockMmx);
       table.quantizeAccurate = formOf(quantizeBlockSse, simd_portable::quantizeBlockMmx);
-      table.encodeBlock = formOf(encodeBlockSse, simd_portable::encodeBlockSse);
+      table.encodeBlock = ActiveKernelLevel() >= KernelLevel::Avx2
+                              ? encodeBlockSseAvx2
+                              : formOf(encodeBlockSse, simd_portable::encodeBlockSse);
       break;
     case kJpegClassSse2:
       table.fdctAccurate = formOf(fdctBlockSse2, simd_portable::fdctBlockSse2);
       table.quantizeAccurate = formOf(quantizeBlockSse2, simd_portable::quantizeBlockMmx);
-      table.encodeBlock = formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
+      table.encodeBlock = listCoderForm();
       break;
     default:
       table.fdctAccurate = fdctAccurate;

@@ -45,10 +45,17 @@ void collectNonZeroMmx(const std::int16_t block[64], int dcDifference, JpegNonZe
 // Classes 3, 4 and 6: codes the list through the accumulator writer.
 JPEG_STATUS encodeBlockHuffmanMmx(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                   std::int16_t& predictor, const std::int16_t block[64]);
+// The same coder by AVX2, for classes 3, 4 and 6 where the kernel level
+// reaches AVX2.
+JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                   std::int16_t& predictor, const std::int16_t block[64]);
 // Class 5: walks the block with its own writer, whose accumulator stays in a
 // register across the block and is stored back at every exit.
 JPEG_STATUS encodeBlockSse(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                            std::int16_t& predictor, const std::int16_t block[64]);
+// The same walk by AVX2, for class 5 where the kernel level reaches AVX2.
+JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                               std::int16_t& predictor, const std::int16_t block[64]);
 
 // ---- colour conversion and down-sampling --------------------------------
 // Level-shifted samples from whole MCUs; blocks of 64 samples, 8 per row.
@@ -70,6 +77,10 @@ void convertRgbBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, s
 void convertBgrBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertBgrBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+// The 4:2:0 entries by AVX2, for the SIMD classes where the kernel level
+// reaches AVX2.
+void convertRgbBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+void convertBgrBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlockSimd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);

@@ -1,6 +1,7 @@
 // Colour conversion and down-sampling kernels of the SIMD classes: each
 // table entry equals the plain converter, each vector kernel its portable
-// form, over random MCUs at both stride signs and several alignments; spot
+// form (and the AVX2 4:2:0 entries the plain converters), over random MCUs at
+// both stride signs and several alignments; spot
 // values and the quadrant layout of the 2x2 kernels.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/kernel_level.h"
 #include "jpeglib/encode/jpeg_mcu_convert.h"
 #include "jpeglib/simd/simd_kernels.h"
 
@@ -133,6 +135,15 @@ void ExpectSameSamples(const KernelPair& pair, unsigned seed) {
 
 TEST(SimdColour, TableEntriesEqualThePlainConverters) {
   for (const KernelPair& pair : kEntriesAgainstPlain) ExpectSameSamples(pair, 31);
+}
+
+TEST(SimdColour, Avx2EntriesEqualThePlainConverters) {
+  if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
+  const KernelPair pairs[] = {
+      {"rgb 2x2 avx2", convertRgbBlock411, convertRgbBlock411Avx2, 16, 16, 3, 6},
+      {"bgr 2x2 avx2", convertBgrBlock411, convertBgrBlock411Avx2, 16, 16, 3, 6},
+  };
+  for (const KernelPair& pair : pairs) ExpectSameSamples(pair, 33);
 }
 
 TEST(SimdColour, VectorKernelsMatchTheirPortableForms) {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_output.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/huffman_bits.h"
@@ -27,13 +29,21 @@ struct Realisation {
   Coder coder;
   bool bytewise;  // the plain set's writer
 };
-const Realisation kRealisations[] = {
-    {"plain", encodeBlockHuffman, true},
-    {"list", encodeBlockHuffmanMmx, false},
-    {"list portable", simd_portable::encodeBlockHuffmanMmx, false},
-    {"register-held", encodeBlockSse, false},
-    {"register-held portable", simd_portable::encodeBlockSse, false},
-};
+// The plain coder first: the others must write its bytes.
+std::vector<Realisation> Realisations() {
+  std::vector<Realisation> all = {
+      {"plain", encodeBlockHuffman, true},
+      {"list", encodeBlockHuffmanMmx, false},
+      {"list portable", simd_portable::encodeBlockHuffmanMmx, false},
+      {"register-held", encodeBlockSse, false},
+      {"register-held portable", simd_portable::encodeBlockSse, false},
+  };
+  if (ProcessorKernelLevel() >= KernelLevel::Avx2) {
+    all.push_back({"list avx2", encodeBlockHuffmanAvx2, false});
+    all.push_back({"register-held avx2", encodeBlockSseAvx2, false});
+  }
+  return all;
+}
 
 struct Tables {
   JpegHuffmanCodes dc, ac;
@@ -124,8 +134,8 @@ TEST(SimdHuffman, EveryRealisationWritesTheSameBytes) {
     for (auto& block : blocks) RandomBlock(random, block.data());
     // Runs of equal DC values make zero differences.
     blocks[3][0] = blocks[2][0];
-    const std::vector<std::uint8_t> expected = CodeBlocks(kRealisations[0], tables, blocks);
-    for (const Realisation& realisation : kRealisations) {
+    const std::vector<std::uint8_t> expected = CodeBlocks(Realisations()[0], tables, blocks);
+    for (const Realisation& realisation : Realisations()) {
       EXPECT_EQ(CodeBlocks(realisation, tables, blocks), expected) << realisation.name << " round " << round;
     }
   }
@@ -207,7 +217,7 @@ TEST(SimdHuffman, EdgeBlocksCodeAsT81Gives) {
   for (const Case& c : cases) {
     std::array<std::int16_t, 64> block{};
     for (const auto& [index, value] : c.coefficients) block[kZigzagToNatural[index]] = static_cast<std::int16_t>(value);
-    for (const Realisation& realisation : kRealisations) {
+    for (const Realisation& realisation : Realisations()) {
       EXPECT_EQ(Bits(CodeBlocks(realisation, tables, {block})), c.bits) << c.name << " " << realisation.name;
     }
   }
@@ -293,13 +303,96 @@ TEST(SimdHuffman, SymbolsMissingFromATableFailInEveryRealisation) {
   tables.dc.length[11] = 0;
   std::array<std::int16_t, 64> block{};
   block[0] = 1024;
-  for (const Realisation& realisation : kRealisations) {
+  for (const Realisation& realisation : Realisations()) {
     std::vector<std::uint8_t> buffer(64);
     JpegOutputStream out;
     (realisation.bytewise ? outputBegin : outputBeginWide)(out, buffer.data(), buffer.size());
     std::int16_t predictor = 0;
     EXPECT_EQ(realisation.coder(out, tables.dc, tables.ac, predictor, block.data()), JPEG_BAD_HUFFMAN_TABLE)
         << realisation.name;
+  }
+}
+
+// The AVX2 coders against the forms that append a symbol's code and value
+// bits together, as they do, block after block into one stream, until the
+// first failure: same status, stored bytes, held bits and predictor. (The
+// portable register-held walk appends them apart, so it stores its groups at
+// other moments; its closed stream is the same, as the test above shows.)
+// Tables hold every symbol (or lack one); the buffer is ample, or runs out
+// part way, where the coders hand blocks to the room-checked forms.
+TEST(SimdHuffman, Avx2CodersFollowTheOtherForms) {
+  if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> any(-32768, 32767), position(1, 63);
+  using Fill = std::function<void(std::int16_t*)>;
+  struct Kind {
+    const char* name;
+    Fill fill;
+  };
+  const Kind kinds[] = {
+      {"quantised", [&](std::int16_t* b) { RandomBlock(random, b); }},
+      {"every coefficient any value", [&](std::int16_t* b) { std::generate_n(b, 64, [&] { return any(random); }); }},
+      {"extremes",
+       [&](std::int16_t* b) {
+         for (int i = 0; i < 64; ++i) b[i] = static_cast<std::int16_t>(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : -1);
+       }},
+      {"one far coefficient",
+       [&](std::int16_t* b) {
+         std::fill_n(b, 64, std::int16_t{0});
+         b[kZigzagToNatural[position(random)]] = static_cast<std::int16_t>(any(random) | 1);
+       }},
+      {"all zero", [&](std::int16_t* b) { std::fill_n(b, 64, std::int16_t{0}); }},
+  };
+  std::vector<std::uint8_t> dcSymbols(17), acSymbols(256);
+  std::iota(dcSymbols.begin(), dcSymbols.end(), 0);
+  std::iota(acSymbols.begin(), acSymbols.end(), 0);
+  struct Stream {
+    const char* name;
+    std::size_t size;
+    int missingAcSymbol;  // -1: none
+  };
+  const Stream streams[] = {{"ample", 1 << 16, -1}, {"runs out", 3000, -1}, {"missing 0x03", 1 << 16, 0x03}};
+  struct Pair {
+    const char* name;
+    Coder avx2;
+    Coder portable;
+  };
+  const Pair pairs[] = {{"list", encodeBlockHuffmanAvx2, simd_portable::encodeBlockHuffmanMmx},
+                        {"register-held", encodeBlockSseAvx2, encodeBlockSse}};
+  for (const Pair& pair : pairs) {
+    for (const Stream& stream : streams) {
+      for (const Kind& kind : kinds) {
+        for (int round = 0; round < 20; ++round) {
+          Tables tables{RandomTable(random, dcSymbols), RandomTable(random, acSymbols)};
+          if (stream.missingAcSymbol >= 0) tables.ac.length[stream.missingAcSymbol] = 0;
+          std::vector<std::array<std::int16_t, 64>> blocks(60);
+          for (auto& block : blocks) kind.fill(block.data());
+          struct Run {
+            std::vector<std::uint8_t> buffer;
+            JpegOutputStream out;
+            std::int16_t predictor = 0;
+            JPEG_STATUS status = JPEG_SUCCESS;
+          } portable, avx2;
+          for (Run* run : {&portable, &avx2}) {
+            run->buffer.assign(stream.size, 0xEE);
+            outputBeginWide(run->out, run->buffer.data(), run->buffer.size());
+            const Coder coder = run == &avx2 ? pair.avx2 : pair.portable;
+            for (const auto& block : blocks) {
+              run->status = coder(run->out, tables.dc, tables.ac, run->predictor, block.data());
+              if (run->status != JPEG_SUCCESS) break;
+            }
+          }
+          const std::string where =
+              std::string(pair.name) + ", " + stream.name + ", " + kind.name + ", round " + std::to_string(round);
+          ASSERT_EQ(avx2.status, portable.status) << where;
+          ASSERT_EQ(avx2.out.bytesWritten, portable.out.bytesWritten) << where;
+          ASSERT_EQ(avx2.buffer, portable.buffer) << where;
+          ASSERT_EQ(avx2.out.bitsHeld, portable.out.bitsHeld) << where;
+          ASSERT_EQ(avx2.out.accumulator, portable.out.accumulator) << where;
+          ASSERT_EQ(avx2.predictor, portable.predictor) << where;
+        }
+      }
+    }
   }
 }
 

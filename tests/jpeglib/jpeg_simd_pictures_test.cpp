@@ -1,16 +1,25 @@
 // Whole pictures through every processor class, forced by the registry
 // override: every layout the SIMD kernels serve decodes cleanly with an
 // independent decoder, keeps the plain class's quality, and the classes
-// that share arithmetic write identical bytes (0 to 2, and 3 to 6).
+// that share arithmetic write identical bytes (0 to 2, and 3 to 6); and every
+// class writes the same bytes at every kernel level (each level's forms of
+// its kernels give one file).
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
+#include "common/kernel_level.h"
 #include "tests/jpeglib/jpeg_test_support.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -158,6 +167,77 @@ TEST_P(SimdPictureRoom, EveryClassNeedsTheSameOutputRoom) {
     EXPECT_EQ(EncodeAsClass(processorClass, request).status, JPEG_OUTPUT_TOO_SMALL) << "class " << processorClass;
     request.bufferSize = 0;
   }
+}
+
+// Every layout at 83 x 61, as cropped and as random bytes (dense blocks, long
+// codes, stuffed bytes), plainly, with restart markers and into a buffer that
+// runs out: each class's status and bytes, one file each in `folder`.
+void WriteEveryClass(const std::string& folder) {
+  struct Variant {
+    const char* name;
+    bool noise;
+    int restartInterval;
+    std::size_t bufferSize;
+  };
+  const Variant variants[] = {
+      {"plain", false, 0, 0}, {"noise", true, 0, 0}, {"noise_restart", true, 3, 0}, {"noise_runs_out", true, 0, 9000}};
+  std::mt19937 random(9);
+  for (const Layout& layout : kLayouts) {
+    for (const Variant& variant : variants) {
+      TestPicture picture = Crop(layout, {83, 61});
+      if (variant.noise) {
+        for (std::uint8_t& byte : picture.pixels) byte = static_cast<std::uint8_t>(random());
+      }
+      EncodeRequest request = RequestFor(layout, picture);
+      request.restartInterval = variant.restartInterval;
+      request.bufferSize = variant.bufferSize;
+      for (int processorClass = 0; processorClass <= 6; ++processorClass) {
+        request.processorClass = processorClass;
+        const EncodeResult result = Encode(request);
+        std::ofstream file(folder + "/" + layout.name + "_" + variant.name + "_class" + std::to_string(processorClass),
+                           std::ios::binary);
+        file << result.status << "\n";
+        file.write(reinterpret_cast<const char*>(result.bytes.data()),
+                   static_cast<std::streamsize>(result.bytes.size()));
+      }
+    }
+  }
+}
+
+// Run by the test below, once per kernel level.
+TEST(SimdPictureLevels, DISABLED_WriteEveryClass) {
+  const char* folder = std::getenv("NOVEL_TEST_LEVEL_FOLDER");
+  ASSERT_NE(folder, nullptr);
+  WriteEveryClass(folder);
+}
+
+TEST(SimdPictureLevels, EveryClassWritesTheSameBytesAtEveryLevel) {
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  ScopedTempDir scratch{"jpeglib_levels_"};
+  std::vector<std::string> levels;
+  for (int level = 0; level <= static_cast<int>(ProcessorKernelLevel()); ++level) {
+    levels.push_back(KernelLevelName(static_cast<KernelLevel>(level)));
+    const std::string folder = scratch.HostPath(levels.back());
+    std::string output;
+    ASSERT_EQ(RunShell("mkdir -p '" + folder + "' && NOVEL_KERNEL_LEVEL=" + levels.back() +
+                           " NOVEL_TEST_LEVEL_FOLDER='" + folder + "' '" + self +
+                           "' --gtest_also_run_disabled_tests --gtest_filter=SimdPictureLevels.DISABLED_*",
+                       output),
+              0)
+        << output;
+  }
+  const std::filesystem::path portable = scratch.HostPath("portable");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(portable)) {
+    const std::string name = entry.path().filename().string();
+    const std::string expected = scratch.ReadFile("portable/" + name).value_or("");
+    ++files;
+    for (const std::string& level : levels) {
+      EXPECT_TRUE(scratch.ReadFile(level + "/" + name).value_or("") == expected) << name << " at " << level;
+    }
+  }
+  EXPECT_EQ(files, static_cast<int>(std::size(kLayouts)) * 4 * 7);
 }
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }

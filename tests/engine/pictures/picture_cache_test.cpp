@@ -28,8 +28,15 @@ Shown ShownBy(const CImage* picture) {
   Shown shown;
   if (picture == nullptr) return shown;
   const std::size_t count = std::size_t{picture->width} * picture->height;
-  shown = {picture->width, picture->height, picture->designWidth, picture->designHeight,
-           picture->name,  picture->flags,  picture->pixelKind};
+  shown = {picture->width,
+           picture->height,
+           picture->designWidth,
+           picture->designHeight,
+           picture->name,
+           picture->flags,
+           picture->pixelKind,
+           {},
+           {}};
   if (picture->pixels != nullptr) shown.pixels.assign(picture->GetPixels(), picture->GetPixels() + count);
   if (picture->alphaPlane != nullptr) shown.alpha.assign(picture->alphaPlane, picture->alphaPlane + count);
   return shown;

@@ -167,7 +167,9 @@ TEST_F(TitleTest, TheMovieStepQueuesTheVariantsMenuPicturesToDecodeWhileTheMovie
     EXPECT_EQ(decoded, c.decoded);
     EXPECT_TRUE(held(c.base));
     EXPECT_TRUE(held("TITLE_PARTS.rbp"));
-    if (c.notYet != nullptr) EXPECT_FALSE(held(c.notYet));
+    if (c.notYet != nullptr) {
+      EXPECT_FALSE(held(c.notYet));
+    }
   }
 }
 
