@@ -124,43 +124,46 @@ const std::vector<Fixture>& SharedFixtures() {
   return fixtures;
 }
 
-TEST(JpegImageRead, PixelsMatchTheReferenceInEveryLayoutScaleAndClass) {
+// One processor class a test: each reads every layout at every scale, which
+// takes a while under the sanitizers.
+class JpegImageReadInClass : public ::testing::TestWithParam<int> {};
+
+TEST_P(JpegImageReadInClass, PixelsMatchTheReferenceInEveryLayoutAndScale) {
   ASSERT_TRUE(ReferenceLibraryLoaded());
-  std::map<int, std::map<int, Difference>> worst;
+  const int cls = GetParam();
+  std::map<int, Difference> worst;
   for (const Fixture& fixture : SharedFixtures()) {
     ASSERT_FALSE(fixture.stream.empty()) << fixture.name;
     for (const int mode :
          {JPEG_READ_IMAGE_BUFFER, JPEG_READ_HALF_BUFFER, JPEG_READ_QUARTER_BUFFER, JPEG_READ_EIGHTH_BUFFER}) {
       const Bytes expected = ReferenceRgb(fixture.stream, ScaleOf(mode));
-      for (const int cls : {0, 3, 6}) {
-        JPEG_STATUS status = 0;
-        const Picture ours = ReadOurs(fixture.stream, mode, cls, status);
-        ASSERT_EQ(status, JPEG_SUCCESS) << fixture.name << " mode " << mode << " class " << cls;
-        const Difference d = Compare(ours.pixels, expected);
-        // The reference's integer transform is one level off the exact
-        // inverse in about 1.5 % of the samples; where luma and chroma are
-        // both off, the chroma gain makes that 3. The lane forms of classes
-        // 3-6 may put red and blue one lower still, also at half scale,
-        // where 4:2:0 chroma takes the full-size transform.
-        const bool full = mode == JPEG_READ_IMAGE_BUFFER;
-        const bool half = mode == JPEG_READ_HALF_BUFFER;
-        EXPECT_LE(d.maximum, full               ? (cls == 0 ? 3 : 4)
-                             : half && cls != 0 ? 3
-                                                : 2)
-            << fixture.name << " mode " << mode << " class " << cls;
-        EXPECT_LE(d.mean, 0.5) << fixture.name << " mode " << mode << " class " << cls;
-        Difference& w = worst[mode][cls];
-        w.maximum = std::max(w.maximum, d.maximum);
-        w.mean = std::max(w.mean, d.mean);
-      }
+      JPEG_STATUS status = 0;
+      const Picture ours = ReadOurs(fixture.stream, mode, cls, status);
+      ASSERT_EQ(status, JPEG_SUCCESS) << fixture.name << " mode " << mode;
+      const Difference d = Compare(ours.pixels, expected);
+      // The reference's integer transform is one level off the exact
+      // inverse in about 1.5 % of the samples; where luma and chroma are
+      // both off, the chroma gain makes that 3. The lane forms of classes
+      // 3-6 may put red and blue one lower still, also at half scale,
+      // where 4:2:0 chroma takes the full-size transform.
+      const bool full = mode == JPEG_READ_IMAGE_BUFFER;
+      const bool half = mode == JPEG_READ_HALF_BUFFER;
+      EXPECT_LE(d.maximum, full ? (cls == 0 ? 3 : 4) : half && cls != 0 ? 3 : 2) << fixture.name << " mode " << mode;
+      EXPECT_LE(d.mean, 0.5) << fixture.name << " mode " << mode;
+      Difference& w = worst[mode];
+      w.maximum = std::max(w.maximum, d.maximum);
+      w.mean = std::max(w.mean, d.mean);
     }
   }
-  for (const auto& [mode, classes] : worst) {
-    for (const auto& [cls, w] : classes) {
-      std::printf("mode %d class %d: worst maximum %d, worst mean %.3f\n", mode, cls, w.maximum, w.mean);
-    }
+  for (const auto& [mode, w] : worst) {
+    std::printf("mode %d class %d: worst maximum %d, worst mean %.3f\n", mode, cls, w.maximum, w.mean);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, JpegImageReadInClass, ::testing::Values(0, 3, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "class" + std::to_string(info.param);
+                         });
 
 // Luma and chroma as decoded, before any colour conversion: the packed
 // Y0 Cb Y1 Cr layout of 4:2:2 streams against libjpeg-turbo's YCbCr with

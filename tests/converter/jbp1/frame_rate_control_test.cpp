@@ -346,21 +346,25 @@ TEST(FrameRateControl, SearchChoosesTheWalksQualityForShrinkingSizes) {
               agreement.searchCodings);
 }
 
-TEST(FrameRateControl, SearchChoosesTheWalksQualityOnRealFrames) {
+// One source a test: each takes a while under the sanitizers.
+class FrameRateControlOnSource : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FrameRateControlOnSource, SearchChoosesTheWalksQualityOnRealFrames) {
+  const char* source = GetParam();
   Agreement agreement;
-  for (const char* source : kFrameSources) {
-    for (const FrameSize size : kFrameSizes) {
-      const BmpImage image = StoredFrame(SourceFrame(source, size.width, size.height), 320, 240);
-      MemoCoder memo(image);
-      const std::string name =
-          std::string(source) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
-      ExpectSameChoice([&memo](int& codings) { return memo.Coder(codings); }, name, MovieReadBufferBytes(240, 320),
-                       agreement);
-    }
+  for (const FrameSize size : kFrameSizes) {
+    const BmpImage image = StoredFrame(SourceFrame(source, size.width, size.height), 320, 240);
+    MemoCoder memo(image);
+    const std::string name = std::string(source) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+    ExpectSameChoice([&memo](int& codings) { return memo.Coder(codings); }, name, MovieReadBufferBytes(240, 320),
+                     agreement);
   }
   EXPECT_LT(agreement.searchCodings * 2, agreement.walkCodings);
-  std::printf("frames: %d fits, walk %d codings, search %d\n", agreement.fits, agreement.walkCodings,
+  std::printf("%s frames: %d fits, walk %d codings, search %d\n", source, agreement.fits, agreement.walkCodings,
               agreement.searchCodings);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, FrameRateControlOnSource, ::testing::ValuesIn(kFrameSources),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -172,9 +172,13 @@ TEST_F(SystemDataTest, FullStoresRoundTripWhole) {
   for (std::uint32_t i = 0; i < kSeenEntryCount; ++i) {
     full.AddSeenName(static_cast<int>(i % 2), (std::string(30, 'n') + std::to_string(i)).c_str());
   }
+  // Whole sets at once: marking a quarter of a million positions one by one
+  // takes minutes under the sanitizers.
+  std::vector<std::uint32_t> positions(kReadMarkPositions);
   for (std::uint32_t s = 0; s < kReadMarkSetCount; ++s) {
     const std::string script = "script" + std::to_string(s) + ".txt";
-    for (std::uint32_t p = 0; p < kReadMarkPositions; ++p) full.AddReadMark(script.c_str(), p * 16 + s);
+    for (std::uint32_t p = 0; p < kReadMarkPositions; ++p) positions[p] = p * 16 + s;
+    ASSERT_NE(full.RestoreReadMarkSet(script.c_str(), positions.data(), kReadMarkPositions), nullptr);
   }
   const std::string path = dir.EnginePath("system.dat");
   ASSERT_EQ(WriteSystemDataFile(path.c_str(), ScriptVariables(), full), 1);
