@@ -16,7 +16,9 @@ LENGTH_TOLERANCE_MS = 100   # the capture's length against the run's
 
 
 def level_profile(wav_path):
-    """dBFS of each 250 ms window of the capture, and its length in ms."""
+    """dBFS of each whole 250 ms window of the capture, and its length in ms.
+    The few ms of a last part window depend on the instant the run ended, so
+    they are left out."""
     with wave.open(wav_path, "rb") as capture:
         if capture.getsampwidth() != 2 or sys.byteorder != "little":
             sys.exit("%s: expected 16-bit samples read on a little-endian host" % wav_path)
@@ -25,7 +27,7 @@ def level_profile(wav_path):
         levels = []
         while True:
             chunk = capture.readframes(window)
-            if not chunk:
+            if len(chunk) < window * capture.getnchannels() * capture.getsampwidth():
                 break
             samples = array.array("h", chunk)
             mean_square = sum(sample * sample for sample in samples) / len(samples)
