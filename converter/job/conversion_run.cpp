@@ -67,30 +67,37 @@ class CAudioBeside {
 class CEarlierTracks {
  public:
   // False when a track that is there could not be moved aside (those moved
-  // so far are back).
+  // so far are back). A track another run writing the same name takes away
+  // meanwhile leaves nothing to set aside.
   bool SetAside(const CMpegFileConv& job) {
     for (const char* extension : {".mp3", ".ogg"}) {
       const std::string earlier = JobOutputPath(job.m_outputFolder, job.m_inputPath, extension);
       if (FileSize(earlier.c_str()) < 0) continue;
-      if (!RenameFile(earlier, AsideOutputPath(earlier))) {
+      const std::string aside = AsideOutputPath(earlier);
+      if (!RenameFile(earlier, aside)) {
+        if (FileSize(earlier.c_str()) < 0) continue;
         PutBack();
         return false;
       }
-      aside_.push_back(earlier);
+      aside_.push_back({earlier, aside});
     }
     return true;
   }
   void PutBack() {
-    for (const std::string& path : aside_) RenameFile(AsideOutputPath(path), path);
+    for (const Aside& track : aside_) RenameFile(track.aside, track.earlier);
     aside_.clear();
   }
   void Remove() {
-    for (const std::string& path : aside_) RemoveFile(AsideOutputPath(path));
+    for (const Aside& track : aside_) RemoveFile(track.aside);
     aside_.clear();
   }
 
  private:
-  std::vector<std::string> aside_;
+  struct Aside {
+    std::string earlier;
+    std::string aside;
+  };
+  std::vector<Aside> aside_;
 };
 
 // The track, then the movie, with every earlier track of the movie's name

@@ -34,15 +34,22 @@ std::string JobOutputPath(const char* outputFolder, const char* inputPath, const
   return path + extension;
 }
 
-std::string TemporaryOutputPath(const std::string& finalPath) {
-  // A random word tells processes apart, a count the calls within one.
+namespace {
+
+// A name beside `finalPath` no other call and no other run gives: a random
+// word tells processes apart, a count the calls within one.
+std::string UniqueNameBeside(const std::string& finalPath, const char* ending) {
   static const std::uint32_t process = std::random_device{}();
   static std::atomic<std::uint32_t> calls{0};
   char tag[32];
-  std::snprintf(tag, sizeof tag, ".%08x-%u.tmp", static_cast<unsigned>(process), static_cast<unsigned>(++calls));
-  return finalPath + tag;
+  std::snprintf(tag, sizeof tag, ".%08x-%u", static_cast<unsigned>(process), static_cast<unsigned>(++calls));
+  return finalPath + tag + ending;
 }
 
-std::string AsideOutputPath(const std::string& finalPath) { return finalPath + ".old"; }
+}  // namespace
+
+std::string TemporaryOutputPath(const std::string& finalPath) { return UniqueNameBeside(finalPath, ".tmp"); }
+
+std::string AsideOutputPath(const std::string& finalPath) { return UniqueNameBeside(finalPath, ".old"); }
 
 }  // namespace reelpack

@@ -18,7 +18,8 @@ std::string JobOutputPath(const char* outputFolder, const char* inputPath, const
 std::string TemporaryOutputPath(const std::string& finalPath);
 
 // Where an earlier output waits while a job puts its new outputs in place,
-// beside it for the same reason.
+// beside it for the same reason, and a new name at every call
+// ("<final>.<tag>.old") for the same reason too. The caller keeps the name.
 std::string AsideOutputPath(const std::string& finalPath);
 
 }  // namespace reelpack

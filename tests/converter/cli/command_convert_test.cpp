@@ -203,7 +203,12 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   const std::string whole = SoundStream("whole.mpg", 2.0);
   ASSERT_FALSE(whole.empty());
   std::vector<std::uint8_t> bytes = ReadFileBytes(whole);
-  dir_.WriteFile("cut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 6 / 10));
+  // Cut inside a video packet past 60 % of the stream: where the packets fall
+  // depends on the encoder's thread count, and a cut between two packets
+  // cannot be told from a stream's end.
+  std::size_t cutAt = bytes.size() * 6 / 10;
+  while (!(bytes[cutAt] == 0 && bytes[cutAt + 1] == 0 && bytes[cutAt + 2] == 1 && bytes[cutAt + 3] == 0xE0)) ++cutAt;
+  dir_.WriteFile("cut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cutAt) + 100));
   std::size_t sequence = 0;
   while (!(bytes[sequence] == 0 && bytes[sequence + 1] == 0 && bytes[sequence + 2] == 1 && bytes[sequence + 3] == 0xB3))
     ++sequence;
