@@ -14,13 +14,22 @@ constexpr const char* kLevelNames[] = {"portable", "sse2", "avx2", "avx512"};
 
 }  // namespace
 
+KernelLevel KernelLevelOf(const ProcessorFeatures& features) {
+  if (!(features.avx2 && features.bmi1 && features.bmi2 && features.lzcnt)) return KernelLevel::Sse2;
+  return features.avx512f && features.avx512bw ? KernelLevel::Avx512 : KernelLevel::Avx2;
+}
+
 KernelLevel ProcessorKernelLevel() {
 #if defined(__SSE2__)
   // SSE2 is the build's baseline; the wider sets are asked for once.
-  static const KernelLevel level = [] {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return KernelLevel::Avx512;
-    return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
-  }();
+  static const KernelLevel level = KernelLevelOf({
+      .avx2 = __builtin_cpu_supports("avx2") != 0,
+      .bmi1 = __builtin_cpu_supports("bmi") != 0,
+      .bmi2 = __builtin_cpu_supports("bmi2") != 0,
+      .lzcnt = __builtin_cpu_supports("lzcnt") != 0,
+      .avx512f = __builtin_cpu_supports("avx512f") != 0,
+      .avx512bw = __builtin_cpu_supports("avx512bw") != 0,
+  });
   return level;
 #else
   return KernelLevel::Portable;

@@ -8,8 +8,18 @@
 
 enum class KernelLevel { Portable, Sse2, Avx2, Avx512 };
 
-// The highest level this build and processor run. The 512-bit forms use
-// 16-bit lanes, so AVX-512 needs the byte-and-word set beside the foundation.
+// What a processor reports of the instruction sets the wider forms use.
+struct ProcessorFeatures {
+  bool avx2, bmi1, bmi2, lzcnt, avx512f, avx512bw;
+};
+
+// The highest level those sets reach: the AVX2 forms also count bits and
+// walk masks by the bit-manipulation sets (BMI1, BMI2, LZCNT), and the
+// 512-bit forms use 16-bit lanes, so AVX-512 needs the byte-and-word set
+// beside the foundation, on top of the AVX2 level.
+KernelLevel KernelLevelOf(const ProcessorFeatures& features);
+
+// The highest level this build and processor run.
 KernelLevel ProcessorKernelLevel();
 
 // The level NOVEL_KERNEL_LEVEL (portable, sse2, avx2 or avx512), as read by

@@ -47,4 +47,28 @@ TEST(KernelLevel, TheOverrideIsHonouredAndCappedByTheProcessor) {
   }
 }
 
+// A set missing from the level's needs keeps the processor one level down.
+TEST(KernelLevel, EachLevelNeedsEveryOneOfItsSets) {
+  const ProcessorFeatures all{true, true, true, true, true, true};
+  EXPECT_EQ(KernelLevelOf(all), KernelLevel::Avx512);
+  struct Missing {
+    const char* name;
+    bool ProcessorFeatures::*set;
+    KernelLevel expected;
+  };
+  const Missing cases[] = {
+      {"avx2", &ProcessorFeatures::avx2, KernelLevel::Sse2},
+      {"bmi1", &ProcessorFeatures::bmi1, KernelLevel::Sse2},
+      {"bmi2", &ProcessorFeatures::bmi2, KernelLevel::Sse2},
+      {"lzcnt", &ProcessorFeatures::lzcnt, KernelLevel::Sse2},
+      {"avx512f", &ProcessorFeatures::avx512f, KernelLevel::Avx2},
+      {"avx512bw", &ProcessorFeatures::avx512bw, KernelLevel::Avx2},
+  };
+  for (const Missing& c : cases) {
+    ProcessorFeatures features = all;
+    features.*c.set = false;
+    EXPECT_EQ(KernelLevelOf(features), c.expected) << "without " << c.name;
+  }
+}
+
 }  // namespace
