@@ -69,9 +69,12 @@ struct JPEG_PROCESSOR_TABLE {
   decltype(&RegCloseKey) regCloseKey;
 
   void (*endSimd)();
-  JpegBlockTransform fdctFast;         // method 0
-  JpegBlockTransform fdctAccurate;     // method 1
-  JpegBlockTransform forwardDct;       // active, chosen with the header
+  JpegBlockTransform fdctFast;      // method 0
+  JpegBlockTransform fdctAccurate;  // method 1
+  JpegBlockTransform forwardDct;    // active, chosen with the header
+  // The same transforms of two consecutive blocks a call (128 values), where
+  // the class's form has them; else null.
+  JpegBlockTransform fdctFastPair, fdctAccuratePair, forwardDctPair;
   JpegBlockTransform idctFast[4];      // method 0: 8x8, 4x4, 2x2, 1x1
   JpegBlockTransform idctAccurate[4];  // method 1
   JpegOutputOpener openOutput;

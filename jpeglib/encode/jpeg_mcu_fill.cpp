@@ -62,5 +62,9 @@ void jpegFillMcuBlocks(JpegWorkingState& work, int column, int row, int totalBlo
     copyPlaneBlocks(work, column, row);
     if (!work.planeSource.holdsSamples) return;
   }
-  for (int b = 0; b < totalBlocks; ++b) work.table.forwardDct(work.mcuBlocks + b * 64);
+  int b = 0;
+  if (work.table.forwardDctPair != nullptr) {
+    for (; b + 1 < totalBlocks; b += 2) work.table.forwardDctPair(work.mcuBlocks + b * 64);
+  }
+  for (; b < totalBlocks; ++b) work.table.forwardDct(work.mcuBlocks + b * 64);
 }

@@ -40,8 +40,10 @@ JpegBlockCoder listCoderForm() {
 
 void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   const bool simd = processorClass >= kJpegClassMmx;
+  const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
   table.endSimd = simd ? endSimd : endNothing;
   table.forwardDct = nullptr;
+  table.forwardDctPair = nullptr;
   const JpegBlockTransform fastInverse[4] = {idctFast, idctFast4x4, idctFast2x2, idctFast1x1};
   const JpegBlockTransform accurateInverse[4] = {idctAccurate, idctAccurate4x4, idctAccurate2x2, idctAccurate1x1};
   std::copy_n(fastInverse, 4, table.idctFast);
@@ -69,11 +71,10 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.greyLevelShift = levelShiftGreyBlockMmx;
     table.convertRgbBlock = convertRgbBlockSimd;
     table.convertRgbBlock422 = convertRgbBlock422Simd;
-    const bool avx2Colour = ActiveKernelLevel() >= KernelLevel::Avx2;
-    table.convertRgbBlock411 = avx2Colour ? convertRgbBlock411Avx2 : convertRgbBlock411Simd;
+    table.convertRgbBlock411 = avx2 ? convertRgbBlock411Avx2 : convertRgbBlock411Simd;
     table.convertBgrBlock = convertBgrBlockSimd;
     table.convertBgrBlock422 = convertBgrBlock422Simd;
-    table.convertBgrBlock411 = avx2Colour ? convertBgrBlock411Avx2 : convertBgrBlock411Simd;
+    table.convertBgrBlock411 = avx2 ? convertBgrBlock411Avx2 : convertBgrBlock411Simd;
     table.packedBlock422 = sse ? unpackBlock422Sse : unpackBlock422Mmx;
     table.convertRgbaBlock = convertRgbaBlockSimd;
     table.convertRgbaBlock422 = convertRgbaBlock422Simd;
@@ -92,7 +93,9 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.convertRgbaBlock411 = convertRgbaBlock411;
   }
 
-  // Forward DCTs, quantisers and the Huffman block coder.
+  // Forward DCTs, quantisers and the Huffman block coder. Every SIMD class's
+  // kind-1 quantiser, and its kind-0 pair, is one arithmetic; the AVX2 forms
+  // add transforms of two blocks a call.
   switch (processorClass) {
     case kJpegClassMmx:
     case kJpegClassMmx2:
@@ -120,6 +123,14 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   }
   table.fdctFast = simd ? formOf(fdctAanBlockMmx, simd_portable::fdctAanBlockMmx) : fdctFast;
   table.quantizeFast = simd ? formOf(quantizeBlockSimd, simd_portable::quantizeBlockSimd) : quantizeFast;
+  table.fdctAccuratePair = nullptr;
+  table.fdctFastPair = nullptr;
+  if (avx2) {
+    table.fdctAccuratePair = processorClass == kJpegClassSse2 ? fdctPairSse2Avx2 : fdctPairMmxAvx2;
+    table.fdctFastPair = fdctAanPairAvx2;
+    table.quantizeAccurate = quantizeBlockMmxAvx2;
+    table.quantizeFast = quantizeBlockSimdAvx2;
+  }
   table.quantize = table.quantizeFast;
   table.decodeBlock = simd ? decodeBlockMmxCmov : decodeBlockHuffman;
   table.decodeBlockDcOnly = simd ? skipBlockMmx : decodeBlockDcOnly;
@@ -128,7 +139,6 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
   // Every SIMD class runs the same lane arithmetic in its block step and its
   // 4:2:0 writers; the kernel level picks the form.
-  const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
   table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;

@@ -29,6 +29,14 @@ void quantizeBlockSse2(std::int16_t block[64], const std::uint16_t reciprocals[6
 // Kind 0: clamp to -8192..8191, then ((mulhi(c << 2, r)) + 1) >> 1 with the
 // signed reciprocals.
 void quantizeBlockSimd(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+// The same kernels by AVX2, where the kernel level reaches it: transforms of
+// two consecutive blocks a call (the kind-1 member of classes 3 to 5, that of
+// class 6, kind 0), and the kind-1 and kind-0 quantisers.
+void fdctPairMmxAvx2(std::int16_t blocks[128]);
+void fdctPairSse2Avx2(std::int16_t blocks[128]);
+void fdctAanPairAvx2(std::int16_t blocks[128]);
+void quantizeBlockMmxAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+void quantizeBlockSimdAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
 
 // ---- Huffman block coders -----------------------------------------------
 // Non-zero coefficients of a block in zigzag order (DC position holding the

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_tables.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
@@ -34,11 +36,13 @@ void FillBlock(std::mt19937& random, int kind, std::int16_t block[64]) {
   }
 }
 
-// A block placed `offset` bytes past a 16-byte boundary.
-struct PlacedBlock {
-  alignas(16) unsigned char storage[64 * 2 + 32];
+// `Values` 16-bit values placed `offset` bytes past a 16-byte boundary.
+template <int Values>
+struct Placed {
+  alignas(16) unsigned char storage[Values * 2 + 32];
   std::int16_t* at(int offset) { return reinterpret_cast<std::int16_t*>(storage + offset); }
 };
+using PlacedBlock = Placed<64>;
 
 struct TransformPair {
   const char* name;
@@ -72,20 +76,64 @@ TEST(SimdDct, VectorTransformsMatchTheirPortableForms) {
   }
 }
 
+// The two-block forms against the portable form of each block, with the two
+// blocks of different kinds so a half taking the other's lanes shows.
+struct BlockPairTransform {
+  const char* name;
+  Transform pair;
+  Transform portable;
+};
+const BlockPairTransform kPairTransforms[] = {
+    {"fdctPairMmxAvx2", fdctPairMmxAvx2, simd_portable::fdctBlockMmx},
+    {"fdctPairSse2Avx2", fdctPairSse2Avx2, simd_portable::fdctBlockSse2},
+    {"fdctAanPairAvx2", fdctAanPairAvx2, simd_portable::fdctAanBlockMmx},
+};
+
+TEST(SimdDct, Avx2PairTransformsMatchTheirPortableForms) {
+  if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
+  for (const BlockPairTransform& form : kPairTransforms) {
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 10000; ++trial) {
+      std::int16_t source[128];
+      FillBlock(random, trial, source);
+      FillBlock(random, trial / 4 + 1, source + 64);
+      std::int16_t expected[128];
+      std::memcpy(expected, source, sizeof expected);
+      form.portable(expected);
+      form.portable(expected + 64);
+      for (int offset : {0, 2, 8}) {
+        Placed<128> placed;
+        std::memcpy(placed.at(offset), source, sizeof source);
+        form.pair(placed.at(offset));
+        ASSERT_EQ(std::memcmp(placed.at(offset), expected, sizeof expected), 0)
+            << form.name << " trial " << trial << " offset " << offset;
+      }
+    }
+  }
+}
+
 struct QuantizerPair {
   const char* name;
   Quantizer vector;
   Quantizer portable;
 };
-const QuantizerPair kQuantizers[] = {
-    {"quantizeBlockMmx", quantizeBlockMmx, simd_portable::quantizeBlockMmx},
-    {"quantizeBlockSse", quantizeBlockSse, simd_portable::quantizeBlockMmx},
-    {"quantizeBlockSse2", quantizeBlockSse2, simd_portable::quantizeBlockMmx},
-    {"quantizeBlockSimd", quantizeBlockSimd, simd_portable::quantizeBlockSimd},
-};
+// The forms this processor runs.
+std::vector<QuantizerPair> Quantizers() {
+  std::vector<QuantizerPair> all = {
+      {"quantizeBlockMmx", quantizeBlockMmx, simd_portable::quantizeBlockMmx},
+      {"quantizeBlockSse", quantizeBlockSse, simd_portable::quantizeBlockMmx},
+      {"quantizeBlockSse2", quantizeBlockSse2, simd_portable::quantizeBlockMmx},
+      {"quantizeBlockSimd", quantizeBlockSimd, simd_portable::quantizeBlockSimd},
+  };
+  if (ProcessorKernelLevel() >= KernelLevel::Avx2) {
+    all.push_back({"quantizeBlockMmxAvx2", quantizeBlockMmxAvx2, simd_portable::quantizeBlockMmx});
+    all.push_back({"quantizeBlockSimdAvx2", quantizeBlockSimdAvx2, simd_portable::quantizeBlockSimd});
+  }
+  return all;
+}
 
 TEST(SimdDct, VectorQuantizersMatchTheirPortableForms) {
-  for (const QuantizerPair& pair : kQuantizers) {
+  for (const QuantizerPair& pair : Quantizers()) {
     std::mt19937 random(12);
     std::uniform_int_distribution<int> reciprocal(0, 65535);
     for (int trial = 0; trial < 10000; ++trial) {

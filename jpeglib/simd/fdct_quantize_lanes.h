@@ -1,0 +1,209 @@
+// The SIMD classes' forward DCTs and quantisers, written once over a register
+// type V that holds a row of eight 16-bit lanes per 128-bit half: the SSE2
+// forms run one block a register, the AVX2 forms the same row of two blocks,
+// one in each half. Every step works lane by lane or within a half, so both
+// widths give each block the same bits.
+//
+// V provides `Reg`, the lane operations named after their instructions, and
+// `loadRows`/`storeRows` (row r of its blocks) and `repeated` (eight lanes
+// in every half). A form built with wider instructions includes this header
+// under its target, so its instances are compiled for it.
+#pragma once
+
+#include <cstdint>
+
+#include "jpeglib/simd/fdct_constants.h"
+
+namespace fdct_quantize_lanes {
+
+#define FDCT_LANES_INLINE [[gnu::always_inline]] inline
+
+template <typename V>
+using Reg = typename V::Reg;
+
+template <typename V>
+FDCT_LANES_INLINE Reg<V> orOne(Reg<V> v) {
+  return V::bitOr(v, V::splat(1));
+}
+
+// Transposes the 8 x 8 block of each half, held as eight rows.
+template <typename V>
+FDCT_LANES_INLINE void transpose(Reg<V> r[8]) {
+  Reg<V> a[8], b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[2 * i] = V::unpackLo16(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = V::unpackHi16(r[2 * i], r[2 * i + 1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    b[4 * i] = V::unpackLo32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 1] = V::unpackHi32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 2] = V::unpackLo32(a[4 * i + 1], a[4 * i + 3]);
+    b[4 * i + 3] = V::unpackHi32(a[4 * i + 1], a[4 * i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[2 * i] = V::unpackLo64(b[i], b[i + 4]);
+    r[2 * i + 1] = V::unpackHi64(b[i], b[i + 4]);
+  }
+}
+
+// Kind 1, column pass over rows x[0..7]; SubtractFirst: the class-6 member,
+// which shifts the differences and sums after forming them.
+template <typename V, bool SubtractFirst>
+FDCT_LANES_INLINE void tangentColumns(Reg<V> x[8]) {
+  using namespace fdct_constants;
+  auto sum = [&](int a, int b) {
+    return SubtractFirst ? V::shl(V::adds(x[a], x[b]), 3) : V::adds(V::shl(x[a], 3), V::shl(x[b], 3));
+  };
+  auto diff = [&](int a, int b, int bits) {
+    return SubtractFirst ? V::shl(V::subs(x[a], x[b]), bits) : V::subs(V::shl(x[a], bits), V::shl(x[b], bits));
+  };
+  const Reg<V> t0 = sum(0, 7), t1 = sum(1, 6), t2 = sum(2, 5), t3 = sum(3, 4);
+  const Reg<V> t7 = diff(0, 7, 3), t4 = diff(3, 4, 3), t6 = diff(1, 6, 4), t5 = diff(2, 5, 4);
+
+  const Reg<V> e03p = V::adds(t0, t3), e12p = V::adds(t1, t2);
+  const Reg<V> e03m = V::subs(t0, t3), e12m = V::subs(t1, t2);
+  x[0] = V::adds(e03p, e12p);
+  x[4] = V::subs(e03p, e12p);
+  x[2] = orOne<V>(V::adds(V::mulhi(V::splat(kT2), e12m), e03m));
+  x[6] = orOne<V>(V::subs(V::mulhi(V::splat(kT2), e03m), e12m));
+
+  const Reg<V> a = orOne<V>(V::mulhi(V::splat(kC4), V::adds(t6, t5)));
+  const Reg<V> b = V::mulhi(V::splat(kC4), V::subs(t6, t5));
+  const Reg<V> p = V::adds(t4, b), q = V::adds(t7, a);
+  const Reg<V> m = V::subs(t4, b), n = V::subs(t7, a);
+  x[1] = orOne<V>(V::adds(V::mulhi(V::splat(kT1), p), q));
+  x[7] = V::subs(V::mulhi(V::splat(kT1), q), p);
+  x[3] = V::subs(n, V::adds(V::mulhi(V::splat(kT3), m), m));
+  x[5] = V::adds(V::adds(V::mulhi(V::splat(kT3), n), n), m);
+}
+
+// Row-pass weights laid out for pmaddwd on interleaved (v0, v1) and (v2, v3)
+// pairs of eight rows: [output][pair][rows 0-3 / rows 4-7][8 lanes].
+struct RowWeightTable {
+  alignas(16) std::int16_t lanes[8][2][2][8];
+};
+
+constexpr RowWeightTable makeRowWeightTable() {
+  using namespace fdct_constants;
+  RowWeightTable table{};
+  for (int k = 0; k < 8; ++k) {
+    for (int row = 0; row < 8; ++row) {
+      std::int16_t w[4] = {};
+      rowDotWeights(kRowWeights[kRowWeightSet[row]], k, w);
+      for (int pair = 0; pair < 2; ++pair) {
+        table.lanes[k][pair][row / 4][(row % 4) * 2] = w[pair * 2];
+        table.lanes[k][pair][row / 4][(row % 4) * 2 + 1] = w[pair * 2 + 1];
+      }
+    }
+  }
+  return table;
+}
+
+inline constexpr RowWeightTable kRowTable = makeRowWeightTable();
+
+// Kind 1, row pass. x[j] holds value j of all eight rows (the block
+// transposed); leaves output k of all eight rows in x[k].
+template <typename V>
+FDCT_LANES_INLINE void weightedRows(Reg<V> x[8]) {
+  using namespace fdct_constants;
+  Reg<V> pairs[2][2][2];  // [sums / differences][pair][rows 0-3 / 4-7]
+  for (int odd = 0; odd < 2; ++odd) {
+    Reg<V> v[4];
+    for (int j = 0; j < 4; ++j) v[j] = odd ? V::subs(x[j], x[7 - j]) : V::adds(x[j], x[7 - j]);
+    pairs[odd][0][0] = V::unpackLo16(v[0], v[1]);
+    pairs[odd][0][1] = V::unpackHi16(v[0], v[1]);
+    pairs[odd][1][0] = V::unpackLo16(v[2], v[3]);
+    pairs[odd][1][1] = V::unpackHi16(v[2], v[3]);
+  }
+  const Reg<V> rounding = V::splat32(kRowRounding);
+  for (int k = 0; k < 8; ++k) {
+    Reg<V> half[2];
+    for (int h = 0; h < 2; ++h) {
+      const Reg<V> first = V::madd(pairs[k & 1][0][h], V::repeated(kRowTable.lanes[k][0][h]));
+      const Reg<V> second = V::madd(pairs[k & 1][1][h], V::repeated(kRowTable.lanes[k][1][h]));
+      half[h] = V::sra32(V::add32(V::add32(first, second), rounding), kRowShift);
+    }
+    x[k] = V::packs32(half[0], half[1]);
+  }
+}
+
+template <typename V, bool SubtractFirst>
+FDCT_LANES_INLINE void tangentDct(std::int16_t* blocks) {
+  Reg<V> x[8];
+  for (int r = 0; r < 8; ++r) x[r] = V::loadRows(blocks, r);
+  tangentColumns<V, SubtractFirst>(x);
+  transpose<V>(x);
+  weightedRows<V>(x);
+  transpose<V>(x);
+  for (int r = 0; r < 8; ++r) V::storeRows(blocks, r, x[r]);
+}
+
+// Kind 0: the AAN butterflies along x[0..7], wrapping.
+template <typename V>
+FDCT_LANES_INLINE void aanButterflies(Reg<V> x[8]) {
+  using namespace fdct_constants;
+  const Reg<V> tmp0 = V::add(x[0], x[7]), tmp7 = V::sub(x[0], x[7]);
+  const Reg<V> tmp1 = V::add(x[1], x[6]), tmp6 = V::sub(x[1], x[6]);
+  const Reg<V> tmp2 = V::add(x[2], x[5]), tmp5 = V::sub(x[2], x[5]);
+  const Reg<V> tmp3 = V::add(x[3], x[4]), tmp4 = V::sub(x[3], x[4]);
+
+  const Reg<V> e10 = V::add(tmp0, tmp3), e13 = V::sub(tmp0, tmp3);
+  const Reg<V> e11 = V::add(tmp1, tmp2), e12 = V::sub(tmp1, tmp2);
+  x[0] = V::add(e10, e11);
+  x[4] = V::sub(e10, e11);
+  const Reg<V> z1 = V::mulhi(V::shl(V::add(e12, e13), 1), V::splat(kAan0707));
+  x[2] = V::add(e13, z1);
+  x[6] = V::sub(e13, z1);
+
+  const Reg<V> o10 = V::add(tmp4, tmp5), o11 = V::add(tmp5, tmp6), o12 = V::add(tmp6, tmp7);
+  const Reg<V> z5 = V::mulhi(V::sub(o10, o12), V::splat(kAan0382));
+  const Reg<V> z2 = V::add(V::mulhi(V::shl(o10, 1), V::splat(kAan0541)), z5);
+  const Reg<V> z4 = V::add(V::mulhi(V::shl(o12, 2), V::splat(kAan1306)), z5);
+  const Reg<V> z3 = V::mulhi(V::shl(o11, 1), V::splat(kAan0707));
+  const Reg<V> z11 = V::add(tmp7, z3), z13 = V::sub(tmp7, z3);
+  x[5] = V::add(z13, z2);
+  x[3] = V::sub(z13, z2);
+  x[1] = V::add(z11, z4);
+  x[7] = V::sub(z11, z4);
+}
+
+template <typename V>
+FDCT_LANES_INLINE void aanDct(std::int16_t* blocks) {
+  Reg<V> x[8];
+  for (int r = 0; r < 8; ++r) x[r] = V::loadRows(blocks, r);
+  transpose<V>(x);
+  aanButterflies<V>(x);  // along the rows
+  transpose<V>(x);
+  aanButterflies<V>(x);  // along the columns
+  for (int r = 0; r < 8; ++r) V::storeRows(blocks, r, x[r]);
+}
+
+// Kind 1: ((mulhi(c << 3, r >> 1)) + 1) >> 1, V::kLanes coefficients a step.
+template <typename V>
+FDCT_LANES_INLINE void quantizeTangent(std::int16_t* block, const std::uint16_t* reciprocals) {
+  const Reg<V> one = V::splat(1);
+  for (int i = 0; i < 64; i += V::kLanes) {
+    const Reg<V> half = V::srl(V::load(reciprocals + i), 1);
+    const Reg<V> product = V::mulhi(V::shl(V::load(block + i), 3), half);
+    V::store(block + i, V::sra(V::add(product, one), 1));
+  }
+}
+
+// Kind 0: clamp to -8192..8191 by unsigned saturation around a bias, then
+// ((mulhi(c << 2, r)) + 1) >> 1.
+template <typename V>
+FDCT_LANES_INLINE void quantizeAan(std::int16_t* block, const std::uint16_t* reciprocals) {
+  const Reg<V> bias = V::splat(static_cast<std::int16_t>(0x8000));
+  const Reg<V> up = V::splat(24576), down = V::splat(static_cast<std::int16_t>(49152));
+  const Reg<V> back = V::splat(-8192), one = V::splat(1);
+  for (int i = 0; i < 64; i += V::kLanes) {
+    const Reg<V> biased = V::add(V::load(block + i), bias);
+    const Reg<V> clamped = V::add(V::subsU(V::addsU(biased, up), down), back);
+    const Reg<V> product = V::mulhi(V::shl(clamped, 2), V::load(reciprocals + i));
+    V::store(block + i, V::sra(V::add(product, one), 1));
+  }
+}
+
+#undef FDCT_LANES_INLINE
+
+}  // namespace fdct_quantize_lanes
