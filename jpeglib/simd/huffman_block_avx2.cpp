@@ -1,11 +1,11 @@
 // AVX2 forms of the block Huffman coders, for processors that have them.
 // Byte shuffles put the block in zigzag order two rows a register, a mask of
 // the non-zero positions drives the walk, and the bits go into the stream's
-// accumulator inline, by each class's own writer rule, one append per symbol
-// as the SSE2 forms do. (The list coder's writer state depends only on how
-// many bits went in, so that also gives the bytes and held bits of its
-// calls.) A block that might not fit in the room left goes to the SSE2 form,
-// which owns the room rule.
+// accumulator inline, one append per symbol: the class-5 coder by its own
+// writer rule, the list coder eight bytes at a time, ending each block in the
+// state its rule gives. Stores are plain and taken only when bytes go out. A
+// block that might not fit in the room left goes to the SSE2 form, which owns
+// the room rule.
 #include "jpeglib/simd/simd_kernels.h"
 
 #if defined(__SSE2__)
@@ -17,8 +17,8 @@
 #include "common/zigzag.h"
 #include "jpeglib/simd/huffman_bits.h"
 
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
-#define AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#define AVX2_FUNCTION [[gnu::target("avx2,bmi,bmi2,lzcnt")]]
+#define AVX2_INLINE [[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline
 
 namespace {
 
@@ -90,23 +90,19 @@ AVX2_INLINE void scanZigzag(const std::int16_t block[64], int dcDifference, Zigz
   scan.nonZero = ~zeros;
 }
 
-AVX2_INLINE bool hasFFByte(std::uint32_t word) {
-  const std::uint32_t ones = ~word;
-  return ((ones - 0x01010101u) & ~ones & 0x80808080u) != 0;
+// Whether any byte of the value is 0xFF.
+template <typename Word>
+AVX2_INLINE bool hasFFByte(Word word) {
+  constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+  const Word inverted = ~word;
+  return ((inverted - kOnes) & ~inverted & (kOnes << 7)) != 0;
 }
 
-// Stores the word's four bytes big-endian when `store` (a word without a
-// 0xFF byte), else nothing: a masked store, so no branch waits on it.
-AVX2_INLINE void storeWordIf(bool store, std::uint32_t word, std::uint8_t*& cursor) {
-  const __m128i mask = _mm_cvtsi32_si128(-static_cast<int>(store));
-  _mm_maskstore_epi32(reinterpret_cast<int*>(cursor), mask,
-                      _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(word))));
-  cursor += 4 * static_cast<int>(store);
-}
-
-// A word with a 0xFF byte, each 0xFF followed by 0x00; the cursor after it.
-[[gnu::noinline]] std::uint8_t* storeStuffedWord(std::uint32_t word, std::uint8_t* cursor) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
+// The word's bytes from the top, each 0xFF followed by 0x00; the cursor
+// after them.
+template <typename Word>
+[[gnu::noinline]] std::uint8_t* storeStuffed(Word word, std::uint8_t* cursor) {
+  for (int shift = 8 * static_cast<int>(sizeof(Word)) - 8; shift >= 0; shift -= 8) {
     const auto byte = static_cast<std::uint8_t>(word >> shift);
     *cursor++ = byte;
     if (byte == 0xFF) *cursor++ = 0x00;
@@ -122,7 +118,7 @@ struct WriterState {
   std::uint8_t* cursor;
   JpegOutputStream& out;
 
-  AVX2_INLINE void finish() {
+  AVX2_INLINE void storeBack() {
     out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
     out.cursor = cursor;
     out.accumulator = accumulator;
@@ -130,22 +126,45 @@ struct WriterState {
   }
 };
 
-// The list coder's writer (held bits left-aligned, a word stored whenever
-// more than 32 are held), with the room made beforehand.
+// The list coder's writer. Its stream state (held bits left-aligned, a word
+// stored whenever more than 32 are held) depends only on how many bits went
+// in, so inside a block the bits go out eight bytes at a time, as the
+// accumulator fills, and finish() stores the word that rule would have
+// stored. The room has been made.
 struct WordWriter : WriterState {
   AVX2_INLINE void put(std::uint32_t bits, int length) {
-    accumulator |= static_cast<std::uint64_t>(bits) << (64 - held - length);
-    held += length;
-    const auto word = static_cast<std::uint32_t>(accumulator >> 32);
-    const bool full = held > 32;
-    if (full && hasFFByte(word)) [[unlikely]] {
-      cursor = storeStuffedWord(word, cursor);
-    } else {
-      storeWordIf(full, word, cursor);
+    const int spill = held + length - 64;
+    if (spill <= 0) {
+      accumulator |= static_cast<std::uint64_t>(bits) << -spill;
+      held += length;
+      return;
     }
-    const int stored = 32 * static_cast<int>(full);
-    accumulator <<= stored;
-    held -= stored;
+    const std::uint64_t full = accumulator | static_cast<std::uint64_t>(bits) >> spill;
+    if (hasFFByte(full)) [[unlikely]] {
+      cursor = storeStuffed(full, cursor);
+    } else {
+      const std::uint64_t bytes = __builtin_bswap64(full);
+      std::memcpy(cursor, &bytes, sizeof bytes);
+      cursor += sizeof bytes;
+    }
+    accumulator = static_cast<std::uint64_t>(bits) << (64 - spill);
+    held = spill;
+  }
+
+  AVX2_INLINE void finish() {
+    if (held > 32) {
+      const auto word = static_cast<std::uint32_t>(accumulator >> 32);
+      if (hasFFByte(word)) [[unlikely]] {
+        cursor = storeStuffed(word, cursor);
+      } else {
+        const std::uint32_t bytes = __builtin_bswap32(word);
+        std::memcpy(cursor, &bytes, sizeof bytes);
+        cursor += sizeof bytes;
+      }
+      accumulator <<= 32;
+      held -= 32;
+    }
+    storeBack();
   }
 };
 
@@ -154,19 +173,23 @@ struct WordWriter : WriterState {
 // group with a 0xFF byte goes to the SSE2 form's store.
 struct GroupWriter : WriterState {
   AVX2_INLINE void put(std::uint32_t value, int length) {
-    const auto word = static_cast<std::uint32_t>(accumulator >> 32);
-    const bool full = held + length > 64;
-    if (full && hasFFByte(word)) [[unlikely]] {
-      while (held + length > 64) storeStuffedGroup();
-    } else {
-      storeWordIf(full, word, cursor);
-      const int stored = 32 * static_cast<int>(full);
-      accumulator <<= stored;
-      held -= stored;
+    if (held + length > 64) {
+      const auto word = static_cast<std::uint32_t>(accumulator >> 32);
+      if (hasFFByte(word)) [[unlikely]] {
+        while (held + length > 64) storeStuffedGroup();
+      } else {
+        const std::uint32_t bytes = __builtin_bswap32(word);
+        std::memcpy(cursor, &bytes, sizeof bytes);
+        cursor += sizeof bytes;
+        accumulator <<= 32;
+        held -= 32;
+      }
     }
     accumulator |= static_cast<std::uint64_t>(value) << (64 - held - length);
     held += length;
   }
+
+  AVX2_INLINE void finish() { storeBack(); }
 
   [[gnu::noinline]] void storeStuffedGroup() {
     out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
