@@ -50,6 +50,11 @@ ZigzagMasks makeZigzagMasks() {
 
 const ZigzagMasks kZigzagMasks = makeZigzagMasks();
 
+// The natural rows that hold the coefficients of each pair of zigzag rows;
+// the masks of the others are all 0x80.
+constexpr int kFirstRow[4] = {0, 0, 1, 3};
+constexpr int kLastRow[4] = {4, 6, 7, 7};
+
 struct ZigzagBlock {
   alignas(32) std::int16_t valueBits[64];   // v, or v - 1 when negative
   alignas(32) std::uint16_t magnitude[64];  // |v|
@@ -72,7 +77,7 @@ AVX2_INLINE void scanZigzag(const std::int16_t block[64], int dcDifference, Zigz
   for (int pair = 0; pair < 4; ++pair) {
     __m256i gathered = _mm256_setzero_si256();
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
+    for (int r = kFirstRow[pair]; r <= kLastRow[pair]; ++r) {
       const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzagMasks.bytes[pair][r]));
       gathered = _mm256_or_si256(gathered, _mm256_shuffle_epi8(rows[r], mask));
     }
