@@ -25,8 +25,7 @@ using namespace fdct_quantize_lanes;
 struct Ymm {
   using Reg = __m256i;
   static constexpr int kLanes = 16;
-  static Reg load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-  static void store(void* p, Reg v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  FDCT_QUANTIZE_LANE_OPERATIONS(_mm256, si256)
   static Reg loadRows(const std::int16_t* blocks, int r) {
     return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(blocks + 64 + r * 8),
                                reinterpret_cast<const __m128i*>(blocks + r * 8));
@@ -38,29 +37,6 @@ struct Ymm {
   static Reg repeated(const std::int16_t* lanes) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)));
   }
-  static Reg splat(std::int16_t value) { return _mm256_set1_epi16(value); }
-  static Reg splat32(std::int32_t value) { return _mm256_set1_epi32(value); }
-  static Reg add(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
-  static Reg sub(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
-  static Reg adds(Reg a, Reg b) { return _mm256_adds_epi16(a, b); }
-  static Reg subs(Reg a, Reg b) { return _mm256_subs_epi16(a, b); }
-  static Reg addsU(Reg a, Reg b) { return _mm256_adds_epu16(a, b); }
-  static Reg subsU(Reg a, Reg b) { return _mm256_subs_epu16(a, b); }
-  static Reg mulhi(Reg a, Reg b) { return _mm256_mulhi_epi16(a, b); }
-  static Reg shl(Reg a, int bits) { return _mm256_slli_epi16(a, bits); }
-  static Reg sra(Reg a, int bits) { return _mm256_srai_epi16(a, bits); }
-  static Reg srl(Reg a, int bits) { return _mm256_srli_epi16(a, bits); }
-  static Reg bitOr(Reg a, Reg b) { return _mm256_or_si256(a, b); }
-  static Reg madd(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
-  static Reg add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
-  static Reg sra32(Reg a, int bits) { return _mm256_srai_epi32(a, bits); }
-  static Reg packs32(Reg a, Reg b) { return _mm256_packs_epi32(a, b); }
-  static Reg unpackLo16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
-  static Reg unpackHi16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
-  static Reg unpackLo32(Reg a, Reg b) { return _mm256_unpacklo_epi32(a, b); }
-  static Reg unpackHi32(Reg a, Reg b) { return _mm256_unpackhi_epi32(a, b); }
-  static Reg unpackLo64(Reg a, Reg b) { return _mm256_unpacklo_epi64(a, b); }
-  static Reg unpackHi64(Reg a, Reg b) { return _mm256_unpackhi_epi64(a, b); }
 };
 
 }  // namespace

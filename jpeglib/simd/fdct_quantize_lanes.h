@@ -4,15 +4,44 @@
 // one in each half. Every step works lane by lane or within a half, so both
 // widths give each block the same bits.
 //
-// V provides `Reg`, the lane operations named after their instructions, and
-// `loadRows`/`storeRows` (row r of its blocks) and `repeated` (eight lanes
-// in every half). A form built with wider instructions includes this header
+// V provides `Reg`, the lane operations named after their instructions
+// (FDCT_QUANTIZE_LANE_OPERATIONS), and `loadRows`/`storeRows` (row r of its
+// blocks) and `repeated` (eight lanes in every half). A form built with wider instructions includes this header
 // under its target, so its instances are compiled for it.
 #pragma once
 
 #include <cstdint>
 
 #include "jpeglib/simd/fdct_constants.h"
+
+// The lane operations of a register type `Reg` whose intrinsics begin with
+// `prefix` (_mm, _mm256) and whose whole-register ones end with `suffix`.
+#define FDCT_QUANTIZE_LANE_OPERATIONS(prefix, suffix)                                            \
+  static Reg load(const void* p) { return prefix##_loadu_##suffix(static_cast<const Reg*>(p)); } \
+  static void store(void* p, Reg v) { prefix##_storeu_##suffix(static_cast<Reg*>(p), v); }       \
+  static Reg splat(std::int16_t value) { return prefix##_set1_epi16(value); }                    \
+  static Reg splat32(std::int32_t value) { return prefix##_set1_epi32(value); }                  \
+  static Reg add(Reg a, Reg b) { return prefix##_add_epi16(a, b); }                              \
+  static Reg sub(Reg a, Reg b) { return prefix##_sub_epi16(a, b); }                              \
+  static Reg adds(Reg a, Reg b) { return prefix##_adds_epi16(a, b); }                            \
+  static Reg subs(Reg a, Reg b) { return prefix##_subs_epi16(a, b); }                            \
+  static Reg addsU(Reg a, Reg b) { return prefix##_adds_epu16(a, b); }                           \
+  static Reg subsU(Reg a, Reg b) { return prefix##_subs_epu16(a, b); }                           \
+  static Reg mulhi(Reg a, Reg b) { return prefix##_mulhi_epi16(a, b); }                          \
+  static Reg shl(Reg a, int bits) { return prefix##_slli_epi16(a, bits); }                       \
+  static Reg sra(Reg a, int bits) { return prefix##_srai_epi16(a, bits); }                       \
+  static Reg srl(Reg a, int bits) { return prefix##_srli_epi16(a, bits); }                       \
+  static Reg bitOr(Reg a, Reg b) { return prefix##_or_##suffix(a, b); }                          \
+  static Reg madd(Reg a, Reg b) { return prefix##_madd_epi16(a, b); }                            \
+  static Reg add32(Reg a, Reg b) { return prefix##_add_epi32(a, b); }                            \
+  static Reg sra32(Reg a, int bits) { return prefix##_srai_epi32(a, bits); }                     \
+  static Reg packs32(Reg a, Reg b) { return prefix##_packs_epi32(a, b); }                        \
+  static Reg unpackLo16(Reg a, Reg b) { return prefix##_unpacklo_epi16(a, b); }                  \
+  static Reg unpackHi16(Reg a, Reg b) { return prefix##_unpackhi_epi16(a, b); }                  \
+  static Reg unpackLo32(Reg a, Reg b) { return prefix##_unpacklo_epi32(a, b); }                  \
+  static Reg unpackHi32(Reg a, Reg b) { return prefix##_unpackhi_epi32(a, b); }                  \
+  static Reg unpackLo64(Reg a, Reg b) { return prefix##_unpacklo_epi64(a, b); }                  \
+  static Reg unpackHi64(Reg a, Reg b) { return prefix##_unpackhi_epi64(a, b); }
 
 namespace fdct_quantize_lanes {
 

@@ -123,6 +123,22 @@ struct WriterState {
   std::uint8_t* cursor;
   JpegOutputStream& out;
 
+  // Stores the top 32 held bits, byte-stuffed by `stuffed` when one of
+  // their bytes is 0xFF.
+  template <typename Stuffed>
+  AVX2_INLINE void storeWord(Stuffed stuffed) {
+    const auto word = static_cast<std::uint32_t>(accumulator >> 32);
+    if (hasFFByte(word)) [[unlikely]] {
+      stuffed();
+      return;
+    }
+    const std::uint32_t bytes = __builtin_bswap32(word);
+    std::memcpy(cursor, &bytes, sizeof bytes);
+    cursor += sizeof bytes;
+    accumulator <<= 32;
+    held -= 32;
+  }
+
   AVX2_INLINE void storeBack() {
     out.bytesWritten += static_cast<std::size_t>(cursor - out.cursor);
     out.cursor = cursor;
@@ -158,16 +174,11 @@ struct WordWriter : WriterState {
 
   AVX2_INLINE void finish() {
     if (held > 32) {
-      const auto word = static_cast<std::uint32_t>(accumulator >> 32);
-      if (hasFFByte(word)) [[unlikely]] {
-        cursor = storeStuffed(word, cursor);
-      } else {
-        const std::uint32_t bytes = __builtin_bswap32(word);
-        std::memcpy(cursor, &bytes, sizeof bytes);
-        cursor += sizeof bytes;
-      }
-      accumulator <<= 32;
-      held -= 32;
+      storeWord([this] {
+        cursor = storeStuffed(static_cast<std::uint32_t>(accumulator >> 32), cursor);
+        accumulator <<= 32;
+        held -= 32;
+      });
     }
     storeBack();
   }
@@ -179,16 +190,9 @@ struct WordWriter : WriterState {
 struct GroupWriter : WriterState {
   AVX2_INLINE void put(std::uint32_t value, int length) {
     if (held + length > 64) {
-      const auto word = static_cast<std::uint32_t>(accumulator >> 32);
-      if (hasFFByte(word)) [[unlikely]] {
+      storeWord([&] {
         while (held + length > 64) storeStuffedGroup();
-      } else {
-        const std::uint32_t bytes = __builtin_bswap32(word);
-        std::memcpy(cursor, &bytes, sizeof bytes);
-        cursor += sizeof bytes;
-        accumulator <<= 32;
-        held -= 32;
-      }
+      });
     }
     accumulator |= static_cast<std::uint64_t>(value) << (64 - held - length);
     held += length;

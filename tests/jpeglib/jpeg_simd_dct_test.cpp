@@ -78,12 +78,7 @@ TEST(SimdDct, VectorTransformsMatchTheirPortableForms) {
 
 // The two-block forms against the portable form of each block, with the two
 // blocks of different kinds so a half taking the other's lanes shows.
-struct BlockPairTransform {
-  const char* name;
-  Transform pair;
-  Transform portable;
-};
-const BlockPairTransform kPairTransforms[] = {
+const TransformPair kPairTransforms[] = {
     {"fdctPairMmxAvx2", fdctPairMmxAvx2, simd_portable::fdctBlockMmx},
     {"fdctPairSse2Avx2", fdctPairSse2Avx2, simd_portable::fdctBlockSse2},
     {"fdctAanPairAvx2", fdctAanPairAvx2, simd_portable::fdctAanBlockMmx},
@@ -91,7 +86,7 @@ const BlockPairTransform kPairTransforms[] = {
 
 TEST(SimdDct, Avx2PairTransformsMatchTheirPortableForms) {
   if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
-  for (const BlockPairTransform& form : kPairTransforms) {
+  for (const TransformPair& form : kPairTransforms) {
     std::mt19937 random(13);
     for (int trial = 0; trial < 10000; ++trial) {
       std::int16_t source[128];
@@ -104,7 +99,7 @@ TEST(SimdDct, Avx2PairTransformsMatchTheirPortableForms) {
       for (int offset : {0, 2, 8}) {
         Placed<128> placed;
         std::memcpy(placed.at(offset), source, sizeof source);
-        form.pair(placed.at(offset));
+        form.vector(placed.at(offset));
         ASSERT_EQ(std::memcmp(placed.at(offset), expected, sizeof expected), 0)
             << form.name << " trial " << trial << " offset " << offset;
       }
