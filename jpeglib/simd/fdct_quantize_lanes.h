@@ -7,7 +7,8 @@
 // V provides `Reg`, the lane operations named after their instructions
 // (FDCT_QUANTIZE_LANE_OPERATIONS), and `loadRows`/`storeRows` (row r of its
 // blocks) and `repeated` (eight lanes in every half). A form built with wider instructions includes this header
-// under its target, so its instances are compiled for it.
+// under its target, so its instances are compiled for it. Every loop is
+// unrolled, so the arrays of registers stay in registers.
 #pragma once
 
 #include <cstdint>
@@ -59,16 +60,19 @@ FDCT_LANES_INLINE Reg<V> orOne(Reg<V> v) {
 template <typename V>
 FDCT_LANES_INLINE void transpose(Reg<V> r[8]) {
   Reg<V> a[8], b[8];
+#pragma GCC unroll 8
   for (int i = 0; i < 4; ++i) {
     a[2 * i] = V::unpackLo16(r[2 * i], r[2 * i + 1]);
     a[2 * i + 1] = V::unpackHi16(r[2 * i], r[2 * i + 1]);
   }
+#pragma GCC unroll 8
   for (int i = 0; i < 2; ++i) {
     b[4 * i] = V::unpackLo32(a[4 * i], a[4 * i + 2]);
     b[4 * i + 1] = V::unpackHi32(a[4 * i], a[4 * i + 2]);
     b[4 * i + 2] = V::unpackLo32(a[4 * i + 1], a[4 * i + 3]);
     b[4 * i + 3] = V::unpackHi32(a[4 * i + 1], a[4 * i + 3]);
   }
+#pragma GCC unroll 8
   for (int i = 0; i < 4; ++i) {
     r[2 * i] = V::unpackLo64(b[i], b[i + 4]);
     r[2 * i + 1] = V::unpackHi64(b[i], b[i + 4]);
@@ -115,10 +119,13 @@ struct RowWeightTable {
 constexpr RowWeightTable makeRowWeightTable() {
   using namespace fdct_constants;
   RowWeightTable table{};
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) {
+#pragma GCC unroll 8
     for (int row = 0; row < 8; ++row) {
       std::int16_t w[4] = {};
       rowDotWeights(kRowWeights[kRowWeightSet[row]], k, w);
+#pragma GCC unroll 8
       for (int pair = 0; pair < 2; ++pair) {
         table.lanes[k][pair][row / 4][(row % 4) * 2] = w[pair * 2];
         table.lanes[k][pair][row / 4][(row % 4) * 2 + 1] = w[pair * 2 + 1];
@@ -136,8 +143,10 @@ template <typename V>
 FDCT_LANES_INLINE void weightedRows(Reg<V> x[8]) {
   using namespace fdct_constants;
   Reg<V> pairs[2][2][2];  // [sums / differences][pair][rows 0-3 / 4-7]
+#pragma GCC unroll 8
   for (int odd = 0; odd < 2; ++odd) {
     Reg<V> v[4];
+#pragma GCC unroll 8
     for (int j = 0; j < 4; ++j) v[j] = odd ? V::subs(x[j], x[7 - j]) : V::adds(x[j], x[7 - j]);
     pairs[odd][0][0] = V::unpackLo16(v[0], v[1]);
     pairs[odd][0][1] = V::unpackHi16(v[0], v[1]);
@@ -145,8 +154,10 @@ FDCT_LANES_INLINE void weightedRows(Reg<V> x[8]) {
     pairs[odd][1][1] = V::unpackHi16(v[2], v[3]);
   }
   const Reg<V> rounding = V::splat32(kRowRounding);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) {
     Reg<V> half[2];
+#pragma GCC unroll 8
     for (int h = 0; h < 2; ++h) {
       const Reg<V> first = V::madd(pairs[k & 1][0][h], V::repeated(kRowTable.lanes[k][0][h]));
       const Reg<V> second = V::madd(pairs[k & 1][1][h], V::repeated(kRowTable.lanes[k][1][h]));
@@ -159,11 +170,13 @@ FDCT_LANES_INLINE void weightedRows(Reg<V> x[8]) {
 template <typename V, bool SubtractFirst>
 FDCT_LANES_INLINE void tangentDct(std::int16_t* blocks) {
   Reg<V> x[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) x[r] = V::loadRows(blocks, r);
   tangentColumns<V, SubtractFirst>(x);
   transpose<V>(x);
   weightedRows<V>(x);
   transpose<V>(x);
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) V::storeRows(blocks, r, x[r]);
 }
 
@@ -199,11 +212,13 @@ FDCT_LANES_INLINE void aanButterflies(Reg<V> x[8]) {
 template <typename V>
 FDCT_LANES_INLINE void aanDct(std::int16_t* blocks) {
   Reg<V> x[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) x[r] = V::loadRows(blocks, r);
   transpose<V>(x);
   aanButterflies<V>(x);  // along the rows
   transpose<V>(x);
   aanButterflies<V>(x);  // along the columns
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) V::storeRows(blocks, r, x[r]);
 }
 
@@ -211,6 +226,7 @@ FDCT_LANES_INLINE void aanDct(std::int16_t* blocks) {
 template <typename V>
 FDCT_LANES_INLINE void quantizeTangent(std::int16_t* block, const std::uint16_t* reciprocals) {
   const Reg<V> one = V::splat(1);
+#pragma GCC unroll 8
   for (int i = 0; i < 64; i += V::kLanes) {
     const Reg<V> half = V::srl(V::load(reciprocals + i), 1);
     const Reg<V> product = V::mulhi(V::shl(V::load(block + i), 3), half);
@@ -225,6 +241,7 @@ FDCT_LANES_INLINE void quantizeAan(std::int16_t* block, const std::uint16_t* rec
   const Reg<V> bias = V::splat(static_cast<std::int16_t>(0x8000));
   const Reg<V> up = V::splat(24576), down = V::splat(static_cast<std::int16_t>(49152));
   const Reg<V> back = V::splat(-8192), one = V::splat(1);
+#pragma GCC unroll 8
   for (int i = 0; i < 64; i += V::kLanes) {
     const Reg<V> biased = V::add(V::load(block + i), bias);
     const Reg<V> clamped = V::add(V::subsU(V::addsU(biased, up), down), back);
