@@ -221,6 +221,9 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   while (nextPack + 4 < bytes.size() && !codeAt(nextPack, 0xBA)) ++nextPack;
   ASSERT_LT(nextPack + 4, bytes.size());
   dir_.WriteFile("packcut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nextPack)));
+  // Inside that pack's header the data is plainly cut.
+  dir_.WriteFile("headcut.mpg",
+                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nextPack) + 6));
   // One bit of a sound frame's sync word, halfway through the sound.
   std::size_t soundFrame = bytes.size() / 2;
   while (!codeAt(soundFrame, 0xC0)) ++soundFrame;
@@ -248,6 +251,7 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
       {"mono", 0, ""},
       {"cut", 0, "warning: the stream ends inside frame "},
       {"packcut", 0, "warning: the stream has no end code and its sound ends "},
+      {"headcut", 0, "warning: the stream ends inside frame "},
       {"soundflip", 0, "warning: the sound is damaged: 1 frames could not be decoded and were left silent\n"},
       {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
       {"half", 3,
