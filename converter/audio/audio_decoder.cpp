@@ -82,6 +82,7 @@ void CMpegAudioDecoder::Refill() {
     CriticalSectionLock lock(&m_lock);
     if (m_buffer.size() - m_consumed >= m_window) return;
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_consumed));
+    m_bufferAt += m_consumed;
     m_consumed = 0;
   }
   std::vector<std::uint8_t> payload;
@@ -106,7 +107,22 @@ void CMpegAudioDecoder::Refill() {
   }
 }
 
-CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body) {
+std::uint32_t CMpegAudioDecoder::LostFrames(std::size_t frameAt) const {
+  if (m_lastFrameBytes == 0 || frameAt <= m_lastFrameEnd) return 0;
+  // The streaming thread may still be reading the joins.
+  const std::vector<SOUND_PART> parts =
+      m_background && !m_streamEnded ? std::vector<SOUND_PART>{} : m_stream->SoundParts();
+  for (const SOUND_PART& part : parts) {
+    const auto partAt = static_cast<std::size_t>(part.firstSoundByte);
+    if (partAt >= m_lastFrameEnd && partAt <= frameAt) return 0;
+  }
+  // Stray bytes shorter than half a frame held no sound.
+  const std::size_t gap = frameAt - m_lastFrameEnd;
+  return static_cast<std::uint32_t>((gap + m_lastFrameBytes / 2) / m_lastFrameBytes);
+}
+
+CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body,
+                                                      std::uint32_t* lost) {
   const bool ended = m_streamEnded;
   CriticalSectionLock lock(&m_lock);
   const std::size_t fill = m_buffer.size();
@@ -128,6 +144,9 @@ CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, s
   body->assign(m_buffer.begin() + static_cast<std::ptrdiff_t>(position + 4),
                m_buffer.begin() + static_cast<std::ptrdiff_t>(position + frameBytes));
   m_consumed = position + frameBytes;
+  *lost = LostFrames(m_bufferAt + position);
+  m_lastFrameEnd = m_bufferAt + m_consumed;
+  m_lastFrameBytes = frameBytes;
   return Fetch::Frame;
 }
 
@@ -145,8 +164,9 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
   if (!StreamingActive()) Refill();
   MpegAudioHeader header;
   std::vector<std::uint8_t> body;
+  std::uint32_t lost = 0;
   for (std::uint32_t decoded = 0; decoded < frames;) {
-    switch (TakeFrame(&header, &body)) {
+    switch (TakeFrame(&header, &body, &lost)) {
       case Fetch::Finished: return 1;
       case Fetch::NeedData:
         if (StreamingActive()) {
@@ -158,6 +178,9 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
       case Fetch::Frame: {
         // The first frame may lie past what the constructor buffered.
         if (m_format.nChannels == 0) TakeFormat(header);
+        // Silence where damaged frames were keeps the rest in time.
+        m_concealedFrames += lost;
+        output->resize(output->size() + std::size_t{lost} * kLayer2FramePcmBytes, 0);
         const std::size_t start = output->size();
         output->resize(start + kLayer2FramePcmBytes);
         output->resize(start + DecodeFrame(header, body.data(), body.size(), output->data() + start, &m_synthesis));

@@ -51,6 +51,10 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   bool NextFrameHeader(MpegAudioHeader* header) const {
     return FindLayer2Header(m_buffer.data(), m_buffer.size(), m_consumed, header) != m_buffer.size();
   }
+  // Frames lost to damage between decoded ones (bytes that hold no frame, or
+  // a damaged header), each given as a frame of silence so the sound after
+  // them stays in time. A joined stream's start is no damage.
+  std::uint32_t ConcealedFrames() const { return m_concealedFrames; }
   // What the sound is when the first buffer fill shows a stream this decoder
   // cannot read (then nothing is decoded); empty otherwise.
   const std::string& UnreadableKind() const { return m_unreadableKind; }
@@ -65,13 +69,22 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   void Refill();
   bool StreamingActive() const { return m_background && m_streaming; }
   // Copies the next decodable frame at or after the consumed bytes out of the
-  // buffer, skipping anything that is not a Layer II frame.
-  Fetch TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body);
+  // buffer, skipping anything that is not a Layer II frame; *lost gets the
+  // frames the skipped bytes held.
+  Fetch TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body, std::uint32_t* lost);
+  // Frames a gap between the last frame's end and the frame at frameAt (both
+  // in the sound stream's bytes) held; 0 for no gap and for a joined
+  // stream's start.
+  std::uint32_t LostFrames(std::size_t frameAt) const;
   void TakeFormat(const MpegAudioHeader& header);
 
   std::unique_ptr<CMpegAudioStream> m_stream;
   std::vector<std::uint8_t> m_buffer;  // its size is the fill
   std::size_t m_consumed = 0;
+  std::size_t m_bufferAt = 0;        // the sound stream's bytes before the buffer's first
+  std::size_t m_lastFrameEnd = 0;    // where the last frame taken ends in the stream; 0 before one
+  std::size_t m_lastFrameBytes = 0;  // its length, header included
+  std::uint32_t m_concealedFrames = 0;
   std::size_t m_window;
   bool m_readAll = false;
   bool m_background = false;

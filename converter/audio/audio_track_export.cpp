@@ -84,9 +84,10 @@ class CTrackPlacement {
 
 // The whole sound track as a WAVE image, decoded frame by frame.
 // *soundKind gets what the sound is when the decoder cannot read it, or how
-// the rates of joined streams differ.
+// the rates of joined streams differ; *concealed the damaged frames left
+// silent.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    std::string* soundKind, const StopCheck& stop) {
+                    std::string* soundKind, std::uint32_t* concealed, const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
   *soundKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
@@ -102,6 +103,7 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
     if (!placement.Append(frame, image->get())) return Decoded::OutOfMemory;
   }
   *format = decoder.Format();
+  *concealed = decoder.ConcealedFrames();
   return Decoded::Whole;
 }
 
@@ -121,6 +123,7 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
       return "the sound could not be converted to the chosen rate and channels: no sound track";
     case AudioExportStatus::EncoderFailed: return std::string("the ") + encoderName + " encoder failed: no sound track";
     case AudioExportStatus::WriteFailed: return "the sound track could not be written: " + result.trackPath;
+    case AudioExportStatus::NotMade: return "the movie was not written: no sound track";
     case AudioExportStatus::Stopped: break;
   }
   return "stopped: no sound track";
@@ -144,7 +147,7 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
                     std::vector<std::uint8_t>* track, AudioExportResult* result) {
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
-  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, stop);
+  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, &result->concealedFrames, stop);
   switch (decoded) {
     case Decoded::Whole: break;
     case Decoded::Stopped: result->status = AudioExportStatus::Stopped; return;

@@ -1,7 +1,9 @@
 #include "converter/cli/command_run.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "converter/base/file_helpers.h"
 #include "converter/base/thread_ctrl.h"
@@ -48,6 +50,19 @@ bool CanWriteInto(const std::string& folder, const std::string& input) {
   if (!WriteFlushedFile(probe.c_str(), "", 0)) return false;
   DeleteFileW(WidePath(probe.c_str()).c_str());
   return true;
+}
+
+// The sound of a cut input whose pictures are whole may end early.
+std::string CutAfterWholeFramesText(const CMpegFileConv& job) {
+  char early[96] = "";
+  if (job.m_soundEndsEarlyMs > 0) {
+    std::snprintf(early, sizeof early, "its sound ends %.1f s before its pictures", job.m_soundEndsEarlyMs / 1000.0);
+  }
+  if (job.m_cutAfterWholeFrames == CutSign::InsidePacket) {
+    return "the stream is cut short (it ends inside a packet): the movie holds " +
+           std::to_string(job.m_framesWritten.load()) + " frames" + (*early ? std::string("; ") + early : "");
+  }
+  return std::string("the stream has no end code and ") + early + ": it may be cut short";
 }
 
 std::string BaseName(const std::string& path) {
@@ -172,6 +187,8 @@ class CommandRun {
     if (drawn) {
       ProgressSnapshot last = Snapshot(job, started);
       last.stopped = Stopped(job);
+      // The error line follows: the bar must not call the run finished.
+      last.failed = !last.stopped && job.m_video.status != VideoPassStatus::Written;
       std::fprintf(err_, "\r\x1b[K%s\n", ProgressBarLine(last, HostStandardErrorColumns()).c_str());
     }
   }
@@ -219,6 +236,7 @@ class CommandRun {
       Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
            std::to_string(job.m_framesWritten.load()) + " frames");
     }
+    if (job.m_cutAfterWholeFrames != CutSign::None) Warn(CutAfterWholeFramesText(job));
     if (job.m_damagedAt >= 0) {
       Warn("the stream is damaged (found at byte " + std::to_string(job.m_damagedAt.load()) +
            "): the movie or its sound lacks what it held there");
@@ -231,6 +249,10 @@ class CommandRun {
       if (track.otherTrackKept) Warn("a sound track of the other kind with the same name was kept");
       if (track.bitRateChanged) Warn("the MP3 bit rate was changed to " + std::to_string(track.kbps) + " kbit/s");
       if (track.cut) Warn("the sound track was cut to the longest a track can hold");
+      if (track.concealedFrames > 0) {
+        Warn("the sound is damaged: " + std::to_string(track.concealedFrames) +
+             " frames could not be decoded and were left silent");
+      }
     }
     if (track.Failed()) {
       std::fprintf(err_, "reelpack: %s: the movie is written but its sound track failed: %s\n", line_.input.c_str(),

@@ -79,6 +79,8 @@ std::string ProgressBarLine(const ProgressSnapshot& snapshot, int columns) {
   }
   if (snapshot.stopped) {
     figures.push_back({"stopped", kPhaseRank});
+  } else if (snapshot.failed) {
+    figures.push_back({"failed", kPhaseRank});
   } else if (snapshot.phase != JobPhase::Video) {
     figures.push_back({PhaseText(snapshot.phase), kPhaseRank});
   }

@@ -18,6 +18,7 @@ struct ProgressSnapshot {
   std::int32_t maximumKbps = 0;
   double elapsedSeconds = 0.0;
   bool stopped = false;  // a signal stopped the job: the line ends in "stopped"
+  bool failed = false;   // the job failed: the line ends in "failed"
 };
 
 // "[#####.....] 12/300 frames  29.970 fps  avg 1234 kbit/s  max 2345 kbit/s

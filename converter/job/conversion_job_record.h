@@ -58,6 +58,10 @@ class CMpegFileConv : public CWinThreadMaster {
   std::atomic<std::int32_t> m_repeatedRecords{0};  // frames stored as the previous record
   // The source frame (from 1) inside which a cut input ends; 0 for a whole one.
   std::atomic<std::int32_t> m_cutInsideFrame{0};
+  // What shows an input cut after a whole frame; CutSign::None for a whole one.
+  std::atomic<CutSign> m_cutAfterWholeFrames{CutSign::None};
+  // Then how many ms its sound ends before its pictures (0 when unknown).
+  std::atomic<std::int32_t> m_soundEndsEarlyMs{0};
   // The file offset of the first damage inside the source; -1 for none.
   std::atomic<std::int64_t> m_damagedAt{-1};
   std::atomic<std::int32_t> m_threadCount{0};  // coding threads of the run

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/audio/audio_track_export.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
@@ -127,6 +128,13 @@ void CommitOutputs(CMpegFileConv& job) {
   earlier.Remove();
 }
 
+AudioExportResult TrackNotMade() {
+  AudioExportResult result;
+  result.status = AudioExportStatus::NotMade;
+  result.text = DescribeAudioExport(result, "", "");
+  return result;
+}
+
 void EnterPhase(CMpegFileConv& job, JobPhase phase) {
   job.m_phase = phase;
   job.m_phaseReached = phase;
@@ -174,7 +182,8 @@ std::int32_t CMpegFileConv::Run() {
   const int threads = CodingThreads(m_threads);
   m_threadCount = threads;
   m_video = {};
-  m_audioExport = {};
+  // Until an audio pass after a written movie says otherwise, whatever the threads.
+  m_audioExport = TrackNotMade();
   m_qualityRange = {};
   m_qualityRange.baseQuality = m_baseQuality;
   m_phaseReached = JobPhase::Waiting;
@@ -193,6 +202,8 @@ std::int32_t CMpegFileConv::Run() {
     // Earlier files of these names stay as they were.
     RemoveFile(m_movieTemporaryPath);
     RemoveFile(m_audioExport.temporaryPath);
+    // A track made before a stop or a failed commit is gone with its movie.
+    if (m_audioExport.status == AudioExportStatus::Written) m_audioExport = TrackNotMade();
   }
   m_phase = JobPhase::Finished;
   m_done.store(1, std::memory_order_release);

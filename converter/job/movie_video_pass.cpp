@@ -37,6 +37,10 @@ std::string RefusalText(MpegOpenResult why) {
 
 // A picture start code and header (8 bytes) and a slice start code.
 constexpr std::int64_t kLeastPictureBytes = 12;
+// A whole stream's sound ends within a frame or two of its pictures; a
+// stream cut between packets, its sound carried behind the pictures, well
+// before them.
+constexpr std::int32_t kCutSoundShortfallMs = 300;
 
 struct HandleCloser {
   void (*close)(MPEG_VIDEO_HANDLE*);
@@ -107,10 +111,14 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount) {
     frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
     job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
+  } else if (handle.cutShort != 0 || handle.soundEndsEarlyMs >= kCutSoundShortfallMs) {
+    // Whole pictures, but the sound, or pictures after a packet's end, may be lost.
+    job.m_cutAfterWholeFrames = handle.cutShort != 0 ? CutSign::InsidePacket : CutSign::SoundEndsEarly;
+    job.m_soundEndsEarlyMs = handle.soundEndsEarlyMs;
   }
   // Damage inside the file loses what lies there from the pictures or the
   // sound; the movie is still made, and the user is told.
-  job.m_damagedAt = systemStreamDamageAt(job.m_inputPath);
+  job.m_damagedAt = handle.damagedAt;
   const std::uint32_t numerator = handle.rateNumerator;
   const std::uint32_t denominator = handle.rateDenominator;
   // The engine cannot play a movie without a frame rate.

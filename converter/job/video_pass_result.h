@@ -17,6 +17,13 @@ enum class VideoPassStatus {
   CodingFailed,  // no frame could be decoded, or the first could not be coded
 };
 
+// How an input cut after a whole frame shows it.
+enum class CutSign : std::int32_t {
+  None,
+  InsidePacket,    // its data ends inside a packet or header
+  SoundEndsEarly,  // no end code, and its sound ends well before its pictures
+};
+
 struct VideoPassResult {
   VideoPassStatus status = VideoPassStatus::NotRun;
   std::string text;  // one line for the user

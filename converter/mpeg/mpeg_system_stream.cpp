@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "converter/mpeg/stream_end_probe.h"
+
 namespace reelpack {
 
 namespace {
@@ -37,22 +39,55 @@ int readPacket(PES_PACKET& packet, SYS_READER& reader) {
   return item == SystemItem::Packet ? packet.packetLength : 0;
 }
 
+std::int64_t timeStampAt(const std::uint8_t* p) {
+  return (std::int64_t{p[0] & 0x0E} << 29) | (std::int64_t{p[1]} << 22) | (std::int64_t{p[2] & 0xFE} << 14) |
+         (std::int64_t{p[3]} << 7) | (p[4] >> 1);
+}
+
+namespace {
+
+// After the pack start code: 8 bytes in MPEG-1; 9, then up to 7 stuffing
+// bytes counted in the low bits of the tenth, in MPEG-2.
+constexpr int kMpeg1PackBytes = 8;
+constexpr int kMpeg2PackBytes = 10;
+constexpr int kClockBytes = 5;
+
+// The clock reference of the MPEG-1 pack header whose bytes after the start
+// code these are; -1 for the MPEG-2 form.
+std::int64_t packClock(const std::vector<std::uint8_t>& header) {
+  return header.size() >= kClockBytes && header[0] >> 4 == 0x2 ? timeStampAt(header.data()) : -1;
+}
+
+// Passes over n bytes, kept in bytes; false when the data ends first.
+bool takeBytes(SYS_READER& reader, std::int64_t n, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  return reader.appendBytes(bytes, n) == n;
+}
+
+// Passes over what follows a pack start code, kept in header; false when
+// the data ends first.
+bool takePackHeader(SYS_READER& reader, std::vector<std::uint8_t>& header) {
+  if (reader.peekBits(2) != 1) return takeBytes(reader, kMpeg1PackBytes, header);
+  if (!takeBytes(reader, kMpeg2PackBytes, header)) return false;
+  std::vector<std::uint8_t> stuffing;
+  return takeBytes(reader, header.back() & 7, stuffing);
+}
+
+}  // namespace
+
 bool CSystemStreamJoins::Take(std::uint32_t code, SYS_READER& reader) {
+  if (code != kPackStartCode) return Take(code, -1);
+  std::vector<std::uint8_t> clock(kClockBytes);
+  for (std::uint8_t& byte : clock) byte = static_cast<std::uint8_t>(reader.getBits(8));
+  return Take(code, packClock(clock));
+}
+
+bool CSystemStreamJoins::Take(std::uint32_t code, std::int64_t clock) {
   const bool clockStood = clockStood_;
   clockStood_ = false;
   if (code == kSystemHeaderCode) return clockStood;
   if (code == kSystemEndCode) afterEndCode_ = true;
   if (code != kPackStartCode) return false;
-  std::int64_t clock = -1;
-  // An MPEG-1 pack header: '0010', then the 33-bit clock reference in three
-  // parts, each followed by a marker bit.
-  if (reader.getBits(4) == 0x2) {
-    const std::int64_t high = reader.getBits(3);
-    reader.getBits(1);
-    const std::int64_t middle = reader.getBits(15);
-    reader.getBits(1);
-    clock = (high << 30) | (middle << 15) | reader.getBits(15);
-  }
   const bool joined = afterEndCode_ || (clock >= 0 && clock < lastClock_);
   clockStood_ = !joined && clock >= 0 && clock == lastClock_;
   afterEndCode_ = false;
@@ -63,69 +98,49 @@ bool CSystemStreamJoins::Take(std::uint32_t code, SYS_READER& reader) {
 SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
   SYSTEM_STREAM_SURVEY survey;
   const std::unique_ptr<SYS_READER> reader = readerOpen(path);
-  if (!reader) return survey;
+  if (!reader || !isSystemStream(*reader)) return survey;
   CSystemStreamJoins joins;
+  CStreamEndProbe ends;
   PES_PACKET packet;
-  std::uint32_t code = 0;
-  for (;;) {
-    switch (readSystemItem(*reader, &code, packet)) {
-      case SystemItem::End: return survey;
-      case SystemItem::CutPacket: survey.endsInsidePacket = true; return survey;
-      case SystemItem::StartCode: {
-        const std::int64_t position = reader->tell() - 4;
-        if (joins.Take(code, *reader)) survey.joins.push_back(position);
-        break;
-      }
-      case SystemItem::Packet: break;
-    }
-  }
-}
-
-namespace {
-
-constexpr std::uint32_t kPackCode = 0x1BA;
-// After the pack start code: 8 bytes in MPEG-1; 9, then up to 7 stuffing
-// bytes counted in the low bits of the tenth, in MPEG-2.
-constexpr int kMpeg1PackBytes = 8;
-constexpr int kMpeg2PackBytes = 10;
-
-// Passes over n bytes; false when the data ends first.
-bool skipBytes(SYS_READER& reader, std::int64_t n, std::vector<std::uint8_t>& scratch) {
-  scratch.clear();
-  return reader.appendBytes(scratch, n) == n;
-}
-
-// Passes over what follows a pack start code; false when the data ends first.
-bool skipPackHeader(SYS_READER& reader, std::vector<std::uint8_t>& scratch) {
-  if (reader.peekBits(2) != 1) return skipBytes(reader, kMpeg1PackBytes, scratch);
-  if (!skipBytes(reader, kMpeg2PackBytes, scratch)) return false;
-  return skipBytes(reader, scratch.back() & 7, scratch);
-}
-
-}  // namespace
-
-std::int64_t systemStreamDamageAt(const char* path) {
-  const std::unique_ptr<SYS_READER> reader = readerOpen(path);
-  if (!reader || !isSystemStream(*reader)) return -1;
-  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint8_t> header;
   std::int64_t expected = reader->tell();
-  while (reader->nextStartCode()) {
-    const std::int64_t at = reader->tell();
+  for (;;) {
+    std::uint32_t code = 0;
+    const SystemItem item = readSystemItem(*reader, &code, packet);
+    if (item == SystemItem::End) break;
+    if (item == SystemItem::CutPacket) {
+      survey.endsInsidePacket = true;
+      break;
+    }
+    const std::int64_t at = reader->tell() - (item == SystemItem::Packet ? 6 + packet.packetLength : 4);
     // Every item ends where the next start code begins: bytes between them
     // belong to nothing, and a packet's length was wrong.
-    if (at != expected) return expected;
-    const std::uint32_t code = reader->getBits(32);
-    if (code == kPackCode) {
-      if (!skipPackHeader(*reader, scratch)) return -1;
-    } else if (code >= kSystemHeaderCode) {
-      const std::uint32_t length = reader->getBits(16);
-      // A packet of no bytes ends the packets for every reader.
-      if (length == 0 && code >= kFirstPacketCode) return at;
-      if (!skipBytes(*reader, length, scratch)) return -1;  // cut short: said on its own
+    if (at != expected && survey.damagedAt < 0) survey.damagedAt = expected;
+    survey.endCode = code == kSystemEndCode;
+    if (item == SystemItem::Packet) {
+      if (packet.packetLength == 0 && survey.damagedAt < 0) survey.damagedAt = at;
+      ends.Take(packet);
+    } else {
+      const bool pack = code == kPackStartCode;
+      bool whole = true;
+      if (pack) {
+        whole = takePackHeader(*reader, header);
+      } else if (code == kSystemHeaderCode) {
+        whole = takeBytes(*reader, reader->getBits(16), header);
+      }
+      if (joins.Take(code, pack && whole ? packClock(header) : -1)) {
+        survey.joins.push_back(at);
+        ends = CStreamEndProbe();
+      }
+      if (!whole) {
+        survey.endsInsidePacket = true;
+        break;
+      }
     }
     expected = reader->tell();
   }
-  return -1;
+  survey.soundShortfall = ends.SoundShortfall();
+  return survey;
 }
 
 int isSystemStream(SYS_READER& reader) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "converter/mpeg/mpeg_byte_reader.h"
@@ -56,6 +57,9 @@ class CSystemStreamJoins {
   // Takes each start code below the packets that readSystemItem gives, with
   // the reader just after it; true when it begins a further stream.
   bool Take(std::uint32_t code, SYS_READER& reader);
+  // The same with a pack header's clock reference already read (-1 for
+  // none, and for other codes).
+  bool Take(std::uint32_t code, std::int64_t packClock);
 
  private:
   bool afterEndCode_ = false;
@@ -63,20 +67,27 @@ class CSystemStreamJoins {
   std::int64_t lastClock_ = -1;
 };
 
+// The 33-bit time of a time stamp or MPEG-1 clock reference: 5 bytes of
+// '00xx' or '0010', 3 bits, a marker, 15 bits, a marker, 15 bits, a marker.
+std::int64_t timeStampAt(const std::uint8_t* bytes);
+
 // What one pass over a system stream's packs and packets finds.
 struct SYSTEM_STREAM_SURVEY {
   std::vector<std::int64_t> joins;  // file offsets of the pack headers that begin further streams
-  bool endsInsidePacket = false;    // the data ends inside a packet: the file was cut short
+  bool endsInsidePacket = false;    // the data ends inside a packet or header: the file was cut short
+  // The file offset of the first damage: bytes that belong to no pack,
+  // header or packet (a packet whose length was wrong), or a packet of
+  // length 0 (which ends the packets for every reader); -1 for none. A cut
+  // is no damage: it is said on its own.
+  std::int64_t damagedAt = -1;
+  bool endCode = false;  // the last start code is the end code
+  // Ticks by which the last joined stream's sound ends before its pictures
+  // (CStreamEndProbe); nothing when unknown.
+  std::optional<std::int64_t> soundShortfall;
 };
-// Reads the whole file; a file that cannot be read gives an empty survey.
+// Reads the whole file once; a file that cannot be read or is no system
+// stream gives an empty survey.
 SYSTEM_STREAM_SURVEY surveySystemStream(const char* path);
-
-// The file offset of the first damage in the system stream at path: bytes
-// that belong to no pack, header or packet (a packet whose length was
-// wrong), or a packet of length 0; -1 for none, for a file that is no
-// system stream and for a cut (systemStreamEndsInsidePacket). Reads the
-// whole file.
-std::int64_t systemStreamDamageAt(const char* path);
 
 // 1 when a start code above 0x1B8 appears before 2 MiB of lower ones (the
 // reader is then back at 0); 0 otherwise.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "converter/mpeg/mpeg_slice.h"
 #include "converter/mpeg/mpeg_stream_index.h"
 #include "converter/mpeg/mpeg_video_kernels.h"
+#include "converter/mpeg/stream_start_probe.h"
 #include "host/threads/thread_api.h"
 
 namespace reelpack {
@@ -40,6 +42,8 @@ struct MPEG_DECODER_CONTEXT {
   const MPEG_VIDEO_KERNELS* kernels = &videoKernels();
   int frameCount = 0;
   bool endsInsidePacket = false;
+  std::int64_t damagedAt = -1;
+  std::int32_t soundEndsEarlyMs = 0;
   int differingStream = 0;
   MPEG_PICTURE_FORMAT differingFormat{};
   int decodedPictures = 0;
@@ -51,6 +55,8 @@ struct MPEG_DECODER_CONTEXT {
 
 namespace {
 
+// A sound said to end more than this before its pictures has a damaged stamp.
+constexpr std::int64_t kLongestSoundShortfall = 60 * kSystemClockTicksPerSecond;
 // Start codes other than the one looked for are passed over only this far.
 constexpr std::int64_t kHeaderSearchLimit = 0x200000;
 // A request this many frames ahead is still reached by decoding forward.
@@ -293,6 +299,12 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path);
   c->index->joins = survey.joins;
   c->endsInsidePacket = survey.endsInsidePacket;
+  c->damagedAt = survey.damagedAt;
+  // An end code shows the stream was written whole, whatever its sound.
+  const std::int64_t shortfall = survey.soundShortfall.value_or(0);
+  if (!survey.endCode && shortfall > 0 && shortfall <= kLongestSoundShortfall) {
+    c->soundEndsEarlyMs = static_cast<std::int32_t>(shortfall * 1000 / kSystemClockTicksPerSecond);
+  }
   bitsSeek(c->stream, 0, 0);
   MPEG_GOP_ENTRY first;
   if (scanGop(*c->index, first) > 0) {
@@ -346,6 +358,9 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   mpegPixelAspect(c->sequence.aspect_ratio_information),
                                   c->sequence.frame_rate_code,
                                   c->frameCount > 0 && c->endsInsidePacket ? index->wholeFramesIfCut : -1,
+                                  c->endsInsidePacket ? 1 : 0,
+                                  c->soundEndsEarlyMs,
+                                  c->damagedAt,
                                   static_cast<std::int32_t>(index->joins.size()) + 1,
                                   c->differingStream,
                                   c->differingFormat,

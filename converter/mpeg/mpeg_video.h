@@ -33,6 +33,15 @@ struct MPEG_VIDEO_HANDLE {
   // Frames in display order a file cut short (its data ends inside a
   // packet) keeps whole; -1 when the file is whole or that is unknown.
   std::int32_t wholeFramesIfCut;
+  // 1 when the file's data ends inside a packet or header: it was cut short.
+  std::int32_t cutShort;
+  // How many ms the sound of a stream without an end code ends before its
+  // pictures (its last joined stream's), a sign of a cut between packets;
+  // 0 when it does not or that is unknown.
+  std::int32_t soundEndsEarlyMs;
+  // The file offset of the first damage in the system stream
+  // (SYSTEM_STREAM_SURVEY); -1 for none.
+  std::int64_t damagedAt;
   // Streams joined end to end in the file (as `cat` joins them): 1 for one.
   std::int32_t joinedStreams;
   // The first joined stream whose picture differs from the first stream's

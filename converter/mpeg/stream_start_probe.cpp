@@ -9,11 +9,6 @@ constexpr int kAudioStream0 = 0xC0;
 // Stamps are 33 bits and wrap.
 constexpr std::int64_t kStampRange = std::int64_t{1} << 33;
 
-std::int64_t StampAt(const std::uint8_t* p) {
-  return (std::int64_t{p[0] & 0x0E} << 29) | (std::int64_t{p[1]} << 22) | (std::int64_t{p[2] & 0xFE} << 14) |
-         (std::int64_t{p[3]} << 7) | (p[4] >> 1);
-}
-
 // The position of the start code 00 00 01 `code` in the bytes, or size.
 std::size_t FindCode(const std::uint8_t* data, std::size_t size, std::uint8_t code) {
   for (std::size_t p = 0; p + 4 <= size; ++p) {
@@ -33,7 +28,7 @@ std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet) {
     if (headerLength < stampBytes) continue;
     const std::uint8_t* stamp = data + headerLength - stampBytes;
     const int prefix = stamp[0] >> 4;
-    if ((stampBytes == 5 && prefix == 0x2) || (stampBytes == 10 && prefix == 0x3)) return StampAt(stamp);
+    if ((stampBytes == 5 && prefix == 0x2) || (stampBytes == 10 && prefix == 0x3)) return timeStampAt(stamp);
   }
   return std::nullopt;
 }
@@ -71,12 +66,16 @@ void CStreamStartProbe::TakeVideo(const PES_PACKET& packet, std::int64_t stamp) 
   picture_ = stamp - temporalReference * kSystemClockTicksPerSecond * rate.denominator / rate.numerator;
 }
 
+std::int64_t StampDifference(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = (a - b) % kStampRange;
+  if (difference >= kStampRange / 2) difference -= kStampRange;
+  if (difference < -kStampRange / 2) difference += kStampRange;
+  return difference;
+}
+
 std::optional<std::int64_t> CStreamStartProbe::SoundLead() const {
   if (!sound_ || !picture_) return std::nullopt;
-  std::int64_t lead = (*sound_ - *picture_) % kStampRange;
-  if (lead >= kStampRange / 2) lead -= kStampRange;
-  if (lead < -kStampRange / 2) lead += kStampRange;
-  return lead;
+  return StampDifference(*sound_, *picture_);
 }
 
 }  // namespace reelpack

@@ -14,6 +14,8 @@ inline constexpr std::int64_t kSystemClockTicksPerSecond = 90000;
 
 // The presentation time stamp of a packet's MPEG-1 header, in 90 kHz ticks.
 std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet);
+// a - b for two 33-bit stamps, across the stamps' wrap.
+std::int64_t StampDifference(std::int64_t a, std::int64_t b);
 
 // Takes the packets of a stream in file order and keeps what it needs of the
 // first ones.

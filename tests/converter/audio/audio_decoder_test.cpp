@@ -2,7 +2,9 @@
 // WAVE image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/byte_order.h"
 #include "converter/audio/audio_decoder.h"
@@ -171,6 +173,39 @@ TEST_F(AudioDecoderTest, SkipsGarbageOtherLayersAndACutLastFrame) {
     std::vector<std::uint8_t> pcm;
     EXPECT_EQ(decoder.DecodeFrames(&pcm, 0xFFFFFFFFu), 1);
     EXPECT_EQ(pcm, expected);
+    EXPECT_EQ(decoder.ConcealedFrames(), 0u);
+  }
+}
+
+// Frames lost to damage are said and stand as silence, so the sound after
+// them stays in time; stray bytes between frames lose nothing.
+TEST_F(AudioDecoderTest, DamagedFramesAreCountedAndLeftSilent) {
+  const auto audio = ReadFileBytes(FixturePath("sine_stereo_44k.mp2"));
+  const auto expected = PcmBytes(DecodeElementaryStream(audio));
+  const std::size_t frameBytes = 626;  // 192 kbit/s at 44.1 kHz without padding
+  ASSERT_GE(audio.size(), 12 * frameBytes);
+  const struct {
+    const char* what;
+    std::vector<std::size_t> brokenSyncs;  // frames whose sync word is damaged
+    std::uint32_t concealed;
+  } cases[] = {{"one frame", {5}, 1}, {"two frames running", {5, 6}, 2}, {"two apart", {3, 9}, 2}};
+  for (const auto& c : cases) {
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+      std::vector<std::uint8_t> payload = audio;
+      for (const std::size_t frame : c.brokenSyncs) payload[frame * frameBytes + 1] ^= 0x20;
+      CMpegAudioDecoder decoder(WriteStream("damaged.mpg", payload).c_str(), mode);
+      std::vector<std::uint8_t> pcm;
+      EXPECT_EQ(decoder.DecodeFrames(&pcm, 0xFFFFFFFFu), 1);
+      EXPECT_EQ(decoder.ConcealedFrames(), c.concealed);
+      ASSERT_EQ(pcm.size(), expected.size());
+      const std::size_t first = c.brokenSyncs.front() * kLayer2FramePcmBytes;
+      EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<long>(first), expected.begin()));
+      for (const std::size_t frame : c.brokenSyncs) {
+        const auto at = pcm.begin() + static_cast<long>(frame * kLayer2FramePcmBytes);
+        EXPECT_TRUE(std::all_of(at, at + kLayer2FramePcmBytes, [](std::uint8_t b) { return b == 0; })) << frame;
+      }
+    }
   }
 }
 

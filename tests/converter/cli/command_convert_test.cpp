@@ -209,6 +209,28 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   std::size_t cutAt = bytes.size() * 6 / 10;
   while (!(bytes[cutAt] == 0 && bytes[cutAt + 1] == 0 && bytes[cutAt + 2] == 1 && bytes[cutAt + 3] == 0xE0)) ++cutAt;
   dir_.WriteFile("cut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cutAt) + 100));
+  // After the last picture the multiplexer still carries some tenths of a
+  // second of sound: cut on the next pack header, the pictures are whole and
+  // only the sound ends early.
+  const auto codeAt = [&bytes](std::size_t at, std::uint8_t code) {
+    return bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1 && bytes[at + 3] == code;
+  };
+  std::size_t lastVideo = bytes.size() - 4;
+  while (!codeAt(lastVideo, 0xE0)) --lastVideo;
+  std::size_t nextPack = lastVideo;
+  while (nextPack + 4 < bytes.size() && !codeAt(nextPack, 0xBA)) ++nextPack;
+  ASSERT_LT(nextPack + 4, bytes.size());
+  dir_.WriteFile("packcut.mpg", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nextPack)));
+  // Inside that pack's header the data is plainly cut.
+  dir_.WriteFile("headcut.mpg",
+                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nextPack) + 6));
+  // One bit of a sound frame's sync word, halfway through the sound.
+  std::size_t soundFrame = bytes.size() / 2;
+  while (!codeAt(soundFrame, 0xC0)) ++soundFrame;
+  while (!(bytes[soundFrame] == 0xFF && (bytes[soundFrame + 1] & 0xF0) == 0xF0)) ++soundFrame;
+  std::vector<std::uint8_t> flipped = bytes;
+  flipped[soundFrame + 1] ^= 0x20;
+  dir_.WriteFile("soundflip.mpg", flipped);
   std::size_t sequence = 0;
   while (!(bytes[sequence] == 0 && bytes[sequence + 1] == 0 && bytes[sequence + 2] == 1 && bytes[sequence + 3] == 0xB3))
     ++sequence;
@@ -228,6 +250,9 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
       {"whole", 0, ""},
       {"mono", 0, ""},
       {"cut", 0, "warning: the stream ends inside frame "},
+      {"packcut", 0, "warning: the stream has no end code and its sound ends "},
+      {"headcut", 0, "warning: the stream ends inside frame "},
+      {"soundflip", 0, "warning: the sound is damaged: 1 frames could not be decoded and were left silent\n"},
       {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
       {"half", 3,
        "the movie is written but its sound track failed: the sound is MPEG-2 Layer II at 24 kHz, which cannot be read "

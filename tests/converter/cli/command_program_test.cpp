@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,7 +84,8 @@ ProgramRun RunPiped(const std::string& folder, const std::vector<std::string>& a
 struct TerminalShape {
   unsigned short columns = 80;  // 0: the terminal does not say
   const char* columnsVariable = nullptr;
-  int stopSignal = 0;  // sent once the bar has been drawn twice
+  int stopSignal = 0;        // sent once the bar has been drawn twice
+  rlim_t fileSizeLimit = 0;  // bytes a file may grow to (0: no limit): writes past it fail
 };
 
 ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::string>& args,
@@ -94,6 +96,12 @@ ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::strin
   size.ws_col = shape.columns;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
+    if (shape.fileSizeLimit != 0) {
+      // A write past the limit then fails instead of ending the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{shape.fileSizeLimit, shape.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (shape.columnsVariable != nullptr) {
       setenv("COLUMNS", shape.columnsVariable, 1);
     } else {
@@ -184,19 +192,37 @@ TEST_F(CommandProgram, OnATerminalTheBarIsRedrawnWithinItsWidthAndEndsWithANewLi
   }
 }
 
-TEST_F(CommandProgram, OnATerminalAStoppedRunsLastLineSaysStopped) {
+// A stopped or failed run's bar must not call it finished before the line
+// that says how it ended.
+TEST_F(CommandProgram, OnATerminalAnUnfinishedRunsLastLineSaysHowItEnded) {
   ASSERT_FALSE(LongStream(dir_).empty());
-  TerminalShape shape;
-  shape.stopSignal = SIGINT;
-  const ProgramRun run = RunOnTerminal(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "long.mpg"}, shape);
-  EXPECT_EQ(run.status, 130) << run.out;
-  const std::vector<std::string> drawings = Drawings(run.out);
-  ASSERT_FALSE(drawings.empty()) << run.out;
-  const std::string& last = drawings.back();
-  ASSERT_GE(last.size(), 8u);
-  EXPECT_EQ(last.substr(last.size() - 8), " stopped") << last;
-  EXPECT_EQ(last.find("finished"), std::string::npos) << last;
-  EXPECT_NE(run.out.find("reelpack: long.mpg: stopped; nothing was written"), std::string::npos) << run.out;
+  TerminalShape stop;
+  stop.stopSignal = SIGINT;
+  // The movie outgrows what a file may hold well after the bar is drawn.
+  TerminalShape fileLimit;
+  fileLimit.fileSizeLimit = 2 << 20;
+  const struct {
+    const char* ending;
+    TerminalShape shape;
+    int status;
+    const char* said;
+  } cases[] = {
+      {" stopped", stop, 130, "reelpack: long.mpg: stopped; nothing was written"},
+      {" failed", fileLimit, 1, "reelpack: long.mpg: the movie could not be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    const ProgramRun run = RunOnTerminal(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "long.mpg"}, c.shape);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    const std::vector<std::string> drawings = Drawings(run.out);
+    ASSERT_FALSE(drawings.empty()) << run.out;
+    const std::string& last = drawings.back();
+    const std::string ending = c.ending;
+    ASSERT_GE(last.size(), ending.size());
+    EXPECT_EQ(last.substr(last.size() - ending.size()), ending) << last;
+    EXPECT_EQ(last.find("finished"), std::string::npos) << last;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {

@@ -50,6 +50,10 @@ TEST(ProgressText, TheLineFitsTheTerminalDroppingTheLeastUsefulFiguresFirst) {
   const ProgressSnapshot video{JobPhase::Video, 75, 300, 30000.0 / 1001, 2310, 2591, 30.0};
   ProgressSnapshot stopped = video;
   stopped.stopped = true;
+  // A failed run has finished its phases too.
+  ProgressSnapshot failed = video;
+  failed.phase = JobPhase::Finished;
+  failed.failed = true;
   const std::vector<Case> cases = {
       {video, 120,
        "[######..................] 75/300 frames  29.970 fps  avg 2310 kbit/s  max 2591 kbit/s  0:30 elapsed, 1:30 "
@@ -65,6 +69,7 @@ TEST(ProgressText, TheLineFitsTheTerminalDroppingTheLeastUsefulFiguresFirst) {
       {stopped, 80, "[######..................] 75/300 frames  max 2591 kbit/s  1:30 left  stopped"},
       {stopped, 40, "[###...........] 75/300 frames  stopped"},
       {stopped, 25, "75/300 frames  stopped"},
+      {failed, 40, "[###............] 75/300 frames  failed"},
       {kWidest, 80, "[###################] 99999/99999 frames  0:00 left  putting the files in place"},
       {kWidest, 40, "99999/99999 frames"},
   };

@@ -56,6 +56,41 @@ TEST_F(JobDamagedInput, CutAndFlippedStreamsGiveAMovieOrNothing) {
   }
 }
 
+// A cut after a whole frame keeps every frame; what shows the cut is told,
+// and a sound ending a little before the pictures is no sign of one.
+TEST_F(JobDamagedInput, ACutAfterAWholeFrameIsToldByWhatShowsIt) {
+  using reelpack::CutSign;
+  const struct {
+    const char* what;
+    std::int32_t wholeFramesIfCut;
+    std::int32_t cutShort;
+    std::int32_t soundEndsEarlyMs;
+    std::int32_t cutInsideFrame;
+    CutSign sign;
+  } cases[] = {
+      {"whole", -1, 0, 0, 0, CutSign::None},
+      {"sound a little short", -1, 0, 250, 0, CutSign::None},
+      {"sound well short", -1, 0, 300, 0, CutSign::SoundEndsEarly},
+      {"inside a packet", -1, 1, 0, 0, CutSign::InsidePacket},
+      {"inside a packet, sound short", 12, 1, 640, 0, CutSign::InsidePacket},
+      {"inside a frame", 9, 1, 640, 10, CutSign::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stub().frameCount = 12;
+    Stub().wholeFramesIfCut = c.wholeFramesIfCut;
+    Stub().cutShort = c.cutShort;
+    Stub().soundEndsEarlyMs = c.soundEndsEarlyMs;
+    auto job = Job(dir_.HostPath("clip.mpg"));
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(job->m_cutInsideFrame, c.cutInsideFrame);
+    EXPECT_EQ(job->m_cutAfterWholeFrames, c.sign);
+    EXPECT_EQ(job->m_soundEndsEarlyMs, c.sign == CutSign::None ? 0 : c.soundEndsEarlyMs);
+    EXPECT_EQ(job->m_framesWritten, c.cutInsideFrame > 0 ? 4 : 6);
+  }
+}
+
 // The last GOP's time code gives the frame count; a damaged one may claim
 // more frames than the file holds, each fetched in vain.
 TEST_F(JobDamagedInput, TimeCodeClaimingMoreFramesThanTheFileHoldsIsRefusedAtOnce) {

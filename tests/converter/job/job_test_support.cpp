@@ -30,6 +30,9 @@ reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* res
   handle->pixelAspect = Stub().pixelAspect;
   handle->frameRateCode = Stub().frameRateCode;
   handle->wholeFramesIfCut = Stub().wholeFramesIfCut;
+  handle->cutShort = Stub().cutShort;
+  handle->soundEndsEarlyMs = Stub().soundEndsEarlyMs;
+  handle->damagedAt = -1;
   return handle;
 }
 

@@ -29,6 +29,8 @@ struct StubVideo {
   double pixelAspect = 1.0;
   std::int32_t frameRateCode = 4;
   std::int32_t wholeFramesIfCut = -1;
+  std::int32_t cutShort = 0;
+  std::int32_t soundEndsEarlyMs = 0;
   std::set<int> failingFrames;             // fetches of these fail
   std::function<void(int frame)> onFetch;  // called before each fetch
   std::vector<int> fetched;                // frame numbers asked for

@@ -73,7 +73,7 @@ TEST_F(JobFullMedium, FailsTheSameOutputWhateverTheThreads) {
     const char* what;
     std::uint64_t bytesThatFit;
     VideoPassStatus video;
-    AudioExportStatus track;  // after a written movie
+    AudioExportStatus track;  // no track stands without its movie
     std::string text;
     std::vector<std::string> outputs;
   };
@@ -81,7 +81,7 @@ TEST_F(JobFullMedium, FailsTheSameOutputWhateverTheThreads) {
       {"full from the start",
        0,
        VideoPassStatus::WriteFailed,
-       AudioExportStatus::NoSound,
+       AudioExportStatus::NotMade,
        "the movie could not be written: " + Out("clip.rzm2") + noSpace,
        {"clip.mp3", "clip.rzm2"}},
       {"full after the movie",
@@ -101,8 +101,8 @@ TEST_F(JobFullMedium, FailsTheSameOutputWhateverTheThreads) {
       job->Run();
       HostClearFailures();
       EXPECT_EQ(job->m_video.status, c.video) << job->m_video.text;
+      EXPECT_EQ(job->m_audioExport.status, c.track) << job->m_audioExport.text;
       if (c.video == VideoPassStatus::Written) {
-        EXPECT_EQ(job->m_audioExport.status, c.track);
         EXPECT_EQ(job->m_audioExport.text, c.text);
       } else {
         EXPECT_EQ(job->m_video.text, c.text);
