@@ -107,6 +107,8 @@ std::int32_t CFileWriteQueue::Run() {
 }
 
 CFileWriteQueue& FileWriteQueue() {
-  static CFileWriteQueue queue;
-  return queue;
+  // Never destroyed: a game held in a static may finish its writes after
+  // every other static has gone.
+  static CFileWriteQueue* const queue = new CFileWriteQueue;
+  return *queue;
 }
