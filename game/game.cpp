@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/scene_state.h"
 #include "game/menu/font_list.h"
 #include "game/menu/menu_save_slot_items.h"
@@ -26,6 +27,13 @@ CGame::CGame(CGameEngine& engine)
       saveLoad(*this),
       engine_(engine),
       interpreter_(*this) {}
+
+CGame::~CGame() {
+  // The writes' reports must not outlive the game; the engine around it is
+  // going, so a failure is only said.
+  leaving_ = true;
+  FileWriteQueue().Finish();
+}
 
 void CGame::LoadConfigAndBuildMenu(CGameApp& /*app*/) {
   const char* folder = engine_.saveFolder.c_str();

@@ -45,6 +45,9 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   static constexpr std::size_t kWorkBufferBytes = 16 * 1024;
 
   explicit CGame(CGameEngine& engine);
+  // Finishes the queued file writes and says how they ended: their reports
+  // reach into the game.
+  ~CGame() override;
 
   // --- GamePort: what the engine asks of the game.
   // After the engine's settings: the save listings of the menu, then
@@ -224,6 +227,9 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   std::string SavePath(const char* name) const { return engine_.saveFolder + name; }
   // The listings after a save to slot, and what they found.
   void RefreshSlotListings(int slot);
+  // A queued save's end: a failed one is said, and the listings, the last
+  // slot saved and the previous-choice snapshot go back to what is on disk.
+  void FinishSaveWrite(int slot, int written, std::int32_t lastBefore);
   // The menu's slot marks as the listings found them: the used slots
   // loadable, the newest checked.
   void MarkMenuSlots();
@@ -236,6 +242,8 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   CGameEngine& engine_;
   CScriptInterpreter interpreter_;
   CArchiveReader scriptReader_;
+  // Set by the destructor: the writes' reports touch nothing but the log.
+  bool leaving_ = false;
 };
 
 // The engine object with the game installed: what every build's entry runs.

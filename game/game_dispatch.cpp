@@ -1,8 +1,11 @@
 // The scene dispatcher: one call of the current screen's frame handler.
+#include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/scene_state.h"
 #include "game/game.h"
 
 void CGame::RunSceneFrame(CGameEngine& /*engine*/) {
+  // Saves written since the last frame: a failure is said now.
+  FileWriteQueue().DeliverFinished();
   const std::uint32_t state = engine_.sceneState;
   if (state == SCENE_TITLE) {
     RunTitleScreen();

@@ -1,12 +1,14 @@
 // Saves: the state captured at every save point, saving, the quick-save
 // ring, and loading a save back into a running game.
 #include <cstring>
+#include <utility>
 
 #include "common/format_text.h"
 #include "common/sjis_string.h"
 #include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/runtime/file_helpers.h"
+#include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/back_buffer.h"
@@ -122,15 +124,34 @@ int CGame::SaveGame(int slot) {
   const char* text = messages.state.text;
   StrCopy(save.header.messageText, StrLength(text) > kLongestSavedMessage ? "" : text);
   save.thumbnail = saves.keptThumbnail.empty() ? ScreenThumbnail() : saves.keptThumbnail;
-  const std::vector<std::uint8_t> bytes = EncodeSaveFile(save);
+  std::vector<std::uint8_t> bytes = EncodeSaveFile(save);
   save.thumbnail.clear();
-  const int written = ReplaceWholeFile(SavePath(SaveFileName(slot).c_str()).c_str(), bytes.data(),
-                                       static_cast<std::uint32_t>(bytes.size()));
-  if (!written) DiagnosticLine("save: slot %d could not be written; the previous save stays", slot);
+  // The listings read the queued bytes back, so the slot shows the new save
+  // now; a write that fails is said, and undone on screen, when it ends.
+  const std::int32_t lastBefore = saves.lastSavedSlot;
+  if (slot == kPreviousChoiceSlot) ++saves.snapshotWrites;
+  FileWriteQueue().Queue(SavePath(SaveFileName(slot).c_str()), std::move(bytes),
+                         [this, slot, lastBefore](int written, const char* /*failedStep*/) {
+                           FinishSaveWrite(slot, written, lastBefore);
+                         });
   RefreshSlotListings(slot);
-  if (written && slot < kNewestSearchSlots) saves.lastSavedSlot = slot;
-  const int systemWritten = WriteSystemDataFile(SavePath(kSystemDataFile).c_str(), interpreter_.Variables(), seen);
-  return written && systemWritten;
+  if (slot < kNewestSearchSlots) saves.lastSavedSlot = slot;
+  WriteSystemDataFile(SavePath(kSystemDataFile).c_str(), interpreter_.Variables(), seen);
+  return 1;
+}
+
+void CGame::FinishSaveWrite(int slot, int written, std::int32_t lastBefore) {
+  const bool snapshot = slot == kPreviousChoiceSlot;
+  if (snapshot) --saves.snapshotWrites;
+  if (written) return;
+  DiagnosticLine("save: slot %d could not be written; the previous save stays", slot);
+  if (leaving_) return;
+  if (saves.lastSavedSlot == slot) saves.lastSavedSlot = lastBefore;
+  RefreshSlotListings(slot);
+  if (engine_.sceneState == SCENE_SAVE_LOAD) saveLoad.DrawPage(saveLoad.state.page);
+  // The file left there belongs to an earlier choice, unless a later
+  // snapshot still to finish replaces it.
+  if (snapshot && saves.snapshotWrites == 0) DropPreviousChoice();
 }
 
 void CGame::RefreshSlotListings(int slot) {

@@ -1,7 +1,10 @@
 #include "engine/runtime/file_helpers.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/runtime/file_write_queue.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
 #include "host/text/code_page.h"
@@ -23,6 +26,27 @@ bool FindPath(const char* path, WIN32_FIND_DATAW* found) {
   return true;
 }
 
+void AnsiToWideInto(const char* text, WCHAR (&units)[kWideUnits]) {
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, units, kWideUnits) == 0) units[0] = 0;
+  units[kWideUnits - 1] = 0;
+}
+
+// Converted into its own string: ReplaceWholeFile runs on the file writer's
+// thread beside the shared buffer's users.
+std::u16string AnsiToWide(const char* text) {
+  WCHAR units[kWideUnits];
+  AnsiToWideInto(text, units);
+  return units;
+}
+
+void* CopyToBlock(const std::vector<std::uint8_t>& bytes, std::uint32_t* size, std::uint32_t extra) {
+  void* block = LocalAlloc(LMEM_FIXED, bytes.size() + extra);
+  if (!block) return nullptr;
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  if (size) *size = static_cast<std::uint32_t>(bytes.size());
+  return block;
+}
+
 void SeekFrom(HANDLE file, int origin, std::int32_t offset) {
   if (origin == 0 || origin == 1 || origin == 2) SetFilePointer(file, offset, nullptr, static_cast<DWORD>(origin));
 }
@@ -30,8 +54,7 @@ void SeekFrom(HANDLE file, int origin, std::int32_t offset) {
 }  // namespace
 
 const WCHAR* AnsiToWideStatic(const char* text) {
-  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wideBuffer, kWideUnits) == 0) wideBuffer[0] = 0;
-  wideBuffer[kWideUnits - 1] = 0;
+  AnsiToWideInto(text, wideBuffer);
   return wideBuffer;
 }
 
@@ -56,6 +79,10 @@ std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int
 }
 
 void* ReadWholeFile(const char* path, std::uint32_t* size, std::uint32_t extra) {
+  // A save listed or loaded right after it was taken.
+  if (std::vector<std::uint8_t> queued; FileWriteQueue().FindQueued(path, queued)) {
+    return CopyToBlock(queued, size, extra);
+  }
   std::int32_t fileSize = QueryFileSize(path);
   if (fileSize < 0) return nullptr;
   HANDLE file = OpenForReading(path);
@@ -92,8 +119,8 @@ std::uint32_t WriteFileAt(const char* path, const void* data, int origin, std::i
 }
 
 int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, const char** failedStepOut) {
-  const std::u16string temporary = AnsiToWideStatic((std::string(path) + ".tmp").c_str());
-  const std::u16string target = AnsiToWideStatic(path);
+  const std::u16string temporary = AnsiToWide((std::string(path) + ".tmp").c_str());
+  const std::u16string target = AnsiToWide(path);
   const char* failedStep = nullptr;
   HANDLE file =
       CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,6 +3,7 @@
 #include "engine/display/display_access.h"
 #include "engine/pictures/picture_design_space.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/runtime_globals.h"
 #include "host/device/power_api.h"
 #include "host/time/time_api.h"
@@ -30,6 +31,8 @@ LRESULT CGameApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_DESTROY:
       WriteSystemData();
+      // Nothing queued is lost at exit, and a failure is still said.
+      FileWriteQueue().Finish();
       SaveConfig();
       PostQuitMessage(0);
       return 0;

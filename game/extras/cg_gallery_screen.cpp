@@ -54,7 +54,7 @@ void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
   std::snprintf(portrait, sizeof portrait, "chara_change_pic_chara%02u", tab + 1);
   char thumbnails[40];
   std::snprintf(thumbnails, sizeof thumbnails, "cg_sum%u-%u", tab + 1, page + 1);
-  BuildCharacterScreen(engine, "base_pic", portrait, thumbnails, tab);
+  BuildCharacterScreen(engine, kGalleryBackground, portrait, thumbnails, tab);
   ShowPageControls(engine, pageCount, page);
   FillExtrasGrid(engine, words.gallery, CgGalleryTable(), static_cast<std::int32_t>(32 * tab), page,
                  kCgGalleryPositions[tab][page],

@@ -108,6 +108,12 @@ void PlaceGridCell(CGameEngine& engine, std::uint32_t k, bool filled) {
                     kThumbH, ThumbX(k), ThumbY(k), 0, 0, 28);
 }
 
+void DecodeExtrasScreensAhead(CGameEngine& engine) {
+  for (const char* name : {kGalleryBackground, kMusicRoomBackground, kMusicRoomLabels, kRecollectionBackground}) {
+    engine.pictureSlots.DecodeAhead(name);
+  }
+}
+
 void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait, const char* thumbnails,
                           std::uint32_t tab) {
   FreeAllPartSlots(engine);
@@ -123,6 +129,7 @@ void BuildCharacterScreen(CGameEngine& engine, const char* background, const cha
     CreateImageSprite(engine, kTabPart + static_cast<int>(i), kExtrasPartsSheet, x, i == tab ? kTabH : 0, kTabW, kTabH,
                       26 + x, kTabY, 0, 0, 32);
   }
+  DecodeExtrasScreensAhead(engine);
 }
 
 RingPosition TabRingPosition(std::uint32_t i) {

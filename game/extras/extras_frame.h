@@ -17,6 +17,13 @@ inline constexpr int kExtrasPartsSheet = 11;  // picture: "OMAKE_PARTS"
 inline constexpr int kExtrasThumbnails = 13;  // picture: the page's thumbnail sheet
 inline constexpr std::uint32_t kCharacterTabs = 6;
 
+// The backgrounds of the screens the extras bar leads to, and the music
+// room's label sheet.
+inline constexpr char kGalleryBackground[] = "base_pic";
+inline constexpr char kMusicRoomBackground[] = "base_music";
+inline constexpr char kMusicRoomLabels[] = "parts_music";
+inline constexpr char kRecollectionBackground[] = "base_mem";
+
 // The per-frame steps of an extras screen (the engine's sub-state).
 enum ExtrasStep : std::uint32_t {
   EXTRAS_BUILD = 0,
@@ -33,6 +40,10 @@ struct PictureRecord {
   std::uint32_t reserved;
   const char* name;
 };
+
+// Queues the pictures every screen of the extras bar opens with, decoded
+// while this one shows, so a change of screen copies them from the cache.
+void DecodeExtrasScreensAhead(CGameEngine& engine);
 
 // Covers the freshly built screen with a snapshot of the back buffer that
 // goes away through the opening effect.

@@ -49,11 +49,12 @@ void CMusicRoomScreen::SetUp() {
   CGameEngine& engine = game_.Engine();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, "base_music", 0, nullptr, nullptr);
+  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, kMusicRoomBackground, 0, nullptr, nullptr);
   engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kLabels, "parts_music", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadPictureSlot(kLabels, kMusicRoomLabels, 1, nullptr, nullptr);
   CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 32);
   ShowPlayingLabel();
+  DecodeExtrasScreensAhead(engine);
 }
 
 void CMusicRoomScreen::ShowPlayingLabel() {

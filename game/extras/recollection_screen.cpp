@@ -66,7 +66,7 @@ void CRecollectionScreen::SetUp(std::uint32_t tab) {
   std::snprintf(portrait, sizeof portrait, "chara_change_mem_chara%02u", tab + 1);
   char thumbnails[40];
   std::snprintf(thumbnails, sizeof thumbnails, "scene_sum%u%s", tab + 1, "-1");
-  BuildCharacterScreen(engine, "base_mem", portrait, thumbnails, tab);
+  BuildCharacterScreen(engine, kRecollectionBackground, portrait, thumbnails, tab);
   RecollectionPage& page = game_.extras.recollection;
   page = RecollectionPage();
   page.entryCount = kGridPositions;

@@ -15,7 +15,10 @@ class MessageHooks {
   virtual const char* CurrentScriptName() = 0;
   // Keeps the state a save would write now (every page start is a save point).
   virtual void CaptureSaveState() = 0;
-  // 1 when the save file and "system.dat" were both written whole.
+  // 1 when the save file and "system.dat" were handed to the file writer; 0
+  // when there is nothing to save or nowhere to save it. A write that fails
+  // is said when it ends (a frame or so later), and a previous-choice
+  // snapshot that failed is dropped then.
   virtual int SaveGame(int slot) = 0;
   // 1 when the slot's save was whole and the game now runs from it; else
   // nothing changed.

@@ -21,6 +21,8 @@ struct SaveSlotState {
   // 0 to 2; anything else: no quick save yet.
   std::int32_t newestQuick = -1;
   std::int32_t lastSavedSlot = -1;
+  // Previous-choice snapshots handed to the file writer and not yet finished.
+  std::uint32_t snapshotWrites = 0;
 };
 
 // Menu items nobody shows: the listings' target until the pop-up menu is

@@ -5,6 +5,7 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/file_helpers.h"
+#include "engine/runtime/file_write_queue.h"
 #include "game/stores/byte_image.h"
 #include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
@@ -104,14 +105,15 @@ int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables
   return 1;
 }
 
-int WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores) {
-  const std::vector<std::uint8_t> image = BuildSystemData(variables, stores);
-  const char* failedStep = nullptr;
-  const int written = ReplaceWholeFile(path, image.data(), static_cast<std::uint32_t>(image.size()), &failedStep);
+void WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores) {
   // Nothing is held back: the next write (the next save, or the exit) tries
   // the whole image again.
-  if (!written) DiagnosticLine("%s could not be written (%s failed); the previous file stays", path, failedStep);
-  return written;
+  FileWriteQueue().Queue(
+      path, BuildSystemData(variables, stores), [kept = std::string(path)](int written, const char* failedStep) {
+        if (!written) {
+          DiagnosticLine("%s could not be written (%s failed); the previous file stays", kept.c_str(), failedStep);
+        }
+      });
 }
 
 int ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores) {

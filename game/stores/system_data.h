@@ -25,9 +25,10 @@ std::vector<std::uint8_t> BuildSystemData(const ScriptVariables& variables, cons
 // and gives 0.
 int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables& variables, CSeenStores& stores);
 
-// 1 when written whole; a failed write is reported, leaves the previous file
-// and keeps nothing back for later.
-int WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores);
+// Hands the image to the file writer (engine/runtime/file_write_queue.h); a
+// failed write is reported when it ends, leaves the previous file and keeps
+// nothing back for later.
+void WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores);
 // 0, with nothing changed, when the file is missing or not a whole image; a
 // damaged file is copied to path + ".bad" first.
 int ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores);

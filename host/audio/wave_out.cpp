@@ -150,7 +150,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     openDevices.insert(opened);
   }
   opened->driver = std::thread(RunDriver, opened);
-  HostClockSetBeforeVirtualSleep(HostWaveOutSettle);
+  HostClockAddBeforeVirtualSleep(HostWaveOutSettle);
   *device = opened;
   return MMSYSERR_NOERROR;
 }

@@ -17,7 +17,10 @@ constexpr int kModeUnset = -1;
 // Read from the audio and worker threads as well as the main thread.
 std::atomic<int> clockMode{kModeUnset};
 std::atomic<DWORD> virtualNow{0};
-std::atomic<void (*)()> beforeVirtualSleep{nullptr};
+// Filled once each and never emptied, so Sleep reads them without a lock.
+constexpr int kMostSettles = 4;
+std::atomic<void (*)()> beforeVirtualSleep[kMostSettles];
+std::mutex settleLock;
 
 // Virtual local time: the time set, and the virtual clock reading at that
 // moment; GetLocalTime adds the virtual time that passed since.
@@ -83,7 +86,11 @@ DWORD GetTickCount() { return HostClockMs(); }
 void Sleep(DWORD milliseconds) {
   if (CurrentMode() == HostClockMode::Virtual) {
     HostFrameCostsNoteSleep(virtualNow.load());
-    if (void (*settle)() = beforeVirtualSleep.load(); settle != nullptr && milliseconds > 0) settle();
+    if (milliseconds > 0) {
+      for (auto& slot : beforeVirtualSleep) {
+        if (void (*settle)() = slot.load(); settle != nullptr) settle();
+      }
+    }
     virtualNow.fetch_add(milliseconds);
     // Let threads that poll in Sleep loops see each other's progress.
     std::this_thread::yield();
@@ -115,7 +122,18 @@ void HostClockSetMode(HostClockMode mode) { clockMode.store(static_cast<int>(mod
 
 HostClockMode HostClockGetMode() { return CurrentMode(); }
 
-void HostClockSetBeforeVirtualSleep(void (*settle)()) { beforeVirtualSleep.store(settle); }
+void HostClockAddBeforeVirtualSleep(void (*settle)()) {
+  std::lock_guard lock(settleLock);
+  for (auto& slot : beforeVirtualSleep) {
+    void (*held)() = slot.load();
+    if (held == settle) return;
+    if (held == nullptr) {
+      slot.store(settle);
+      return;
+    }
+  }
+  std::abort();  // more settles than places: a program fault, not input
+}
 
 void HostClockAdvance(DWORD milliseconds) { virtualNow.fetch_add(milliseconds); }
 

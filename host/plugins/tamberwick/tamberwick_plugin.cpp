@@ -13,10 +13,16 @@
 #include "host/audio/wave_format.h"
 #include "host/files/file_api.h"
 #include "host/plugins/decoder_plugin_exports.h"
+#include "host/text/cp932_table.h"
 
 #define TAMBERWICK_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// The module holds its own copy of the code page table that path names go
+// through; filling it takes milliseconds. Filled as the plug-in loads (at
+// start-up), not on the frame that opens the first music file.
+[[maybe_unused]] const WCHAR kCodePageFilled = Cp932ToUnit('A');
 
 struct MemoryInput {
   const unsigned char* data = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/pictures/picture_thumbnail.h"
+#include "engine/runtime/file_write_queue.h"
 #include "game/game.h"
 #include "game/menu/system_menu.h"
 #include "game/saves/save_file.h"
@@ -216,6 +217,7 @@ TEST_F(MenuSlotItemsTest, AKeyDuringASavesWritesOpensTheMenuOnlyAfterTheSave) {
     openDuringWrite = static_cast<int>(menu->IsOpen());
   });
   EXPECT_EQ(Game().SaveGame(5), 1);
+  FileWriteQueue().Finish();
   HostClearFailures();
   EXPECT_EQ(openDuringWrite, 0);
   EXPECT_FALSE(menu->IsOpen());

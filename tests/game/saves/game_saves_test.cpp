@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/runtime/file_write_queue.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/text/message_font.h"
 #include "game/game.h"
 #include "game/input_actions.h"
 #include "game/saves/save_file.h"
+#include "game/saves/save_listings.h"
 #include "host/base/call_log.h"
 #include "host/time/time_api.h"
 #include "tests/support/flat_rbp.h"
@@ -33,6 +38,24 @@ const std::string kScript =
     "<WinType WINDOW><WinFrameType 1><WinFrame 1><BgSet bg01><ChrSetXY 2,100,50><ChrSet 2,chr_a><Mov a,5>"
     "<Mov g_x,9>page one<KW><WinClear>\r\n"
     "<Mov a,6><BgSet bg02><ChrDel ALL><SltDel>page two<KW><TW 9999>";
+
+// Holds the file writer inside a write until opened; opened at the latest
+// when it goes, so a failed check never leaves the writer waiting.
+class WriteGate {
+ public:
+  ~WriteGate() { Open(); }
+  std::shared_future<void> Opened() { return opened_; }
+  void Open() {
+    if (open_) return;
+    open_ = true;
+    gate_.set_value();
+  }
+
+ private:
+  std::promise<void> gate_;
+  std::shared_future<void> opened_ = gate_.get_future().share();
+  bool open_ = false;
+};
 
 class GameSavesTest : public TextTest {
  protected:
@@ -70,6 +93,13 @@ class GameSavesTest : public TextTest {
     app->game().LoadConfigAndBuildMenu(*app->gameApp);
   }
   CGame& Game() { return app->game(); }
+  // A save as the player sees it once its writes have ended: 1 when it was
+  // taken and both files were written.
+  int SaveNow(int slot) {
+    const int handed = Game().SaveGame(slot);
+    const int failed = FileWriteQueue().Finish();
+    return handed && failed == 0 ? 1 : 0;
+  }
   CGameEngine& Engine() { return app->engine(); }
 
   void Frame() { Game().RunSceneFrame(Engine()); }
@@ -116,7 +146,7 @@ class GameSavesTest : public TextTest {
 TEST_F(GameSavesTest, ALoadBringsBackTheSavedPage) {
   PlayToFirstPage();
   const Bytes atSave = Fingerprint();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   ASSERT_TRUE(File("save004.dat").has_value());
   EXPECT_EQ(Game().saves.newestSlot, 3);
   EXPECT_EQ(Game().saves.slotUsed[3], 1u);
@@ -155,7 +185,7 @@ TEST_F(GameSavesTest, TheSavedBytesHoldTheRunningState) {
   Engine().backgroundColor = 0x00445566;
   Game().scene.model.priorities[4] = -1;
   Game().CaptureSaveState();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   const std::string bytes = *File("save004.dat");
   const auto word = [&bytes](std::size_t at) {
     std::uint32_t value = 0;
@@ -205,7 +235,7 @@ TEST_F(GameSavesTest, MusicLoopingEffectsAndTheVoiceComeBack) {
   std::strcpy(sound.voice.name, "v001");
   sound.voice.speaker = 2;
   Game().CaptureSaveState();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   // A looping effect 0 only; a one-shot effect 0 is not played again.
   Game().sound.effects[0] = {1, "other", 100, 1};
   sound.effects[1] = {1, "bell", 100, 1};
@@ -239,7 +269,7 @@ TEST_F(GameSavesTest, TheBacklogComesBackOldestFirst) {
   char before[kBacklogTextSize];
   ASSERT_GT(Game().backlog.GetBacklogEntry(0, nullptr, nullptr, &before), 0);
   Game().CaptureSaveState();
-  ASSERT_EQ(Game().SaveGame(7), 1);
+  ASSERT_EQ(SaveNow(7), 1);
   Game().backlog.Clear();
   Game().backlog.AddBacklogEntry("", "", "noise");
   ASSERT_EQ(Game().LoadGame(7), 1);
@@ -259,6 +289,7 @@ TEST_F(GameSavesTest, QuickSavesGoRoundTheRingEvenWithinOneSecond) {
     Game().Interpreter().SetVariable("n", n + 1);
     Game().CaptureSaveState();
     Game().QuickSave();
+    FileWriteQueue().Finish();
     const std::string bytes = File(SaveFileName(expected[n])).value_or("");
     SaveFile save;
     ASSERT_EQ(DecodeSaveFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), save), 1);
@@ -278,6 +309,7 @@ TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
   PlayToFirstPage();
   Game().CaptureSaveState();
   Game().QuickSave();
+  FileWriteQueue().Finish();
   const std::string good = *File("save501.dat");
   dir.WriteFile("save501.dat", good.substr(0, good.size() / 2));
   Game().LoadConfigAndBuildMenu(*app->gameApp);
@@ -300,7 +332,7 @@ TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
 }
 
 TEST_F(GameSavesTest, WithoutAGameNothingIsSaved) {
-  EXPECT_EQ(Game().SaveGame(0), 0);
+  EXPECT_EQ(SaveNow(0), 0);
   EXPECT_FALSE(File("save001.dat").has_value());
   EXPECT_FALSE(File("system.dat").has_value());
 }
@@ -313,15 +345,16 @@ TEST_F(GameSavesTest, WithoutASaveFolderNothingIsWrittenAnywhere) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(working.Path());
   app->engine().saveFolder.clear();
-  EXPECT_EQ(Game().SaveGame(3), 0);
+  EXPECT_EQ(SaveNow(3), 0);
   app->gameApp->WriteSystemData();
+  FileWriteQueue().Finish();
   std::filesystem::current_path(before);
   EXPECT_TRUE(std::filesystem::is_empty(working.Path()));
 }
 
 TEST_F(GameSavesTest, AFailedWriteLeavesBothFilesAndFails) {
   PlayToFirstPage();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   const std::string save = *File("save004.dat");
   const std::string system = *File("system.dat");
   Game().Interpreter().SetVariable("g_x", 10);
@@ -332,7 +365,7 @@ TEST_F(GameSavesTest, AFailedWriteLeavesBothFilesAndFails) {
         std::uint64_t{save.size()}, std::uint64_t{save.size() + system.size() - 1}}) {
     SCOPED_TRACE(bytes);
     HostFailWritesAfter(bytes);
-    EXPECT_EQ(Game().SaveGame(3), 0);
+    EXPECT_EQ(SaveNow(3), 0);
     HostClearFailures();
     if (bytes < save.size()) {
       EXPECT_TRUE(*File("save004.dat") == save);
@@ -343,20 +376,20 @@ TEST_F(GameSavesTest, AFailedWriteLeavesBothFilesAndFails) {
   const std::string current = *File("save004.dat");
   dir.WriteFile("save004.dat.tmp/blocker", "");
   Game().Interpreter().SetVariable("g_x", 11);
-  EXPECT_EQ(Game().SaveGame(3), 0);
+  EXPECT_EQ(SaveNow(3), 0);
   EXPECT_TRUE(*File("save004.dat") == current);
   EXPECT_FALSE(*File("system.dat") == system);
   std::remove(dir.HostPath("save004.dat.tmp/blocker").c_str());
   std::remove(dir.HostPath("save004.dat.tmp").c_str());
   Game().scene.model.backgroundX = 34;
   Game().CaptureSaveState();
-  EXPECT_EQ(Game().SaveGame(3), 1);
+  EXPECT_EQ(SaveNow(3), 1);
   EXPECT_FALSE(*File("save004.dat") == current);
 }
 
 TEST_F(GameSavesTest, ARefusedLoadChangesNothing) {
   PlayToFirstPage();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   const std::string good = *File("save004.dat");
   Advance();
   ASSERT_TRUE(RunUntilWaiting("KW"));
@@ -401,7 +434,7 @@ TEST_F(GameSavesTest, ARefusedLoadChangesNothing) {
 // before anything of the running game goes, and said; the game plays on.
 TEST_F(GameSavesTest, ASaveOfAScriptTheArchiveLacksIsRefusedAndTheGameGoesOn) {
   PlayToFirstPage();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   std::string bad = *File("save004.dat");
   constexpr std::size_t kScriptNameAt = 360;
   std::memset(bad.data() + kScriptNameAt, 0, kSaveScriptNameSize);
@@ -426,7 +459,7 @@ TEST_F(GameSavesTest, ASaveOfAScriptTheArchiveLacksIsRefusedAndTheGameGoesOn) {
 
 TEST_F(GameSavesTest, StoredFontColoursAndLongTexts) {
   PlayToFirstPage();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   const std::string good = *File("save004.dat");
   struct Case {
     std::uint32_t stored;
@@ -443,7 +476,7 @@ TEST_F(GameSavesTest, StoredFontColoursAndLongTexts) {
   for (std::size_t length : {254u, 255u, 300u}) {
     std::memset(Game().messages.state.text, 'x', length);
     Game().messages.state.text[length] = '\0';
-    ASSERT_EQ(Game().SaveGame(4), 1);
+    ASSERT_EQ(SaveNow(4), 1);
     const std::string saved = *File("save005.dat");
     EXPECT_EQ(saved[104] == 'x', length < 255) << length;
   }
@@ -461,13 +494,13 @@ TEST_F(GameSavesTest, TheKeptThumbnailShowsTheGameNotTheScreenAfterIt) {
   std::fill(back.GetPixels(), back.GetPixels() + pixels, std::uint16_t{0x07E0});  // the game
   Game().CaptureSaveThumbnail();
   std::fill(back.GetPixels(), back.GetPixels() + pixels, std::uint16_t{0x001F});  // the save screen
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   EXPECT_EQ(thumbnailPixel(), 0x07E0);
   const std::string bytes = *File("save004.dat");
   EXPECT_EQ(bytes.substr(1656, 2), "BM");
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1656 + 18]), 100 * back.GetWidth() / 800);
   Game().ReleaseSaveThumbnail();
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   EXPECT_EQ(thumbnailPixel(), 0x001F);
 }
 
@@ -487,7 +520,7 @@ TEST_F(GameSavesTest, SaveQuitRestartAndLoadGivesTheSameGame) {
   captured.choice.count = 2;
   captured.choice.chosen = 1;
   std::strcpy(captured.choice.labels[1], "L2");
-  ASSERT_EQ(Game().SaveGame(3), 1);
+  ASSERT_EQ(SaveNow(3), 1);
   const Bytes atSave = Fingerprint();
   app->gameApp->WriteSystemData();  // what closing the window does
   MakeGame();
@@ -501,6 +534,93 @@ TEST_F(GameSavesTest, SaveQuitRestartAndLoadGivesTheSameGame) {
   EXPECT_STREQ(Game().choices.state.labels[1], "L2");
   EXPECT_NE(Engine().sprites[kBackgroundSlot], nullptr);
   EXPECT_NE(Engine().sprites[kCharacterSlotBase + 2], nullptr);
+}
+
+// The frame only hands the bytes over: while the write still waits for the
+// medium, the listings, the save screen's reads and a load see the new save.
+TEST_F(GameSavesTest, ASaveIsListedAndLoadedWhileItsWriteWaits) {
+  PlayToFirstPage();
+  const Bytes atSave = Fingerprint();
+  WriteGate gate;
+  HostRunAtCall("FlushFileBuffers", [released = gate.Opened()] { released.wait(); });
+  ASSERT_EQ(Game().SaveGame(3), 1);
+  EXPECT_FALSE(File("save004.dat").has_value());
+  EXPECT_EQ(Game().saves.slotUsed[3], 1u);
+  EXPECT_EQ(Game().saves.lastSavedSlot, 3);
+  SaveFile listed;
+  EXPECT_EQ(ReadSaveSlot(Engine().saveFolder.c_str(), 3, listed), SlotFile::Whole);
+  Advance();
+  ASSERT_TRUE(RunUntilWaiting("KW"));
+  ASSERT_STREQ(Game().messages.state.text, "page two");
+  ASSERT_EQ(Game().LoadGame(3), 1);
+  ASSERT_TRUE(RunUntilWaiting("KW"));
+  EXPECT_EQ(Fingerprint(), atSave);
+  gate.Open();
+  EXPECT_EQ(FileWriteQueue().Finish(), 0);
+  ASSERT_TRUE(File("save004.dat").has_value());
+  SaveFile written;
+  ASSERT_EQ(ReadSaveSlot(Engine().saveFolder.c_str(), 3, written), SlotFile::Whole);
+  EXPECT_EQ(EncodeSaveFile(written), EncodeSaveFile(listed));
+}
+
+// A full medium found after the frame that saved: the next frame says it for
+// both files, and the slot's listing and the last slot saved go back to what
+// the disk holds.
+TEST_F(GameSavesTest, AFullDiskIsSaidAtTheNextFrame) {
+  PlayToFirstPage();
+  ASSERT_EQ(SaveNow(2), 1);
+  const std::string system = *File("system.dat");
+  HostFailWritesAfter(0);
+  ASSERT_EQ(Game().SaveGame(3), 1);
+  FileWriteQueue().Drain();
+  HostClearFailures();
+  testing::internal::CaptureStderr();
+  Frame();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("save: slot 3 could not be written; the previous save stays"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("system.dat could not be written (writing the temporary file failed)"), std::string::npos)
+      << messages;
+  EXPECT_FALSE(File("save004.dat").has_value());
+  EXPECT_FALSE(File("save004.dat.tmp").has_value());
+  EXPECT_TRUE(*File("system.dat") == system);
+  EXPECT_EQ(Game().saves.slotUsed[3], 0u);
+  EXPECT_EQ(Game().saves.lastSavedSlot, 2);
+  // The next save tries both files again.
+  EXPECT_EQ(SaveNow(3), 1);
+  EXPECT_TRUE(File("save004.dat").has_value());
+}
+
+// A previous-choice snapshot that fails after the choice is not offered.
+TEST_F(GameSavesTest, AFailedPreviousChoiceSnapshotIsDroppedWhenItEnds) {
+  PlayToFirstPage();
+  Game().SetMenuItemEnabled(kPreviousChoiceCommand, 1);
+  Game().choices.state.snapshotSaved = 1;
+  HostFailWritesAfter(0);
+  ASSERT_EQ(Game().SaveGame(kPreviousChoiceSlot), 1);
+  EXPECT_EQ(Game().choices.state.snapshotSaved, 1u);
+  EXPECT_EQ(FileWriteQueue().Finish(), 2);
+  HostClearFailures();
+  EXPECT_EQ(Game().choices.state.snapshotSaved, 0u);
+}
+
+// Closing the program with a write still queued: the file is whole on disk
+// when the program is gone, and the next start reads it.
+TEST_F(GameSavesTest, AnExitWithAQueuedWriteLeavesTheFileWhole) {
+  PlayToFirstPage();
+  // The move waits a while, so the exit comes while the write is queued.
+  HostRunAtCall("MoveFileW", [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+  ASSERT_EQ(Game().SaveGame(3), 1);
+  const Bytes atSave = Fingerprint();
+  app.reset();
+  HostClearFailures();
+  ASSERT_TRUE(File("save004.dat").has_value());
+  ASSERT_TRUE(File("system.dat").has_value());
+  EXPECT_FALSE(File("save004.dat.tmp").has_value());
+  MakeGame();
+  EXPECT_EQ(Game().Interpreter().GetVariable("g_x"), 9);
+  ASSERT_EQ(Game().LoadGame(3), 1);
+  ASSERT_TRUE(RunUntilWaiting("KW"));
+  EXPECT_EQ(Fingerprint(), atSave);
 }
 
 }  // namespace

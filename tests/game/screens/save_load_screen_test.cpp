@@ -9,6 +9,7 @@
 
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
+#include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
@@ -133,6 +134,7 @@ TEST_F(SaveLoadScreenTest, TwoTapsSaveARowAndTheScreenStays) {
   TapRow(4);
   EXPECT_FALSE(dir.ReadFile("save005.dat").has_value());
   TapRow(4);
+  FileWriteQueue().Finish();
   EXPECT_TRUE(dir.ReadFile("save005.dat").has_value());
   EXPECT_EQ(engine.sceneState, SCENE_SAVE_LOAD);
   EXPECT_EQ(Screen().rowPresent[4], 1u);
@@ -145,6 +147,7 @@ TEST_F(SaveLoadScreenTest, TwoTapsSaveARowAndTheScreenStays) {
   std::strcpy(game.messages.state.text, "first/second");
   TapRow(4);
   TapRow(4);
+  FileWriteQueue().Finish();
   EXPECT_EQ(std::string(dir.ReadFile("save005.dat")->c_str() + 104), "first/second");
   EXPECT_TRUE(RowTextDrawn(4, 1));
   EXPECT_EQ(engine.sceneState, SCENE_SAVE_LOAD);
@@ -180,6 +183,7 @@ TEST_F(SaveLoadScreenTest, LeavingFreesTheScreenAndRestoresTheGame) {
 // save mode replaces it (where the file system lets it).
 TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplacesThem) {
   ASSERT_EQ(game.SaveGame(0), 1);
+  FileWriteQueue().Finish();
   const std::optional<std::string> good = dir.ReadFile("save001.dat");
   ASSERT_TRUE(good.has_value());
   std::string wrongLength = *good + "x";
@@ -220,6 +224,8 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     ASSERT_EQ(Screen().mode, 0);
     TapRow(3);
     TapRow(3);
+    // A write that fails redraws the page when its end is delivered.
+    FileWriteQueue().Finish();
     EXPECT_EQ(engine.sceneState, SCENE_SAVE_LOAD);
     EXPECT_EQ(Screen().rowPresent[3], static_cast<std::uint32_t>(c.replaced));
     EXPECT_EQ(Part(413) != nullptr, c.replaced == 1);
@@ -241,6 +247,7 @@ TEST_F(SaveLoadScreenTest, FourBarQuickSavesGoRoundTheRing) {
       engine.input.words[INPUT_TAP] = 1;
       game.HandleWindowButtons();
     }
+    FileWriteQueue().Finish();
     const std::optional<std::string> file = dir.ReadFile(expected[n]);
     ASSERT_TRUE(file.has_value()) << expected[n];
     EXPECT_EQ(std::string(file->c_str() + 104), text) << expected[n];
@@ -255,6 +262,7 @@ TEST_F(SaveLoadScreenTest, FourBarQuickSavesGoRoundTheRing) {
 // A file that cannot be read is damaged too, not an empty slot.
 TEST_F(SaveLoadScreenTest, AnUnreadableFileIsADamagedRow) {
   ASSERT_EQ(game.SaveGame(7), 1);
+  FileWriteQueue().Finish();
   game.EnterSaveLoadScreen(1);
   EXPECT_EQ(Screen().rowPresent[2], 1u);
   HostFailCall("ReadFile");

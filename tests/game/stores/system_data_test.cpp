@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/file_write_queue.h"
 #include "host/base/call_log.h"
 #include "tests/support/scoped_temp_dir.h"
 
@@ -26,6 +27,12 @@ struct ImageText {
     return *this;
   }
 };
+
+// The file as the next start-up finds it: 1 when the queued write ended well.
+int WriteNow(const char* path, const ScriptVariables& variables, const CSeenStores& stores) {
+  WriteSystemDataFile(path, variables, stores);
+  return FileWriteQueue().Finish() == 0 ? 1 : 0;
+}
 
 class SystemDataTest : public ::testing::Test {
  protected:
@@ -69,7 +76,7 @@ TEST_F(SystemDataTest, TheImageIsByteExact) {
 
 TEST_F(SystemDataTest, WrittenThenReadBackGivesTheSameState) {
   const std::string path = dir.EnginePath("system.dat");
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
   EXPECT_EQ(dir.ReadFile("system.dat").value_or(""), State(variables, stores));
 
   ScriptVariables readVariables;
@@ -90,13 +97,13 @@ TEST_F(SystemDataTest, WrittenThenReadBackGivesTheSameState) {
 
 TEST_F(SystemDataTest, ATornWriteLeavesTheOldFile) {
   const std::string path = dir.EnginePath("system.dat");
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
   const std::string before = dir.ReadFile("system.dat").value_or("");
   stores.AddSeenName(kSeenPictures, "bg_new");
   variables.Set("g_cleared", 6);
   HostFailWritesAfter(20);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 0);
+  EXPECT_EQ(WriteNow(path.c_str(), variables, stores), 0);
   const std::string messages = testing::internal::GetCapturedStderr();
   HostClearFailures();
   EXPECT_EQ(dir.ReadFile("system.dat").value_or(""), before);
@@ -113,7 +120,7 @@ TEST_F(SystemDataTest, ATornWriteLeavesTheOldFile) {
   EXPECT_EQ(readStores.SeenCount(kSeenPictures), 2u);
 
   // Once there is room again, the next write puts everything down.
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
   ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
   EXPECT_EQ(readVariables.Get("g_cleared"), 6);
   EXPECT_EQ(readStores.SeenCount(kSeenPictures), 3u);
@@ -136,7 +143,7 @@ TEST_F(SystemDataTest, AMissingShortOrBadImageChangesNothing) {
 
 TEST_F(SystemDataTest, ADamagedFileIsKeptBesideAndTheNextWriteReplacesOnlyTheFile) {
   const std::string path = dir.EnginePath("system.dat");
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), variables, stores), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
   std::string damaged = dir.ReadFile("system.dat").value_or("");
   damaged.resize(damaged.size() - 3);
   dir.WriteFile("system.dat", damaged);
@@ -146,7 +153,7 @@ TEST_F(SystemDataTest, ADamagedFileIsKeptBesideAndTheNextWriteReplacesOnlyTheFil
   EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 0);
   EXPECT_TRUE(readVariables.Globals().empty());
   EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), damaged);
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), readVariables, readStores), 1);
   EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), damaged);
 }
 
@@ -181,7 +188,7 @@ TEST_F(SystemDataTest, FullStoresRoundTripWhole) {
     ASSERT_NE(full.RestoreReadMarkSet(script.c_str(), positions.data(), kReadMarkPositions), nullptr);
   }
   const std::string path = dir.EnginePath("system.dat");
-  ASSERT_EQ(WriteSystemDataFile(path.c_str(), ScriptVariables(), full), 1);
+  ASSERT_EQ(WriteNow(path.c_str(), ScriptVariables(), full), 1);
   ScriptVariables readVariables;
   CSeenStores readStores;
   ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
