@@ -77,6 +77,7 @@ class CMpegFileConv : public CWinThreadMaster {
   std::int32_t m_baseQuality = 0;        // the JPEG quality the job derives from m_quality
   std::int32_t m_encoder = 0;            // 0 MP3, 1 Ogg Vorbis
   std::int32_t m_threads = 0;            // coding threads: 0 the machine's hardware threads, 1 all on the job thread
+  std::uint32_t m_runSourceFrames = 0;   // source frames a coding thread decodes in one run; 0 the default
   std::atomic<double> m_sourceFps{0.0};  // numerator / denominator of the video
   std::uint32_t m_maxRateSetting = 0;    // maximum video bit rate in tenths of Mbit/s, 20 to 70
   std::uint32_t m_frameCap = 0;          // 0 every frame; else the movie ends after this many (quick tries)

@@ -1,29 +1,34 @@
 #include "converter/job/frame_coding_pool.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
 namespace reelpack {
 namespace {
 
-MovieRecord CodeGuarded(const CFrameCodingPool::Code& code, MovieFrameWorkspace& work, const BmpImage& source) {
+CodedFrame MakeGuarded(const CFrameCodingPool::Make& make, int worker, std::uint32_t frame) {
   try {
-    return code(work, source);
+    return make(worker, frame);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return {};
   }
 }
 
 }  // namespace
 
-CFrameCodingPool::CFrameCodingPool(int workers, Code code, Stop stop) : code_(std::move(code)), stop_(std::move(stop)) {
+CFrameCodingPool::CFrameCodingPool(int workers, std::uint32_t frames, std::uint32_t runFrames, Make make)
+    : frames_(frames), runFrames_(std::max<std::uint32_t>(runFrames, 1)), make_(std::move(make)) {
   if (workers <= 1) return;
+  // Set before any worker starts, which reads it.
+  sharers_ = static_cast<std::uint32_t>(workers);
+  window_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{runFrames_} * (workers + 1), UINT32_MAX));
   workers_.reserve(static_cast<std::size_t>(workers));
   for (int i = 0; i < workers; ++i) {
     try {
-      workers_.emplace_back([this] { Work(); });
+      workers_.emplace_back([this, i] { Work(i); });
     } catch (const std::system_error&) {
-      // Fewer workers code the same bytes; with none the caller's thread codes.
+      // Fewer workers make the same bytes; with none the caller's thread does.
       break;
     }
   }
@@ -38,86 +43,45 @@ CFrameCodingPool::~CFrameCodingPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-std::size_t CFrameCodingPool::InFlight() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return slots_.size();
-}
-
-void CFrameCodingPool::Submit(BmpImage source) {
-  Slot slot;
-  if (workers_.empty()) {
-    slot.taken = slot.done = true;
-    if (!stop_()) slot.coded.record = CodeGuarded(code_, inlineWorkspace_, source);
-    KeepSpare(std::move(source));
-  } else {
-    slot.source = std::move(source);
-  }
-  Queue(std::move(slot));
-}
-
-void CFrameCodingPool::SubmitSamePicture() {
-  Slot slot;
-  slot.taken = slot.done = true;
-  slot.coded.samePicture = true;
-  Queue(std::move(slot));
-}
-
-void CFrameCodingPool::Queue(Slot slot) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(std::move(slot));
-  }
-  changed_.notify_all();
-}
-
-BmpImage CFrameCodingPool::TakeSpareImage() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spares_.empty()) return {};
-  BmpImage image = std::move(spares_.back());
-  spares_.pop_back();
-  return image;
-}
-
-void CFrameCodingPool::KeepSpare(BmpImage image) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  // Never more than the frames that can be in flight.
-  if (spares_.size() < Capacity()) spares_.push_back(std::move(image));
-}
-
 CodedFrame CFrameCodingPool::TakeNext() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !slots_.empty() && slots_.front().done; });
-  CodedFrame coded = std::move(slots_.front().coded);
-  slots_.pop_front();
+  if (workers_.empty()) return MakeGuarded(make_, 0, taken_++);
+  CodedFrame coded;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !slots_.empty() && slots_.front().done; });
+    coded = std::move(slots_.front().coded);
+    slots_.pop_front();
+    ++taken_;
+  }
+  // The window moved on: a worker may claim the next run.
+  changed_.notify_all();
   return coded;
 }
 
-void CFrameCodingPool::Work() {
-  MovieFrameWorkspace work;
+void CFrameCodingPool::Work(int worker) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    Slot* next = nullptr;
-    changed_.wait(lock, [this, &next] {
-      for (Slot& slot : slots_) {
-        if (!slot.taken) {
-          next = &slot;
-          return true;
-        }
-      }
-      return closing_;
-    });
-    if (next == nullptr) return;
-    next->taken = true;
-    BmpImage source = std::move(next->source);
-    lock.unlock();
-    MovieRecord record = stop_() ? std::nullopt : CodeGuarded(code_, work, source);
-    KeepSpare(std::move(source));
-    lock.lock();
-    // Slots leave only from the front once done, and this one is not, so
-    // the pointer still holds.
-    next->coded.record = std::move(record);
-    next->done = true;
-    changed_.notify_all();
+    changed_.wait(lock, [this] { return closing_ || claimed_ >= frames_ || claimed_ - taken_ < window_; });
+    if (closing_ || claimed_ >= frames_) return;
+    const std::uint32_t first = claimed_;
+    // Runs shorten towards the end, so the workers finish close together.
+    const std::uint32_t left = frames_ - first;
+    const std::uint32_t share = left / (2 * sharers_);
+    const std::uint32_t end = first + std::min(left, std::clamp(share, std::max(runFrames_ / 4, 1u), runFrames_));
+    claimed_ = end;
+    slots_.resize(slots_.size() + (end - first));
+    for (std::uint32_t frame = first; frame < end; ++frame) {
+      lock.unlock();
+      CodedFrame coded = MakeGuarded(make_, worker, frame);
+      lock.lock();
+      // Slots leave only from the front once made, and this one is not, so
+      // it is still frame - taken_ from the front.
+      Slot& slot = slots_[frame - taken_];
+      slot.coded = std::move(coded);
+      slot.done = true;
+      changed_.notify_all();
+      if (closing_) return;
+    }
   }
 }
 

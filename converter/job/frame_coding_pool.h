@@ -1,11 +1,11 @@
-// Codes the kept frames of a movie on a pool of worker threads and hands the
-// records back in frame order. Every frame is coded on its own from the same
-// settings, so the records do not depend on which worker coded them or how
-// many there are.
+// Makes the kept frames of a movie on a pool of worker threads and hands the
+// records back in frame order. Each worker takes runs of consecutive frames
+// and fetches them from its own source, so the decoding is shared out with
+// the coding; every frame is made on its own from the same settings, so the
+// records do not depend on which worker made them or how many there are.
 #pragma once
 
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,9 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "converter/jbp1/bmp_image.h"
-#include "converter/job/movie_frame_coding.h"
-
 namespace reelpack {
 
 using MovieRecord = std::optional<std::vector<std::uint8_t>>;
@@ -24,62 +21,57 @@ using MovieRecord = std::optional<std::vector<std::uint8_t>>;
 // What the pool hands back for a frame, in frame order.
 struct CodedFrame {
   MovieRecord record;  // nothing when the frame could not be coded
-  // Given by SubmitSamePicture: the frame before it holds the same picture,
-  // whose record it repeats.
+  // The frame's fetch failed, so it holds the same picture as the frame
+  // before, whose record it repeats.
   bool samePicture = false;
+  bool fetched = false;  // the source gave the frame's picture
 };
 
 class CFrameCodingPool {
  public:
-  // Codes one source image; nothing when it cannot be coded.
-  using Code = std::function<MovieRecord(MovieFrameWorkspace& work, const BmpImage& source)>;
-  // Asked before each frame a worker takes: true skips the coding.
-  using Stop = std::function<bool()>;
+  // Makes movie frame `frame` with worker `worker`'s source and coder
+  // (0 to the workers started less one; 0 also on the calling thread).
+  // Frames of one run come to one worker in order.
+  using Make = std::function<CodedFrame(int worker, std::uint32_t frame)>;
 
-  // workers 0 or 1 codes each frame on the calling thread as it is given; so
-  // does a pool none of whose threads could be started (one that started
-  // some runs with those).
-  CFrameCodingPool(int workers, Code code, Stop stop);
+  // workers 0 or 1 makes each frame on the calling thread as it is taken;
+  // so does a pool none of whose threads could be started (one that started
+  // some runs with those). runFrames is the length of a worker's run at
+  // most; runs near the end are shorter, down to a quarter of it.
+  CFrameCodingPool(int workers, std::uint32_t frames, std::uint32_t runFrames, Make make);
   // Workers finish the frame in hand and end.
   ~CFrameCodingPool();
   CFrameCodingPool(const CFrameCodingPool&) = delete;
   CFrameCodingPool& operator=(const CFrameCodingPool&) = delete;
 
-  // Frames given and not yet taken back at most: the workers' frames and
-  // two more, so the next frames are decoded while the workers code.
-  std::size_t Capacity() const { return workers_.empty() ? 1 : workers_.size() + 2; }
-  std::size_t InFlight() const;
-  // Gives the next frame in order.
-  void Submit(BmpImage source);
-  // Gives the next frame in order as the same picture as the frame before:
-  // the coding is deterministic, so its record is that frame's again and it
-  // is not coded.
-  void SubmitSamePicture();
-  // An image whose frame is coded, to fill with a later frame (empty when
-  // none is free), so the source images are not made anew each frame.
-  BmpImage TakeSpareImage();
-  // Waits for the record of the oldest frame given and takes it.
+  // Threads making frames; 0 when the calling thread makes them.
+  int Workers() const { return static_cast<int>(workers_.size()); }
+  // Waits for the oldest frame not yet taken and takes it; frames are taken
+  // from 0 up to the pool's frames less one.
   CodedFrame TakeNext();
 
  private:
   struct Slot {
-    BmpImage source;
-    bool taken = false;
     bool done = false;
     CodedFrame coded;
   };
 
-  void Work();
-  void KeepSpare(BmpImage image);
-  void Queue(Slot slot);
+  void Work(int worker);
 
-  Code code_;
-  Stop stop_;
-  MovieFrameWorkspace inlineWorkspace_;
-  mutable std::mutex mutex_;
+  const std::uint32_t frames_;
+  const std::uint32_t runFrames_;
+  Make make_;
+  std::mutex mutex_;
   std::condition_variable changed_;
+  // The frames from taken_ up to claimed_, each waiting or made.
   std::deque<Slot> slots_;
-  std::vector<BmpImage> spares_;
+  std::uint32_t taken_ = 0;
+  std::uint32_t claimed_ = 0;
+  // Frames past the oldest one not taken that may be claimed, so records
+  // made ahead of a slow run stay few.
+  std::uint32_t window_ = 0;
+  // The workers asked for, among whom the frames left are shared.
+  std::uint32_t sharers_ = 1;
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -12,6 +12,7 @@
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/frame_coding_pool.h"
+#include "converter/job/frame_maker.h"
 #include "converter/job/job_output_path.h"
 #include "converter/job/movie_file_writer.h"
 #include "converter/job/movie_frame_coding.h"
@@ -42,11 +43,9 @@ constexpr std::int64_t kLeastPictureBytes = 12;
 // before them.
 constexpr std::int32_t kCutSoundShortfallMs = 300;
 
-struct HandleCloser {
-  void (*close)(MPEG_VIDEO_HANDLE*);
-  void operator()(MPEG_VIDEO_HANDLE* handle) const { close(handle); }
-};
-using SourceHandle = std::unique_ptr<MPEG_VIDEO_HANDLE, HandleCloser>;
+// Source frames decoded in a row by one thread: each run starts with a seek,
+// which decodes from the start of its group of pictures.
+constexpr std::uint32_t kRunSourceFrames = 60;
 
 // Right after the failed call, while the thread's last error says why.
 std::string WriteFailedText(const CMpegFileConv& job) {
@@ -156,10 +155,11 @@ class CRecordAppender {
   CRecordAppender(CMpegFileConv& job, CFrameCodingPool& pool, CMovieFileWriter& movie, double outputFps)
       : job_(job), pool_(pool), movie_(movie), outputFps_(outputFps) {}
 
-  // Appends the oldest record; false with the job's m_video set when the
-  // pass cannot go on.
-  bool AppendNext() {
+  // Appends the next record, and sets *anyPicture when its frame was
+  // fetched; false with the job's m_video set when the pass cannot go on.
+  bool AppendNext(bool* anyPicture) {
     CodedFrame coded = pool_.TakeNext();
+    if (coded.fetched) *anyPicture = true;
     MovieRecord& record = coded.record;
     if (coded.samePicture) {
       // What coding the picture again would give, repeat included.
@@ -231,11 +231,10 @@ class CRecordAppender {
 void CMpegFileConv::WriteMovieFile() {
   auto finish = [this](VideoPassStatus status, std::string text) { m_video = {status, std::move(text)}; };
   MpegOpenResult why = kMpegOpened;
-  const SourceHandle source(m_videoSource.open(m_inputPath, &why), HandleCloser{m_videoSource.close});
+  SourceHandle source(m_videoSource.open(m_inputPath, &why), HandleCloser{m_videoSource.close});
   if (!source) return finish(VideoPassStatus::Refused, RefusalText(why));
-  MPEG_VIDEO_HANDLE& handle = *source;
   MoviePlan plan;
-  const std::string refusal = PlanMovie(*this, handle, &plan);
+  const std::string refusal = PlanMovie(*this, *source, &plan);
   if (!refusal.empty()) return finish(VideoPassStatus::Refused, refusal);
 
   m_moviePath = JobOutputPath(m_outputFolder, m_inputPath, ".rzm2");
@@ -247,51 +246,43 @@ void CMpegFileConv::WriteMovieFile() {
   }
   if (!movie.Begin(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
 
-  const std::uint32_t stride = static_cast<std::uint32_t>(BmpRowBytes(handle.width));
-  // Black until a frame arrives, so a first fetch that fails codes no stray
-  // memory.
-  std::vector<std::uint8_t> decoded(static_cast<std::size_t>(stride) * static_cast<std::size_t>(handle.height), 0);
   FrameRateSettings settings;
   settings.baseQuality = m_baseQuality;
   settings.maxRateSetting = m_maxRateSetting;
   settings.outputFps = plan.outputFps;
-  const CFrameCodingPool::Code code = [&plan, &settings](MovieFrameWorkspace& work, const BmpImage& image) {
-    return CodeMovieFrame(work, image, plan.frame, settings);
-  };
+  const std::vector<std::unique_ptr<CFrameMaker>> makers =
+      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), m_threadCount);
   const auto stopAsked = [this] { return State() == kThreadKillRequested; };
-  // Declared after the file and the buffers it codes from, so its workers
+  const std::uint32_t runFrames =
+      std::max<std::uint32_t>((m_runSourceFrames != 0 ? m_runSourceFrames : kRunSourceFrames) / plan.step, 1);
+  const CFrameCodingPool::Make make = [&](int worker, std::uint32_t n) {
+    CFrameMaker& maker = *makers[static_cast<std::size_t>(worker)];
+    CodedFrame made;
+    if (stopAsked()) return made;
+    // Only the last frame of each step is shown, so only it is fetched.
+    made.fetched = maker.Fetch(m_videoSource, static_cast<std::int32_t>(n * plan.step + plan.step - 1));
+    if (!made.fetched) {
+      ++m_failedFetches;
+      // A failed fetch leaves the buffer as it was: the picture before, or
+      // black for the first frame.
+      if (n != 0) {
+        made.samePicture = true;
+        return made;
+      }
+    }
+    if (stopAsked()) return made;
+    made.record = maker.Code(plan.frame, settings);
+    return made;
+  };
+  // Declared after the file and the makers it works with, so its workers
   // end before those go.
-  CFrameCodingPool pool(m_threadCount, code, stopAsked);
+  CFrameCodingPool pool(static_cast<int>(makers.size()), plan.movieFrames, runFrames, make);
   CRecordAppender appender(*this, pool, movie, plan.outputFps);
 
   bool anyPicture = false;
   for (std::uint32_t n = 0; n < plan.movieFrames; ++n) {
     CheckKill();
-    // Only the last frame of each group is shown, so only it is fetched.
-    handle.frameNumber = static_cast<std::int32_t>(n * plan.step + plan.step - 1);
-    handle.buffer = decoded.data();
-    handle.stride = stride;
-    handle.bufferSize = static_cast<std::uint32_t>(decoded.size());
-    const bool fetched = m_videoSource.getFrame(&handle) != 0;
-    if (fetched) {
-      anyPicture = true;
-    } else {
-      ++m_failedFetches;
-    }
-    if (fetched || n == 0) {
-      BmpImage image = pool.TakeSpareImage();
-      BmpFromDecodedRows(decoded.data(), stride, handle.width, handle.height, image);
-      pool.Submit(std::move(image));
-    } else {
-      // A failed fetch leaves the buffer as it was: the picture just given.
-      pool.SubmitSamePicture();
-    }
-    while (pool.InFlight() >= pool.Capacity()) {
-      if (!appender.AppendNext()) return;
-    }
-  }
-  while (pool.InFlight() > 0) {
-    if (!appender.AppendNext()) return;
+    if (!appender.AppendNext(&anyPicture)) return;
   }
   if (!anyPicture) return finish(VideoPassStatus::CodingFailed, "no frame of the video could be decoded");
   if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
