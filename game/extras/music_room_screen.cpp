@@ -49,9 +49,9 @@ void CMusicRoomScreen::SetUp() {
   CGameEngine& engine = game_.Engine();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, "base_music", 0, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kLabels, "parts_music", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasBackground, "base_music", 0, "music room");
+  engine.pictureSlots.LoadNeededPicture(kExtrasPartsSheet, "OMAKE_PARTS", 1, "music room");
+  engine.pictureSlots.LoadNeededPicture(kLabels, "parts_music", 1, "music room");
   CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 32);
   ShowPlayingLabel();
 }
