@@ -6,8 +6,8 @@ time limit), silent (the screens or the sound differ from an undamaged run
 and no new line was said), said (a new line on standard error) or unchanged.
 
     fuzz/damaged_data.py --bin build-asan/bin [--program novel_ce5]
-        [--variants 20] [--kinds archive,picture,...] [--seed 1] [--jobs 2]
-        [--out DIR]
+        [--variants 20] [--first 0] [--kinds archive,picture,...] [--seed 1]
+        [--jobs 2] [--out DIR]
 
 Each kind has the session that reads its file: the demo replay's first run
 up to --until ms of the virtual clock (title, pages, a save, the load screen,
@@ -201,6 +201,8 @@ def main():
     parser.add_argument("--bin", required=True, help="the folder of the program, its plug-ins and data/")
     parser.add_argument("--program", default="novel_ce5", choices=sorted(SCREENS))
     parser.add_argument("--variants", type=int, default=20, help="damaged runs per kind")
+    parser.add_argument("--first", type=int, default=0,
+                        help="number of the first variant: runs of one seed in parts damage as one long run")
     parser.add_argument("--kinds", default=KINDS)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--until", type=int, default=84000, help="ms of the play session on the virtual clock")
@@ -286,7 +288,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for kind in args.kinds.split(","):
             counts = dict.fromkeys(("crashed", "hung", "silent", "said", "unchanged"), 0)
-            for ended in pool.map(lambda n, kind=kind: one_variant(kind, n), range(args.variants)):
+            for ended in pool.map(lambda n, kind=kind: one_variant(kind, n),
+                                  range(args.first, args.first + args.variants)):
                 if ended:
                     counts[ended] += 1
             table.append((kind, sum(counts.values()), counts))

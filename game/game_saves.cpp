@@ -184,9 +184,10 @@ void CGame::QuickLoad() {
   if (engine_.saveFolder.empty()) return;
   for (int n = 0; n < kQuickSaveSlots; ++n) {
     SaveFile save;
-    if (ReadSaveSlot(engine_.saveFolder.c_str(), kFirstQuickSaveSlot + n, save) == SlotFile::Damaged) {
-      DiagnosticLine("quick load: %s is damaged; the game goes on unchanged",
-                     SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str());
+    const char* damage = nullptr;
+    if (ReadSaveSlot(engine_.saveFolder.c_str(), kFirstQuickSaveSlot + n, save, &damage) == SlotFile::Damaged) {
+      DiagnosticLine("quick load: %s is damaged: %s; the game goes on unchanged",
+                     SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str(), damage);
     }
   }
 }
@@ -196,10 +197,11 @@ int CGame::LoadGame(int slot) {
   std::uint32_t size = 0;
   void* block = ReadWholeFile(path.c_str(), &size, 0);
   SaveFile save;
-  const int whole = block != nullptr && DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save);
+  const char* damage = "it is missing";
+  const int whole = block != nullptr && DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save, &damage);
   if (block != nullptr) LocalFree(block);
   if (!whole) {
-    DiagnosticLine("load: %s is %s; the game goes on unchanged", path.c_str(), block ? "damaged" : "missing");
+    DiagnosticLine("load: %s cannot be loaded: %s; the game goes on unchanged", path.c_str(), damage);
     return 0;
   }
   // The running game is torn down before the saved script starts: a script

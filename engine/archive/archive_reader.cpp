@@ -3,7 +3,9 @@
 // cleanly instead of over-reading or handing back bytes never read.
 #include "engine/archive/archive_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "common/byte_order.h"
@@ -28,6 +30,67 @@ RlzIndexEntry ParseIndexEntry(const std::uint8_t* bytes) {
   return entry;
 }
 
+// Why an entry's 32 name bytes cannot be the name of a packed file, or null.
+// A changed letter still makes a name; a control byte, a byte outside
+// Shift-JIS, a character no file name holds or a missing end does not.
+const char* NameFault(const std::uint8_t* name) {
+  if (name[0] == 0) return "it is empty";
+  for (std::uint32_t i = 0; i < kRlzNameSize; ++i) {
+    const std::uint8_t byte = name[i];
+    if (byte == 0) return nullptr;
+    if (IsSjisLeadByte(byte)) {
+      const std::uint8_t trail = i + 1 < kRlzNameSize ? name[i + 1] : 0;
+      if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return "it holds a byte that is not Shift-JIS";
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      return "it holds a control byte";
+    } else if (byte == 0x80 || byte == 0xA0 || byte >= 0xFD) {
+      return "it holds a byte that is not Shift-JIS";
+    } else if (std::strchr("\\/:*?\"<>|", byte) != nullptr) {
+      return "it holds a character no file name holds";
+    }
+  }
+  return "it does not end within its 32 bytes";
+}
+
+// What StrEqualNoCase compares of a name: ASCII letters without case, the
+// bytes of double-byte characters as they are.
+std::string NameKey(const char* name) {
+  std::string key(name);
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (IsSjisLeadByte(static_cast<unsigned char>(key[i]))) {
+      ++i;
+    } else if (key[i] >= 'a' && key[i] <= 'z') {
+      key[i] = static_cast<char>(key[i] - 'a' + 'A');
+    }
+  }
+  return key;
+}
+
+// Packers lay the entries' bytes one after another; two entries that share
+// part of their bytes (not all: a packer may store one copy for two names)
+// mean a changed offset or size. Says the first such pair, or nothing.
+std::string FindOverlap(const std::vector<RlzIndexEntry>& directory) {
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t i = 0; i < directory.size(); ++i) {
+    if (directory[i].packedSize != 0) order.push_back(i);
+  }
+  auto end = [&directory](std::uint32_t i) { return std::uint64_t{directory[i].dataOffset} + directory[i].packedSize; };
+  std::sort(order.begin(), order.end(), [&directory](std::uint32_t a, std::uint32_t b) {
+    return directory[a].dataOffset < directory[b].dataOffset;
+  });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::uint32_t before = order[k - 1];
+    const std::uint32_t after = order[k];
+    const bool sameBytes = directory[before].dataOffset == directory[after].dataOffset && end(before) == end(after);
+    if (!sameBytes && directory[after].dataOffset < end(before)) {
+      return "the bytes of entries " + std::to_string(std::min(before, after) + 1) + " and " +
+             std::to_string(std::max(before, after) + 1) + " overlap";
+    }
+  }
+  return "";
+}
+
 // The LZSS stream yields at most eight bytes per packed byte (a flag byte and
 // eight 17-byte matches: 136 bytes from 17); a directory that claims more
 // describes a damaged entry, and its size is not worth allocating.
@@ -48,24 +111,26 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   std::uint8_t header[kRlzHeaderSize];
   if (fileSize < static_cast<std::int32_t>(kRlzHeaderSize) ||
       ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize) {
-    ReportDamage(archivePath, "it is shorter than an archive header");
+    ReportDamage(archivePath, "cannot be read as an archive: it is shorter than an archive header");
     return nullptr;
   }
   if (!HasArchiveMagic(header)) {
-    ReportDamage(archivePath, "it does not begin with an archive header (\"RLZ2\" or \"RLZ3\")");
+    ReportDamage(archivePath,
+                 "cannot be read as an archive: it does not begin with an archive header (\"RLZ2\" or \"RLZ3\")");
     return nullptr;
   }
   const std::uint32_t count = ReadLe32(header + 4);
   const std::uint64_t directoryBytes = std::uint64_t{kRlzEntrySize} * count;
   if (kRlzHeaderSize + directoryBytes > static_cast<std::uint64_t>(fileSize)) {
-    ReportDamage(archivePath, "its directory of " + std::to_string(count) + " entries runs past the end of the file");
+    ReportDamage(archivePath, "cannot be read as an archive: its directory of " + std::to_string(count) +
+                                  " entries runs past the end of the file");
     return nullptr;
   }
 
   std::vector<std::uint8_t> raw(directoryBytes);
   if (count != 0 && ReadFileRange(archivePath, raw.data(), 0, kRlzHeaderSize,
                                   static_cast<std::uint32_t>(directoryBytes)) != directoryBytes) {
-    ReportDamage(archivePath, "its directory could not be read");
+    ReportDamage(archivePath, "cannot be read as an archive: its directory could not be read");
     return nullptr;
   }
   std::vector<RlzIndexEntry> directory;
@@ -76,13 +141,37 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   path_ = archivePath;
   dataStart_ = kRlzHeaderSize + directoryBytes;
   fileSize_ = static_cast<std::uint64_t>(fileSize);
-  // The entries that do lie in the file stay readable.
+  // Whatever else is damaged, the entries that lie in the file stay
+  // readable; a damaged one counts as missing (a picture is then looked for
+  // in the other archive), and the archive is said once.
+  std::string damage;
   std::uint32_t outside = 0;
   for (const RlzIndexEntry& entry : directory_) outside += LiesInFile(entry) ? 0 : 1;
   if (outside != 0) {
-    ReportDamage(archivePath, "its directory is damaged: " + std::to_string(outside) + " of " + std::to_string(count) +
-                                  " entries lie past the end of the file");
+    damage = std::to_string(outside) + " of " + std::to_string(count) +
+             " entries lie past the end of the file (they count as missing)";
   }
+  // A name that turned into another entry's hides one of the two.
+  std::map<std::string, std::uint32_t> seen;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const char* fault = NameFault(&raw[i * kRlzEntrySize]);
+    std::string duplicate;
+    if (fault == nullptr) {
+      const auto [first, added] = seen.emplace(NameKey(directory_[i].name), i + 1);
+      if (!added) {
+        duplicate = "it is also the name of entry " + std::to_string(first->second);
+        fault = duplicate.c_str();
+      }
+    }
+    if (fault != nullptr) {
+      damage += (damage.empty() ? "entry " : "; entry ") + std::to_string(i + 1) + "'s name is damaged (" + fault + ")";
+      break;
+    }
+  }
+  if (const std::string overlap = FindOverlap(directory_); !overlap.empty()) {
+    damage += (damage.empty() ? "" : "; ") + overlap;
+  }
+  if (!damage.empty()) ReportDamage(archivePath, "has a damaged directory: " + damage);
   return directory_.empty() ? nullptr : &directory_;
 }
 
@@ -91,7 +180,7 @@ void CArchiveReader::ReportDamage(const char* archivePath, const std::string& wh
     if (StrEqualNoCase(reported.c_str(), archivePath)) return;
   }
   reported_.emplace_back(archivePath);
-  DiagnosticLine("%s cannot be read as an archive: %s", archivePath, what.c_str());
+  DiagnosticLine("%s %s", archivePath, what.c_str());
 }
 
 const RlzIndexEntry* CArchiveReader::FindEntry(const char* archivePath, const char* entryName) {

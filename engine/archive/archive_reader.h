@@ -56,8 +56,9 @@ class CArchiveReader {
   // read, has no archive header or holds no entries; a failed header read
   // leaves the previous directory in place. The directory stays valid until
   // another archive is loaded. An archive that is there but damaged (no
-  // header, a directory past the end, entries past the end) is reported once
-  // per reader, naming the file and what is wrong.
+  // header, a directory past the end, entries past the end, an entry name no
+  // packer writes) is reported once per reader, naming the file and what is
+  // wrong.
   const std::vector<RlzIndexEntry>* LoadIndex(const char* archivePath, int reload);
 
   // Unpacks at most unpackedSize bytes of the packed stream into out (which
@@ -75,7 +76,8 @@ class CArchiveReader {
   // Reads an entry's packed bytes into destination after checking they lie
   // inside the file; 0 on any failure.
   int ReadPackedBytes(const RlzIndexEntry& entry, void* destination);
-  // One diagnostic line per archive path, however often its entries are asked for.
+  // One diagnostic line per archive path, however often its entries are asked
+  // for: the path, then what (what is wrong with it).
   void ReportDamage(const char* archivePath, const std::string& what);
 
   std::vector<RlzIndexEntry> directory_;

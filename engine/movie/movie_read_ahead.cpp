@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint32_t kLargeDimension = 640;
 constexpr std::uint32_t kLargeBufferFactor = 4;
+constexpr std::uint32_t kMostFramesPerSecond = 1000;
 constexpr DWORD kReaderPauseMs = 5;
 constexpr DWORD kPlayerPauseMs = 1;
 
@@ -44,6 +45,11 @@ std::int32_t CMovieReadAhead::Open(LPCWSTR path, std::uint32_t bufferBytes) {
     return Fail("its header or frame index is damaged, or frames lie past the end of the file");
   }
   header_ = ReadRzm2Header(indexBlock_.data());
+  // The clock counts milliseconds: a movie of more frames than that could
+  // only jump to its end, showing nothing.
+  if (header_.rateNumerator / header_.timeBase > kMostFramesPerSecond) {
+    return Fail("its frame rate is more than a frame a millisecond");
+  }
   bufferBytes_ = bufferBytes;
   if (header_.storedWidth >= kLargeDimension || header_.storedHeight >= kLargeDimension) {
     bufferBytes_ *= kLargeBufferFactor;

@@ -72,6 +72,17 @@ int CPictureSlots::LoadPictureSlotSecondFirst(int slot, const char* name, int pa
   return LoadFromArchives(slot, name, parts, outA, outB, 1);
 }
 
+int CPictureSlots::LoadNeededPicture(int slot, const char* name, int parts, const char* neededBy, int secondFirst) {
+  const int index = LoadFromArchives(slot, name, parts, nullptr, nullptr, secondFirst ? 1 : 0);
+  if (index >= 0 || name == nullptr) return index;
+  char normalised[kPictureNameSize];
+  const char* said = NormalisePictureName(name, normalised) != 0 ? normalised : name;
+  if (missingSaid_.insert(said).second) {
+    DiagnosticLine("%s: no picture archive holds \"%s\"; nothing is shown in its place", neededBy, said);
+  }
+  return index;
+}
+
 void CPictureSlots::DecodeAhead(const char* name) {
   if (name != nullptr) decodeAhead_.emplace_back(name);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/archive/archive_reader.h"
@@ -47,6 +48,10 @@ class CPictureSlots {
   // ignored (-1).
   int LoadPictureSlot(int slot, const char* name, int parts, int* outA, int* outB);
   int LoadPictureSlotSecondFirst(int slot, const char* name, int parts, int* outA, int* outB);
+  // Either of the two (secondFirst 1: archive 1 first) for a picture a screen
+  // cannot do without: a name neither archive holds is said once, with
+  // neededBy (what asked for it).
+  int LoadNeededPicture(int slot, const char* name, int parts, const char* neededBy, int secondFirst = 0);
   // A transparent black picture of the design size converted to the screen.
   void CreateBlankPictureSlot(int slot, std::int32_t designW, std::int32_t designH);
   // The thumbnail of save number saveNumber ("save001.dat" for 0). 1 when
@@ -80,4 +85,5 @@ class CPictureSlots {
   std::string saveFolder_;
   CPictureCache cache_{kPictureCacheBytes};
   std::deque<std::string> decodeAhead_;
+  std::set<std::string> missingSaid_;
 };

@@ -127,7 +127,7 @@ void CChoiceScreen::BuildScreen() {
     state.top = top;
     state.spacing = kSpacing;
   }
-  engine_.pictureSlots.LoadPictureSlot(kChoiceBaseSlot, "SELECT_BASE", 1, nullptr, nullptr);
+  engine_.pictureSlots.LoadNeededPicture(kChoiceBaseSlot, "SELECT_BASE", 1, "choices");
   engine_.pictureSlots.CreateBlankPictureSlot(kChoiceTextSlot, kDesignWidth, 256);
   CreateImageSprite(engine_, kChoiceBaseSprite, kChoiceBaseSlot, 0, 0, kDesignWidth, 205, 0, 174, 0, 0, kBasePriority);
   CImage* textPicture = engine_.pictureSlots.Get(kChoiceTextSlot);

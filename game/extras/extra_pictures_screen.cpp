@@ -53,12 +53,12 @@ void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
   if (page >= pageCount) page = 0;
   words.gallery.pageCount = pageCount;
   const Category& shown = kCategories[category];
-  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, shown.background, 0, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasBackground, shown.background, 0, "extra pictures");
   CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 38);
-  engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasPartsSheet, "OMAKE_PARTS", 1, "extra pictures");
   char sheet[32];
   std::snprintf(sheet, sizeof sheet, "extra_sum%u-%u", category + 1, page + 1);
-  engine.pictureSlots.LoadPictureSlot(kExtrasThumbnails, sheet, 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasThumbnails, sheet, 1, "extra pictures");
   ShowPageControls(engine, pageCount, page);
   FillExtrasGrid(engine, words.gallery, gExtraPictureTable, static_cast<std::int32_t>(32 * category), page,
                  shown.positions[page], [](const char*) { return true; });

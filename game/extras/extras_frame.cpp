@@ -118,11 +118,11 @@ void BuildCharacterScreen(CGameEngine& engine, const char* background, const cha
                           std::uint32_t tab) {
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, background, 0, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasBackground, background, 0, "extras screen");
   CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 38);
-  engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kPortraitSheet, portrait, 1, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kExtrasThumbnails, thumbnails, 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasPartsSheet, "OMAKE_PARTS", 1, "extras screen");
+  engine.pictureSlots.LoadNeededPicture(kPortraitSheet, portrait, 1, "extras screen");
+  engine.pictureSlots.LoadNeededPicture(kExtrasThumbnails, thumbnails, 1, "extras screen");
   CreateImageSprite(engine, kPortrait, kPortraitSheet, 0, 0, 440, 544, 360, 0, 0, 0, 34);
   for (std::uint32_t i = 0; i < kCharacterTabs; ++i) {
     const std::int32_t x = static_cast<std::int32_t>(kTabW * i);

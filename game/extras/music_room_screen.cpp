@@ -49,9 +49,9 @@ void CMusicRoomScreen::SetUp() {
   CGameEngine& engine = game_.Engine();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  engine.pictureSlots.LoadPictureSlot(kExtrasBackground, kMusicRoomBackground, 0, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kExtrasPartsSheet, "OMAKE_PARTS", 1, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kLabels, kMusicRoomLabels, 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kExtrasBackground, kMusicRoomBackground, 0, "music room");
+  engine.pictureSlots.LoadNeededPicture(kExtrasPartsSheet, "OMAKE_PARTS", 1, "music room");
+  engine.pictureSlots.LoadNeededPicture(kLabels, kMusicRoomLabels, 1, "music room");
   CreateFullScreenSprite(engine, kExtrasBackground, kExtrasBackground, 32);
   ShowPlayingLabel();
   DecodeExtrasScreensAhead(engine);

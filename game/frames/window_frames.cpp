@@ -54,7 +54,7 @@ void CWindowFrames::BuildWindowFrame(int novelLayout) {
     picture = kWindowFrames[frameType];
   }
   if (picture != nullptr) {
-    engine_.pictureSlots.LoadPictureSlot(kFrameSlot, picture, kPartsPicture, nullptr, nullptr);
+    engine_.pictureSlots.LoadNeededPicture(kFrameSlot, picture, kPartsPicture, "message window");
     CreateImageSprite(engine_, kFrameSprite, kFrameSlot, 0, 0, kDesignWidth, height, 0, top, 0, 0, kFramePriority);
   }
 
@@ -74,8 +74,8 @@ void CWindowFrames::BuildWindowFrame(int novelLayout) {
 
 void CWindowFrames::ResetWindowParts() {
   novel = 0;
-  engine_.pictureSlots.LoadPictureSlot(kWindowPartsSlot, kWindowParts, kPartsPicture, nullptr, nullptr);
-  engine_.pictureSlots.LoadPictureSlot(kNamePlateSlot, kNamePlate, kPartsPicture, nullptr, nullptr);
+  engine_.pictureSlots.LoadNeededPicture(kWindowPartsSlot, kWindowParts, kPartsPicture, "message window");
+  engine_.pictureSlots.LoadNeededPicture(kNamePlateSlot, kNamePlate, kPartsPicture, "message window");
   redrawRequest = 1;
   selectedButton = -1;
   shown = 0;

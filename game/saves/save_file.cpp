@@ -174,27 +174,52 @@ int HasSaveMagic(const std::uint8_t* bytes, std::size_t size) {
   return size >= 4 && std::memcmp(bytes, "STA", 3) == 0 && bytes[3] >= '0' && bytes[3] <= '9';
 }
 
-int DecodeSaveFile(const std::uint8_t* bytes, std::size_t size, SaveFile& save) {
-  if (size < kSaveHeaderSize || !HasSaveMagic(bytes, size) || ReadLe32(bytes + 4) != kSaveHeaderSize) return 0;
+int DecodeSaveFile(const std::uint8_t* bytes, std::size_t size, SaveFile& save, const char** damage) {
+  const char* unused = nullptr;
+  const char*& fault = damage != nullptr ? *damage : unused;
+  fault = nullptr;
+  if (size < kSaveHeaderSize || !HasSaveMagic(bytes, size)) {
+    fault = size < kSaveHeaderSize ? "it is shorter than a save header" : "it does not begin with \"STA\" and a digit";
+    return 0;
+  }
+  if (ReadLe32(bytes + 4) != kSaveHeaderSize) {
+    fault = "its header size is not 1656";
+    return 0;
+  }
   const std::uint64_t thumbnailLength = ReadLe32(bytes + 92);
   const std::uint64_t localsLength = ReadLe32(bytes + 96);
   const std::uint64_t backlogLength = ReadLe32(bytes + 100);
-  if (kSaveHeaderSize + thumbnailLength + localsLength + backlogLength != size) return 0;
+  if (kSaveHeaderSize + thumbnailLength + localsLength + backlogLength != size) {
+    fault = "its block lengths do not add up to its size";
+    return 0;
+  }
   // The backlog block as readers find it: the last L + 4 bytes.
   const std::uint64_t trailer = ReadLe32(bytes + size - 4);
   const bool emptyBacklog = backlogLength == 4 && trailer == 0;
-  if (!emptyBacklog && trailer + 4 != backlogLength) return 0;
+  if (!emptyBacklog && trailer + 4 != backlogLength) {
+    fault = "its backlog length at the end does not match the header's";
+    return 0;
+  }
 
   SaveFile read;
   HeaderReader header{bytes};
   VisitHeader(read.header, header);
-  if (!header.ok) return 0;
+  if (!header.ok) {
+    fault = "a text of its header does not end inside its field";
+    return 0;
+  }
   const std::uint8_t* thumbnail = bytes + kSaveHeaderSize;
   read.thumbnail.assign(thumbnail, thumbnail + thumbnailLength);
   const std::uint8_t* locals = thumbnail + thumbnailLength;
-  if (!ReadLocals(locals, localsLength, read.locals)) return 0;
+  if (!ReadLocals(locals, localsLength, read.locals)) {
+    fault = "its local-variable block is damaged";
+    return 0;
+  }
   const std::uint8_t* backlog = locals + localsLength;
-  if (!ReadBacklog(backlog, emptyBacklog ? 4 : backlogLength - 4, read.backlog)) return 0;
+  if (!ReadBacklog(backlog, emptyBacklog ? 4 : backlogLength - 4, read.backlog)) {
+    fault = "its backlog block is damaged";
+    return 0;
+  }
   save = std::move(read);
   return 1;
 }

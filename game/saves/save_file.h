@@ -92,8 +92,8 @@ std::vector<std::uint8_t> EncodeSaveFile(const SaveFile& save);
 // The whole-file check and read: the magic 'S', 'T', 'A' and a digit, the
 // header size, the three lengths adding up to the file's, every count and
 // string inside its block or field. 0, with save untouched, for anything
-// else.
-int DecodeSaveFile(const std::uint8_t* bytes, std::size_t size, SaveFile& save);
+// else, and *damage (when given) says what is wrong; null when whole.
+int DecodeSaveFile(const std::uint8_t* bytes, std::size_t size, SaveFile& save, const char** damage = nullptr);
 
 // 'S', 'T', 'A' and a digit: what every listing looks for first.
 int HasSaveMagic(const std::uint8_t* bytes, std::size_t size);

@@ -50,13 +50,18 @@ void TakeNewest(std::int64_t key, int index, std::int64_t& best, std::int32_t& n
 
 }  // namespace
 
-SlotFile ReadSaveSlot(const char* folder, int slot, SaveFile& save) {
+SlotFile ReadSaveSlot(const char* folder, int slot, SaveFile& save, const char** damage) {
+  if (damage != nullptr) *damage = nullptr;
   const std::string path = std::string(folder) + SaveFileName(slot);
   std::uint32_t size = 0;
   void* block = ReadWholeFile(path.c_str(), &size, 0);
   // A folder or an unreadable file in the slot's place is damaged too.
-  if (block == nullptr) return FileExists(path.c_str()) ? SlotFile::Damaged : SlotFile::Missing;
-  const int whole = DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save);
+  if (block == nullptr) {
+    if (!FileExists(path.c_str())) return SlotFile::Missing;
+    if (damage != nullptr) *damage = "it cannot be read";
+    return SlotFile::Damaged;
+  }
+  const int whole = DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save, damage);
   LocalFree(block);
   return whole ? SlotFile::Whole : SlotFile::Damaged;
 }

@@ -52,8 +52,9 @@ void FindNewestSave(const char* folder, std::int32_t& slot);
 // What a slot's file is: none, there but failing the whole-file check (a
 // folder or an unreadable file in its place too), or a whole save.
 enum class SlotFile { Missing, Damaged, Whole };
-// Reads and checks the save of slot in folder; save is filled when Whole.
-SlotFile ReadSaveSlot(const char* folder, int slot, SaveFile& save);
+// Reads and checks the save of slot in folder; save is filled when Whole,
+// *damage (when given) says what is wrong when Damaged.
+SlotFile ReadSaveSlot(const char* folder, int slot, SaveFile& save, const char** damage = nullptr);
 
 // Reads and checks the save of slot in folder: 1 with its time key when whole.
 int ReadSaveTimeKey(const char* folder, int slot, std::uint32_t& key);

@@ -33,11 +33,6 @@ bool CSceneCommands::IsCharacterSlot(int slot, const char* tag) {
   return false;
 }
 
-void CSceneCommands::ReportMissingPicture(int found, const std::string& name) {
-  if (found >= 0 || !missingPictures_.insert(name).second) return;
-  DiagnosticLine("scene: no picture archive holds \"%s\"; nothing is shown in its place", name.c_str());
-}
-
 void CSceneCommands::ClearRecords() {
   model = SceneModel();
   engine_.shakeX = 0;
@@ -58,8 +53,7 @@ void CSceneCommands::SetBackground(const char* name) {
   StrCopy(model.background, name);
   seen_.AddSeenName(kSeenPictures, model.background);
   const std::string picture = WithRbp(model.background);
-  ReportMissingPicture(engine_.pictureSlots.LoadPictureSlot(kBackgroundSlot, picture.c_str(), 0, nullptr, nullptr),
-                       picture);
+  engine_.pictureSlots.LoadNeededPicture(kBackgroundSlot, picture.c_str(), 0, "scene");
   ApplyMannerTint();
   CreateImageSprite(engine_, kBackgroundSlot, kBackgroundSlot, 0, 0, -1, -1, OnScreen(0, model.backgroundX),
                     OnScreen(0, model.backgroundY), 0, 0, kBackgroundPriority);
@@ -94,8 +88,7 @@ void CSceneCommands::SetCharacter(int slot, const char* name) {
   character.inUse = 1;
   const int pictureSlot = kCharacterSlotBase + slot;
   const std::string file = WithRbp(character.name);
-  ReportMissingPicture(engine_.pictureSlots.LoadPictureSlotSecondFirst(pictureSlot, file.c_str(), 1, nullptr, nullptr),
-                       file);
+  engine_.pictureSlots.LoadNeededPicture(pictureSlot, file.c_str(), 1, "scene", 1);
   seen_.AddSeenName(kSeenPictures, character.name);
   const std::int32_t priority = model.priorities[slot];
   CSpritePart* part =

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
-#include <string>
 
 #include "game/script/script_command.h"
 #include "game/script/script_services.h"
@@ -83,9 +81,6 @@ class CSceneCommands {
   // Slots outside 0..4 would reach past the five records: refused, reported.
   static bool IsCharacterSlot(int slot, const char* tag);
   void RemoveBackground();
-  // found: what the picture load returned (-1: in no archive). A name the data
-  // lacks is reported once, however often the script names it.
-  void ReportMissingPicture(int found, const std::string& name);
   void PlaceCharacter(int slot, std::int32_t x, std::int32_t y);
   void BuildZoomFrame();
   int StartCross(const ParsedCommand& command, bool rule);
@@ -97,7 +92,6 @@ class CSceneCommands {
 
   CGameEngine& engine_;
   CSeenStores& seen_;
-  std::set<std::string> missingPictures_;
   std::uint32_t kind_ = TRANSITION_NORMAL;
   std::uint32_t duration_ = 0;
   std::uint32_t start_ = 0;

@@ -92,7 +92,7 @@ void CTitleScreen::ShowLogo() {
   CGameEngine& engine = game_.Engine();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  engine.pictureSlots.LoadPictureSlot(kBase, "brand_BG.rbp", 0, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kBase, "brand_BG.rbp", 0, "title");
   if (CSpritePart* part = CreateFullScreenSprite(engine, kBase, kBase, 40)) part->SetOpacity(0);
   engine.backgroundColor = kWhite;
   phaseStart = GetClockMs();
@@ -159,8 +159,8 @@ void CTitleScreen::SetUp() {
   engine.pictureSlots.FreeAllPictureSlots();
   game_.frames.ResetWindowParts();
   highlighted = chosen = kTitleNoItem;
-  engine.pictureSlots.LoadPictureSlot(kBase, kBasePictures[variant], 0, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kParts, kTitleParts, 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kBase, kBasePictures[variant], 0, "title");
+  engine.pictureSlots.LoadNeededPicture(kParts, kTitleParts, 1, "title");
   CreateFullScreenSprite(engine, kBase, kBase, 48);
   itemCount = variant == 2 ? 7 : 6;
   if (variant == 1) {

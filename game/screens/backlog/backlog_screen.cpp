@@ -91,9 +91,9 @@ int SplitLines(const char* text, char (*lines)[kLineBytes + 1], int maxLines) {
 void CBacklogScreen::Setup() {
   CGameEngine& engine = game_.Engine();
   count = game_.backlog.KeptCount();
-  engine.pictureSlots.LoadPictureSlot(kBasePicture, "LOG_BASE", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kBasePicture, "LOG_BASE", 1, "backlog screen");
   CreateFullScreenSprite(engine, kBasePart, kBasePicture, kBasePriority);
-  engine.pictureSlots.LoadPictureSlot(kPartsPicture, "LOG_PARTS", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kPartsPicture, "LOG_PARTS", 1, "backlog screen");
   first = 0;
   DrawPage();
   game_.SetLoadSaveEnabled(0);

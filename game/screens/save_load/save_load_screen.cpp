@@ -16,6 +16,7 @@
 #include "game/screens/save_load/row_thumbnail.h"
 #include "game/screens/screen_steps.h"
 #include "game/sprites/sprite_making.h"
+#include "host/base/diagnostics.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CSaveLoadScreen::Enter(int mode) {
   const std::int32_t last = game_.saves.lastSavedSlot;
   const std::int32_t page = last >= 0 && last < kSaveRowsPerPage * kSavePages ? last / kSaveRowsPerPage : 0;
   LoadBackground();
-  engine.pictureSlots.LoadPictureSlot(kPartsSlot, "data_parts", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kPartsSlot, "data_parts", 1, "save/load screen");
   DrawPage(page);
   game_.SetSaveEntryEnabled(0);
 }
@@ -62,7 +63,7 @@ void CSaveLoadScreen::Enter(int mode) {
 void CSaveLoadScreen::LoadBackground() {
   CGameEngine& engine = game_.Engine();
   engine.pictureSlots.FreePictureSlot(kScreenBaseSlot);
-  engine.pictureSlots.LoadPictureSlot(kScreenBaseSlot, BackgroundName(state.mode), 0, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kScreenBaseSlot, BackgroundName(state.mode), 0, "save/load screen");
   CreateFullScreenSprite(engine, kBackgroundPart, kScreenBaseSlot, 7);
 }
 
@@ -95,12 +96,19 @@ void CSaveLoadScreen::DrawRow(std::int32_t row) {
   CGameEngine& engine = game_.Engine();
   const int slot = kSaveRowsPerPage * state.page + row;
   SaveFile save;
+  const char* damage = nullptr;
   // Without a save folder there are no saves (never the working folder's).
   const SlotFile file =
-      engine.saveFolder.empty() ? SlotFile::Missing : ReadSaveSlot(engine.saveFolder.c_str(), slot, save);
+      engine.saveFolder.empty() ? SlotFile::Missing : ReadSaveSlot(engine.saveFolder.c_str(), slot, save, &damage);
   state.rowPresent[row] = file == SlotFile::Whole ? 1u : 0u;
+  // Said once while the file stays damaged: pages are drawn again and again.
+  if (file != SlotFile::Damaged) damagedSaid_.erase(slot);
   if (file == SlotFile::Missing) return;
   if (file == SlotFile::Damaged) {
+    if (damagedSaid_.insert(slot).second) {
+      DiagnosticLine("save/load screen: %s%s is damaged: %s; its row shows it damaged and cannot be loaded",
+                     engine.saveFolder.c_str(), SaveFileName(slot).c_str(), damage);
+    }
     DrawRowLines(row, kDamagedSlotText);
     return;
   }

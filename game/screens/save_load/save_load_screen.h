@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 
 class CGame;
 
@@ -46,7 +47,7 @@ class CSaveLoadScreen {
  private:
   void LoadBackground();
   // A whole save shows its thumbnail, text and date; a damaged file only
-  // its mark; no file nothing.
+  // its mark (and is said once with its reason); no file nothing.
   void DrawRow(std::int32_t row);
   // The first three '/'-separated lines of text at the row's text place.
   void DrawRowLines(std::int32_t row, const char* text);
@@ -62,4 +63,6 @@ class CSaveLoadScreen {
   void Leave();
 
   CGame& game_;
+  // Slots whose damaged file has been said.
+  std::set<int> damagedSaid_;
 };

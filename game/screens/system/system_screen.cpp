@@ -80,8 +80,8 @@ void CSystemScreen::Enter() {
 void CSystemScreen::Setup() {
   CGameEngine& engine = game_.Engine();
   highlight = SYSTEM_NO_CONTROL;
-  engine.pictureSlots.LoadPictureSlot(kBasePicture, "sys_base", 0, nullptr, nullptr);
-  engine.pictureSlots.LoadPictureSlot(kPartsPicture, "sys_parts", 1, nullptr, nullptr);
+  engine.pictureSlots.LoadNeededPicture(kBasePicture, "sys_base", 0, "system screen");
+  engine.pictureSlots.LoadNeededPicture(kPartsPicture, "sys_parts", 1, "system screen");
   CreateFullScreenSprite(engine, kBasePart, kBasePicture, kBasePriority);
   ShowReadSkip();
   ShowSceneSkip();

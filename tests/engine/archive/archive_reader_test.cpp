@@ -271,6 +271,24 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
   noMagic[1] = 'X';
   Bytes hugeCount = good;
   WriteLe32(hugeCount.data() + 4, 0x01000000u);
+  // The second entry's name, "b.rbp", with one byte changed.
+  auto renamed = [&good](std::size_t at, std::uint8_t byte) {
+    Bytes b = good;
+    b[kRlzHeaderSize + kRlzEntrySize + at] = byte;
+    return b;
+  };
+  // The second entry's offset and sizes set to those given.
+  auto placed = [&good](std::uint32_t offset, std::uint32_t size, std::uint32_t method) {
+    Bytes b = good;
+    std::uint8_t* entry = b.data() + kRlzHeaderSize + kRlzEntrySize;
+    WriteLe32(entry + 32, size);
+    WriteLe32(entry + 36, size);
+    WriteLe32(entry + 40, method);
+    WriteLe32(entry + 44, offset);
+    return b;
+  };
+  Bytes unended = good;
+  std::fill_n(unended.begin() + kRlzHeaderSize + kRlzEntrySize, kRlzNameSize, 'x');
   struct Case {
     const char* what;
     Bytes bytes;
@@ -283,9 +301,23 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
       {"header damaged", noMagic, "does not begin with an archive header"},
       {"count past the file", hugeCount, "directory of 16777216 entries runs past the end of the file"},
       {"a byte gone from the first entry's name", without(kRlzHeaderSize + 3),
-       "directory is damaged: 2 of 2 entries lie past the end of the file"},
+       "has a damaged directory: 2 of 2 entries lie past the end of the file"},
       {"a byte gone from the last entry", without(kRlzHeaderSize + kRlzEntrySize + 40),
-       "directory is damaged: 1 of 2 entries lie past the end of the file"},
+       "has a damaged directory: 1 of 2 entries lie past the end of the file"},
+      // A name that changed to another name cannot be told; these can.
+      {"a name letter changed", renamed(0, 'c'), nullptr},
+      {"a name emptied", renamed(0, 0), "has a damaged directory: entry 2's name is damaged (it is empty)"},
+      {"a control byte in a name", renamed(1, 0x0E), "entry 2's name is damaged (it holds a control byte)"},
+      {"a byte outside Shift-JIS", renamed(2, 0xFF),
+       "entry 2's name is damaged (it holds a byte that is not Shift-JIS)"},
+      {"a lead byte before the end", renamed(4, 0x82),
+       "entry 2's name is damaged (it holds a byte that is not Shift-JIS)"},
+      {"a path character", renamed(1, '/'), "entry 2's name is damaged (it holds a character no file name holds)"},
+      {"another entry's name", renamed(0, 'A'), "entry 2's name is damaged (it is also the name of entry 1)"},
+      {"an offset into the first entry", placed(100, 50, kRlzMethodStored),
+       "has a damaged directory: the bytes of entries 1 and 2 overlap"},
+      {"one copy for two names", placed(0, 300, kRlzMethodStored), nullptr},
+      {"no end within 32 bytes", unended, "entry 2's name is damaged (it does not end within its 32 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,7 +333,7 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
       continue;
     }
     EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
-    EXPECT_NE(messages.find(path + " cannot be read as an archive"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(path + " "), 0u) << messages;
     EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
   }
   testing::internal::CaptureStderr();

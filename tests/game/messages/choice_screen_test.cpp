@@ -208,6 +208,21 @@ TEST_F(ChoiceScreenTest, ABlockWithNothingToChooseEndsAtOnce) {
   EXPECT_EQ(choices.state.top, 271);
 }
 
+// The choice frame's picture missing from the data is said once, as a
+// missing scene picture is; the rows still show and can be chosen.
+TEST_F(ChoiceScreenTest, AMissingChoiceFrameIsSaidOnceAndTheRowsStillShow) {
+  UsePictureArchive(engine, dir, {{"other.rbp", FlatRbp(8, 8, 0, 0, 0), true}});
+  testing::internal::CaptureStderr();
+  for (int block = 0; block < 2; ++block) {
+    choices.DeleteEntries();
+    Add("0,one,first");
+    ASSERT_EQ(Frame(0), 0);
+    EXPECT_NE(Sprite(kChoiceFirstTextSprite), nullptr);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "choices: no picture archive holds \"SELECT_BASE.rbp\"; nothing is shown in its place\n");
+}
+
 TEST_F(ChoiceScreenTest, AddIgnoresEntriesPastTheFifthAndDeleteIsASavePoint) {
   log.clear();
   choices.DeleteEntries();

@@ -322,7 +322,8 @@ TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
   EXPECT_EQ(Fingerprint(), before);
   EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
   EXPECT_NE(messages.find("quick load: "), std::string::npos) << messages;
-  EXPECT_NE(messages.find("save501.dat is damaged"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("save501.dat is damaged: its block lengths do not add up to its size"), std::string::npos)
+      << messages;
 
   // No quick save at all is nothing to say.
   std::remove(dir.HostPath("save501.dat").c_str());

@@ -172,10 +172,14 @@ TEST(SaveFileTest, TextsLongerThanTheirFieldsAreCutWithTheirNul) {
 // Damaged files: every one refused with the target untouched.
 class DamagedSaveTest : public ::testing::Test {
  protected:
-  void ExpectRefused(const Bytes& bytes) {
+  // reason: what the refusal must say, when given.
+  void ExpectRefused(const Bytes& bytes, const char* reason = nullptr) {
     SaveFile target;
     std::strcpy(target.header.scriptName, "untouched");
-    EXPECT_EQ(DecodeSaveFile(bytes.data(), bytes.size(), target), 0);
+    const char* damage = nullptr;
+    EXPECT_EQ(DecodeSaveFile(bytes.data(), bytes.size(), target, &damage), 0);
+    ASSERT_NE(damage, nullptr);
+    if (reason != nullptr) EXPECT_STREQ(damage, reason);
     EXPECT_STREQ(target.header.scriptName, "untouched");
     EXPECT_TRUE(target.locals.empty());
   }
@@ -196,19 +200,21 @@ TEST_F(DamagedSaveTest, FieldsThatDisagreeWithTheFileAreRefused) {
     const char* what;
     std::size_t at;
     std::uint32_t value;
+    const char* reason;
   } cases[] = {
-      {"magic letter", 2, 'B'},
-      {"magic digit", 3, 'x'},
-      {"header size", 4, 1600},
-      {"thumbnail length", 92, 4},
-      {"huge thumbnail length", 92, 0xFFFFFFF0},
-      {"locals length", 96, 0xFFFFFFFF},
-      {"backlog length", 100, 3},
-      {"absurd local count", localsAt, 0x7FFFFFFF},
-      {"local count one high", localsAt, 3},
-      {"absurd backlog count", backlogAt, 0x40000000},
-      {"backlog count one high", backlogAt, 3},
-      {"backlog length from the end", good.size() - 4, 0xFFFFFFF0},
+      {"magic letter", 2, 'B', "it does not begin with \"STA\" and a digit"},
+      {"magic digit", 3, 'x', "it does not begin with \"STA\" and a digit"},
+      {"header size", 4, 1600, "its header size is not 1656"},
+      {"thumbnail length", 92, 4, "its block lengths do not add up to its size"},
+      {"huge thumbnail length", 92, 0xFFFFFFF0, "its block lengths do not add up to its size"},
+      {"locals length", 96, 0xFFFFFFFF, "its block lengths do not add up to its size"},
+      {"backlog length", 100, 3, "its block lengths do not add up to its size"},
+      {"absurd local count", localsAt, 0x7FFFFFFF, "its local-variable block is damaged"},
+      {"local count one high", localsAt, 3, "its local-variable block is damaged"},
+      {"absurd backlog count", backlogAt, 0x40000000, "its backlog block is damaged"},
+      {"backlog count one high", backlogAt, 3, "its backlog block is damaged"},
+      {"backlog length from the end", good.size() - 4, 0xFFFFFFF0,
+       "its backlog length at the end does not match the header's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,7 +224,7 @@ TEST_F(DamagedSaveTest, FieldsThatDisagreeWithTheFileAreRefused) {
     } else {
       PutWordAt(bad, c.at, c.value);
     }
-    ExpectRefused(bad);
+    ExpectRefused(bad, c.reason);
   }
 }
 
@@ -236,13 +242,13 @@ TEST_F(DamagedSaveTest, UnterminatedFieldsAndNamesAreRefused) {
     SCOPED_TRACE(c.what);
     Bytes bad = good;
     std::memset(bad.data() + c.at, 'x', c.size);
-    ExpectRefused(bad);
+    ExpectRefused(bad, "a text of its header does not end inside its field");
   }
   // The last local name running into the backlog block.
   Bytes bad = good;
   const std::size_t localsEnd = 1656 + 5 + good[96];
   std::memset(bad.data() + localsEnd - 9, 'x', 9);
-  ExpectRefused(bad);
+  ExpectRefused(bad, "its local-variable block is damaged");
 }
 
 TEST_F(DamagedSaveTest, RandomChangesNeverReadOutside) {

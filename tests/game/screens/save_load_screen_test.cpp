@@ -193,12 +193,13 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     const char* what;
     std::string bytes;  // empty: a folder in the file's place
     int replaced;
+    const char* reason;
   } cases[] = {
-      {"cut short", good->substr(0, good->size() - 1), 1},
-      {"one byte too many", wrongLength, 1},
-      {"foreign magic", wrongMagic, 1},
-      {"header only", good->substr(0, 1656), 1},
-      {"a folder", "", 0},
+      {"cut short", good->substr(0, good->size() - 1), 1, "its block lengths do not add up to its size"},
+      {"one byte too many", wrongLength, 1, "its block lengths do not add up to its size"},
+      {"foreign magic", wrongMagic, 1, "it does not begin with \"STA\" and a digit"},
+      {"header only", good->substr(0, 1656), 1, "its block lengths do not add up to its size"},
+      {"a folder", "", 0, "it cannot be read"},
   };
   game.saves.lastSavedSlot = -1;
   for (const auto& c : cases) {
@@ -209,7 +210,13 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     } else {
       dir.WriteFile("save004.dat", c.bytes);
     }
+    testing::internal::CaptureStderr();
     game.EnterSaveLoadScreen(1);
+    game.saveLoad.DrawPage(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Said once, however often the page is drawn, with the file and why.
+    EXPECT_EQ(said, "save/load screen: " + dir.EnginePath("save004.dat") + " is damaged: " + c.reason +
+                        "; its row shows it damaged and cannot be loaded\n");
     EXPECT_EQ(Screen().rowPresent[3], 0u);
     EXPECT_EQ(Part(413), nullptr);
     EXPECT_TRUE(RowTextDrawn(3));
