@@ -179,7 +179,9 @@ class DamagedSaveTest : public ::testing::Test {
     const char* damage = nullptr;
     EXPECT_EQ(DecodeSaveFile(bytes.data(), bytes.size(), target, &damage), 0);
     ASSERT_NE(damage, nullptr);
-    if (reason != nullptr) EXPECT_STREQ(damage, reason);
+    if (reason != nullptr) {
+      EXPECT_STREQ(damage, reason);
+    }
     EXPECT_STREQ(target.header.scriptName, "untouched");
     EXPECT_TRUE(target.locals.empty());
   }
