@@ -55,46 +55,63 @@ INSTANTIATE_TEST_SUITE_P(Sources, JobThreads, ::testing::ValuesIn(SourceFixtures
 // from a seek: runs that start anywhere (inside a group of pictures, on the
 // B pictures an open group shares with the group before, across the join of
 // two streams, near the end of a cut file) give the bytes of one thread
-// decoding on from the first frame.
-using JobShortRuns = JobTest;
+// decoding on from the first frame. One input a test, so that none grows
+// long under the sanitizers.
+struct ShortRunCase {
+  const char* name;
+  const char* input;  // "ntsc320", "cut" (ntsc320 cut at 2/3) or a joined file tools/make_joined_streams.sh makes
+  int frameRateMode;  // 1 every frame, 0 every second one, 2 every third
+};
 
-TEST_F(JobShortRuns, RunsStartingAnywhereWriteTheBytesOfOneThread) {
-  ASSERT_TRUE(pcm_signal::Run(std::string(NOVEL_TEST_DATA_DIR) + "/../../tools/make_joined_streams.sh '" +
-                              dir_.HostPath("in") + "'"));
-  const std::string open = FixturePath("ntsc320");
-  ASSERT_FALSE(open.empty());
-  const std::vector<std::uint8_t> whole = ReadFileBytes(open);
-  const std::string cut =
-      dir_.WriteFile("in/cut.mpg", std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() * 2 / 3));
-  struct Case {
-    std::string input;
-    int frameRateMode;  // 1 every frame, 0 every second one, 2 every third
-  };
-  const Case cases[] = {
-      {open, 1}, {open, 0}, {open, 2}, {dir_.HostPath("in/ff_joined.mpg"), 0}, {dir_.HostPath("in/mj_joined.mpg"), 2},
-      {cut, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input + ", mode " + std::to_string(c.frameRateMode));
-    const auto run = [&](int threads, std::uint32_t runSourceFrames) {
-      auto job = Job(c.input, true);
-      job->m_frameRateMode = c.frameRateMode;
-      job->m_threads = threads;
-      job->m_runSourceFrames = runSourceFrames;
-      job->Run();
-      EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
-      return std::make_pair(OutBytes(std::filesystem::path(c.input).stem().string() + ".rzm2"),
-                            job->m_failedFetches.load());
-    };
-    const auto one = run(1, 0);
-    for (const std::uint32_t runSourceFrames : {5u, 7u, 13u}) {
-      SCOPED_TRACE(runSourceFrames);
-      const auto three = run(3, runSourceFrames);
-      EXPECT_TRUE(three.first == one.first);
-      EXPECT_EQ(three.second, one.second);
+class JobShortRuns : public JobTest, public ::testing::WithParamInterface<ShortRunCase> {
+ protected:
+  std::string Input(const ShortRunCase& c) {
+    const std::string name = c.input;
+    if (name != "ntsc320" && name != "cut") {
+      if (!pcm_signal::Run(std::string(NOVEL_TEST_DATA_DIR) + "/../../tools/make_joined_streams.sh '" +
+                           dir_.HostPath("in") + "'")) {
+        return {};
+      }
+      return dir_.HostPath("in/" + name);
     }
+    const std::string open = FixturePath("ntsc320");
+    if (open.empty() || name == "ntsc320") return open;
+    const std::vector<std::uint8_t> whole = ReadFileBytes(open);
+    return dir_.WriteFile("in/cut.mpg", std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() * 2 / 3));
+  }
+};
+
+TEST_P(JobShortRuns, RunsStartingAnywhereWriteTheBytesOfOneThread) {
+  const ShortRunCase& c = GetParam();
+  const std::string input = Input(c);
+  ASSERT_FALSE(input.empty());
+  const auto run = [&](int threads, std::uint32_t runSourceFrames) {
+    auto job = Job(input, true);
+    job->m_frameRateMode = c.frameRateMode;
+    job->m_threads = threads;
+    job->m_runSourceFrames = runSourceFrames;
+    job->Run();
+    EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    return std::make_pair(OutBytes(std::filesystem::path(input).stem().string() + ".rzm2"),
+                          job->m_failedFetches.load());
+  };
+  const auto one = run(1, 0);
+  for (const std::uint32_t runSourceFrames : {5u, 7u, 13u}) {
+    SCOPED_TRACE(runSourceFrames);
+    const auto three = run(3, runSourceFrames);
+    EXPECT_TRUE(three.first == one.first);
+    EXPECT_EQ(three.second, one.second);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, JobShortRuns,
+                         ::testing::Values(ShortRunCase{"open_gop_every_frame", "ntsc320", 1},
+                                           ShortRunCase{"open_gop_every_second", "ntsc320", 0},
+                                           ShortRunCase{"open_gop_every_third", "ntsc320", 2},
+                                           ShortRunCase{"ffmpeg_joined", "ff_joined.mpg", 0},
+                                           ShortRunCase{"mjpegtools_joined", "mj_joined.mpg", 2},
+                                           ShortRunCase{"cut", "cut", 0}),
+                         [](const ::testing::TestParamInfo<ShortRunCase>& info) { return info.param.name; });
 
 // The medium fills up before the movie, or after it and before its track:
 // the same output fails, and says why, with one thread as with several
