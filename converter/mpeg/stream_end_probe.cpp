@@ -3,21 +3,14 @@
 #include "converter/mpeg/stream_start_probe.h"
 
 namespace reelpack {
-namespace {
-
-constexpr int kSoundStreamId = 0xC0;  // the stream the sound track is made from
-
-}  // namespace
 
 void CStreamEndProbe::Take(const PES_PACKET& packet) {
   const int id = packet.streamId;
-  if (id == kSoundStreamId) {
+  if (id == kSoundTrackStreamId) {
     TakeSound(packet);
     return;
   }
-  if (id < 0xE0 || id > 0xEF) return;
-  if (videoStreamId_ == 0) videoStreamId_ = id;
-  if (id != videoStreamId_) return;
+  if (!IsFirstVideoStream(id, videoStreamId_)) return;
   const std::optional<std::int64_t> stamp = packetPresentationTime(packet);
   // Pictures come in coding order: a stamp may lie before an earlier one.
   if (stamp && (!lastPicture_ || StampDifference(*stamp, *lastPicture_) > 0)) lastPicture_ = stamp;

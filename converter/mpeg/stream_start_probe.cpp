@@ -5,7 +5,6 @@
 namespace reelpack {
 namespace {
 
-constexpr int kAudioStream0 = 0xC0;
 // Stamps are 33 bits and wrap.
 constexpr std::int64_t kStampRange = std::int64_t{1} << 33;
 
@@ -33,13 +32,17 @@ std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet) {
   return std::nullopt;
 }
 
+bool IsFirstVideoStream(int id, int& firstId) {
+  if (id < 0xE0 || id > 0xEF) return false;
+  if (firstId == 0) firstId = id;
+  return id == firstId;
+}
+
 void CStreamStartProbe::Take(const PES_PACKET& packet) {
   if (sound_ && picture_) return;
   const int id = packet.streamId;
-  const bool video = id >= 0xE0 && id <= 0xEF;
-  if (id != kAudioStream0 && !video) return;
-  if (video && videoStreamId_ == 0) videoStreamId_ = id;
-  if (video && id != videoStreamId_) return;
+  const bool video = IsFirstVideoStream(id, videoStreamId_);
+  if (id != kSoundTrackStreamId && !video) return;
   const std::optional<std::int64_t> stamp = packetPresentationTime(packet);
   if (video) {
     TakeVideo(packet, stamp.value_or(-1));

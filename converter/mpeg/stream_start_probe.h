@@ -11,6 +11,12 @@
 namespace reelpack {
 
 inline constexpr std::int64_t kSystemClockTicksPerSecond = 90000;
+// The sound track is made from this audio stream.
+inline constexpr int kSoundTrackStreamId = 0xC0;
+
+// Whether stream `id` is the first video stream of the stream; `firstId`
+// remembers which one that is (0 before one is seen).
+bool IsFirstVideoStream(int id, int& firstId);
 
 // The presentation time stamp of a packet's MPEG-1 header, in 90 kHz ticks.
 std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet);
