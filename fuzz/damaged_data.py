@@ -17,7 +17,8 @@ run (the title's load of slot 1) for slot saves, "system.dat" and
 "system.dat" and "pelmo.cfg" come from a whole undamaged first run, so the
 damaged session loads the damaged save before it saves anything. Each
 damaged run's command, its lines and its screens stay in --out/<kind>/<n>/
-for a look; the table is printed at the end. Run by hand (it takes long:
+for a look (an unchanged run's sound capture is not kept: it is the
+reference's); the table is printed at the end. Run by hand (it takes long:
 one session per variant, several times slower under the sanitizers).
 """
 
@@ -277,6 +278,8 @@ def main():
                 else:
                     same = same_outputs(where, os.path.join(out, "reference_" + session))
                     ended = "unchanged" if same else "silent"
+            if ended == "unchanged" and os.path.exists(os.path.join(where, CAPTURE)):
+                os.remove(os.path.join(where, CAPTURE))
             with open(os.path.join(where, "damage.txt"), "w") as f:
                 f.write("%s %s %s %s\n" % (os.path.relpath(path, folder), how, span, session))
             print("%s %d: %s (%s, %s)" % (kind, n, ended, os.path.relpath(path, folder), how.split()[0]), flush=True)

@@ -19,9 +19,10 @@ constexpr std::uint32_t kMaxMacroblocks = 1200;
 constexpr int kSoundSlot = 0;
 // A sound track whose position has not grown by then never plays.
 constexpr std::uint32_t kSoundStartGraceMs = 1000;
-// A sound track that ends within this much of the movie's last frame ends it
-// as planned.
+// A sound track that ends within this much of the movie's last frame, or
+// within a tenth of a short movie's frames, ends it as planned.
 constexpr std::int64_t kTrackEndSlackMs = 1000;
+constexpr std::int64_t kTrackEndSlackPerFrames = 10;
 
 std::uint32_t Aligned16(std::uint32_t side) { return (side + 15) / 16 * 16; }
 
@@ -113,6 +114,7 @@ void CMoviePlayer::StartSoundTrack(const std::string& moviePath, int volume, int
     if (mixer_ && mixer_->Play(kSoundSlot, name.c_str(), folder, nullptr, volume, 0, 0, 1, readWhole)) {
       soundSerial_ = mixer_->GetChannelSerial(kSoundSlot);
     }
+    soundTrack_ = track;
     audio_ = mixer_ != nullptr;
     soundStarted_ = false;
     return;
@@ -128,6 +130,7 @@ std::int64_t CMoviePlayer::DueFrame() {
     if (soundStarted_) return position < 0 ? -1 : MovieFrameAt(header.rateNumerator, header.timeBase, position);
     if (position == 0 && elapsed < kSoundStartGraceMs) return 0;
     audio_ = false;  // a track that never played: the engine clock takes over
+    ReportUnplayedTrack(position < 0);
   }
   return MovieFrameAt(header.rateNumerator, header.timeBase, elapsed);
 }
@@ -147,12 +150,22 @@ int CMoviePlayer::Advance() {
 
 void CMoviePlayer::ReportEarlyTrackEnd(std::int64_t lastFrame) const {
   // The sound track is the clock, so a cut or damaged one ends the movie
-  // early; the last second is the slack of any track's coding.
+  // early; the last second (a tenth of a short movie) is the slack of any
+  // track's coding.
   const Rzm2Header& header = reader_->Header();
-  const std::int64_t slack = MovieFrameAt(header.rateNumerator, header.timeBase, kTrackEndSlackMs);
+  const std::int64_t slack =
+      std::min<std::int64_t>(MovieFrameAt(header.rateNumerator, header.timeBase, kTrackEndSlackMs),
+                             header.frameCount / kTrackEndSlackPerFrames);
   if (lastFrame < 0 || header.frameCount - lastFrame <= slack) return;
   DiagnosticLine("movie: %s ends at frame %lld of %u: its sound track ended there", moviePath_.c_str(),
                  static_cast<long long>(lastFrame + 1), header.frameCount);
+}
+
+void CMoviePlayer::ReportUnplayedTrack(bool ended) const {
+  // A track the mixer could not start has been said by the mixer.
+  if (soundSerial_ == 0) return;
+  DiagnosticLine("movie: %s: its sound track %s %s; the frames follow the engine clock without it", moviePath_.c_str(),
+                 soundTrack_.c_str(), ended ? "ended before it played" : "did not start playing within a second");
 }
 
 void CMoviePlayer::ShowFrame(std::uint32_t frame) {

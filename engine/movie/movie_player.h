@@ -54,6 +54,9 @@ class CMoviePlayer {
   // Says that the movie ends at lastFrame, well before its last frame,
   // because its sound track ended.
   void ReportEarlyTrackEnd(std::int64_t lastFrame) const;
+  // Says that the sound track ended (or did not start) before its position
+  // grew, so the engine clock runs the frames.
+  void ReportUnplayedTrack(bool ended) const;
   void Present();
   std::int64_t DueFrame();
   // The screen area of display memory at base, cut to the display's size.
@@ -70,6 +73,7 @@ class CMoviePlayer {
   std::uint32_t startTime_ = 0;
   bool audio_ = false;
   std::uint32_t soundSerial_ = 0;
+  std::string soundTrack_;
   // Set once the sound track's position has grown: from then on its end ends
   // the movie; before, a track that does not play hands over to the clock.
   bool soundStarted_ = false;

@@ -230,13 +230,34 @@ TEST_F(MoviePlayerTest, ARecordTheDecoderRefusesKeepsThePicture) {
   EXPECT_EQ(Differences(display, kVga, Expected(header, records[3], kVga, false, FakeDisplay::kBlank)), 0u);
 }
 
+// The MP3 track is real sound the mixer starts; the test moves its position.
 class SoundClockTest : public MoviePlayerTest {
  protected:
-  void OpenWithTrack(CMoviePlayer& player, const char* trackName) {
+  void SetUp() override {
+    MoviePlayerTest::SetUp();
+    HostSetModulePath(NOVEL_BINARY_DIR "/bin/novel_ce5");
+    LoadMp3Plugin();
+    ASSERT_TRUE(Mp3PluginReady());
+  }
+  void TearDown() override {
+    mixer.Close();  // its channel reads through the plug-in
+    FreeMp3Plugin();
+    HostSetModulePath("");
+    MoviePlayerTest::TearDown();
+  }
+  // A movie of 15 frames a second named as its track.
+  void OpenWithTrack(CMoviePlayer& player, const std::string& trackName, std::uint32_t frames = 100) {
     const std::string path =
-        WriteMovie("clip.rzm2", MovieHeader(true, 32, 32, 30, 2), BlockPictureRecords(100, 32, 32));
-    dir_.WriteFile(trackName, std::string("not really sound"));
+        WriteMovie(MovieOf(trackName), MovieHeader(true, 32, 32, 30, 2), BlockPictureRecords(frames, 32, 32));
+    if (trackName.ends_with(".mp3")) {
+      dir_.WriteFile(trackName, ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.mp3"));
+    } else {
+      dir_.WriteFile(trackName, std::string("not really sound"));
+    }
     ASSERT_EQ(player.Open(path.c_str(), &mixer, 100, 1, 0), 1);
+  }
+  static std::string MovieOf(const std::string& trackName) {
+    return trackName.substr(0, trackName.rfind('.')) + ".rzm2";
   }
   FakeDisplay display{kVga};
   PositionMixer mixer;
@@ -258,16 +279,21 @@ TEST_F(SoundClockTest, AnOggTrackIsFoundToo) {
 }
 
 // A track that ends well before the last frame (cut or damaged) ends the
-// movie there, which is said; one that ends in the last second is as planned.
+// movie there, which is said; one that ends in the last second, or in the
+// last tenth of a short movie, is as planned.
 TEST_F(SoundClockTest, AFinishedTrackEndsTheMovieAndAnEarlyEndIsSaid) {
   const struct {
+    std::uint32_t frames;
     std::int32_t lastPosition;
     const char* said;
-  } cases[] = {{400, "ends at frame 7 of 100: its sound track ended there\n"}, {6000, ""}};
+  } cases[] = {{100, 400, "ends at frame 7 of 100: its sound track ended there\n"},
+               {100, 6000, ""},
+               {30, 1500, "ends at frame 23 of 30: its sound track ended there\n"},
+               {30, 1800, ""}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lastPosition);
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.lastPosition << " ms");
     CMoviePlayer player;
-    OpenWithTrack(player, "clip.mp3");
+    OpenWithTrack(player, "clip.mp3", c.frames);
     mixer.position = c.lastPosition;
     EXPECT_EQ(player.Advance(), 1);
     mixer.position = -1;
@@ -283,21 +309,42 @@ TEST_F(SoundClockTest, AFinishedTrackEndsTheMovieAndAnEarlyEndIsSaid) {
   }
 }
 
-TEST_F(SoundClockTest, ATrackThatNeverPlaysHandsOverToTheClock) {
-  for (const std::int32_t stuck : {-1, 0}) {
-    SCOPED_TRACE(stuck);
+// A track that ends or stalls before its position grows leaves the frames to
+// the clock, which is said once; one the mixer refused was said by the mixer.
+TEST_F(SoundClockTest, ATrackThatNeverPlaysHandsOverToTheClockAndIsSaid) {
+  const struct {
+    const char* track;
+    std::int32_t stuck;
+    const char* said;
+  } cases[] = {{"ended.mp3", -1, "ended before it played"},
+               {"stalled.mp3", 0, "did not start playing within a second"},
+               {"refused.ogg", -1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.track << " at " << c.stuck);
     CMoviePlayer player;
-    OpenWithTrack(player, "clip.mp3");
-    mixer.position = stuck;
+    testing::internal::CaptureStderr();
+    OpenWithTrack(player, c.track);
+    mixer.position = c.stuck;
     Advance(player, 400);
-    if (stuck == 0) {
+    if (c.stuck == 0) {
       // Still waiting for the track to start: the first frame stays.
       EXPECT_EQ(player.CurrentFrame(), 0);
       Advance(player, 1600);
     }
     EXPECT_EQ(player.Advance(), 1);
+    Advance(player, 100);
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(player.IsClockedBySound());
-    EXPECT_EQ(player.CurrentFrame(), stuck == 0 ? 30 : 6);
+    EXPECT_EQ(player.CurrentFrame(), c.stuck == 0 ? 31 : 7);
+    if (c.said) {
+      const std::string line = "movie: " + dir_.EnginePath(MovieOf(c.track)) + ": its sound track " +
+                               dir_.EnginePath(c.track) + " " + c.said;
+      EXPECT_NE(said.find(line), std::string::npos) << said;
+      EXPECT_EQ(said.find("movie: "), said.rfind("movie: ")) << said;
+    } else {
+      EXPECT_NE(said.find("refused.ogg\" cannot be decoded"), std::string::npos) << said;
+      EXPECT_EQ(said.find("movie: "), std::string::npos) << said;
+    }
   }
 }
 
