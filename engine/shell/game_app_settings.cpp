@@ -1,6 +1,8 @@
 // The settings routine at start-up and the settings' way back to the file
 // at exit. What each key means and how it is read is in the rule table.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/format_text.h"
 #include "engine/runtime/file_helpers.h"
@@ -15,6 +17,12 @@ constexpr char kSettingsFile[] = "pelmo.cfg";
 constexpr std::uint32_t kHighRate = 44100;
 constexpr std::uint32_t kLowRate = 22050;
 constexpr std::int32_t kFontListEntries = 15;
+// A value that no line of the file can hold: the key is absent.
+constexpr char kAbsent[] = "\x01";
+// The longest number value looked at when checking the file.
+constexpr std::uint32_t kLongestNumberText = 32;
+// Settings a missing-settings line names before it only counts.
+constexpr std::size_t kMissingNamed = 5;
 
 // The option keys read after the sound device is open, in reading order.
 constexpr const char* kOptionKeys[] = {"VOICE_PLAY",     "SE_PLAY",           "PCM",
@@ -34,6 +42,40 @@ constexpr const char* kOptionKeys[] = {"VOICE_PLAY",     "SE_PLAY",           "P
 class SettingsReader {
  public:
   SettingsReader(CGameApp& app, std::string path) : app_(app), path_(std::move(path)) {}
+
+  // A file the engine wrote holds every written key, numbers where numbers
+  // belong. A cut or damaged one still loads, its gaps taking the defaults,
+  // so what is missing or unreadable is said once here (a hand-written file
+  // of a few keys is told the same, in one line).
+  void ReportDamage() {
+    if (!FileExists(path_.c_str())) return;
+    std::vector<std::string> missing;
+    std::string notNumbers;
+    std::uint32_t written = 0;
+    for (const ConfigRule& rule : ConfigRules()) {
+      if (!rule.written) continue;
+      ++written;
+      const std::string text = ReadText(rule, rule.key, kAbsent);
+      if (text == kAbsent) {
+        missing.emplace_back(rule.key);
+      } else if (rule.textMax == 0 && !IsNumber(text)) {
+        notNumbers += (notNumbers.empty() ? "" : ", ") + std::string(rule.key) + "=\"" + text + "\" (read as " +
+                      std::to_string(static_cast<std::int32_t>(ReadNumber(rule))) + ")";
+      }
+    }
+    if (!missing.empty()) {
+      std::string named;
+      for (std::size_t i = 0; i < std::min(missing.size(), kMissingNamed); ++i) {
+        named += (i == 0 ? "" : ", ") + missing[i];
+      }
+      if (missing.size() > kMissingNamed) named += " and " + std::to_string(missing.size() - kMissingNamed) + " more";
+      DiagnosticLine("%s lacks %zu of its %u settings, which take their defaults: %s", path_.c_str(), missing.size(),
+                     written, named.c_str());
+    }
+    if (!notNumbers.empty()) {
+      DiagnosticLine("%s has settings that are not numbers: %s", path_.c_str(), notNumbers.c_str());
+    }
+  }
 
   void ReadFontList() {
     if (!app_.fontList) app_.fontList = std::make_unique<FontListPort>();
@@ -99,11 +141,22 @@ class SettingsReader {
     return ApplyReadRule(rule.read, static_cast<std::uint32_t>(value));
   }
 
-  std::string ReadText(const ConfigRule& rule, const char* key) {
-    std::string text(rule.textMax + 1, '\0');
-    app_.services->ReadProfileString(rule.section, key, "", text.data(), rule.textMax, path_.c_str());
+  std::string ReadText(const ConfigRule& rule, const char* key, const char* absent = "") {
+    const std::uint32_t longest = rule.textMax == 0 ? kLongestNumberText : rule.textMax;
+    std::string text(longest + 1, '\0');
+    app_.services->ReadProfileString(rule.section, key, absent, text.data(), longest, path_.c_str());
     text.resize(text.find('\0'));
     return text;
+  }
+
+  // Digits after an optional sign, or "0x" and hex digits: the file layer
+  // gives any other text a place value of its own, so it reads as something
+  // other than it shows.
+  static bool IsNumber(const std::string& text) {
+    if (text.starts_with("0x"))
+      return text.size() > 2 && text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+    const std::size_t digits = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
   }
 
   // Words with a menu item go through the menu's setter, which also marks it.
@@ -140,6 +193,7 @@ class SettingsReader {
 
 void CGameApp::LoadConfigAndBuildMenu() {
   SettingsReader reader(*this, programFolder + kSettingsFile);
+  reader.ReportDamage();
   reader.ReadFontList();
   systemMenu->BuildTree(*fontList);
   reader.ReadSound();

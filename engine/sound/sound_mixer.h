@@ -118,6 +118,10 @@ class CSoundMixer {
   std::unique_ptr<CSoundChannel> LoadChannel(const char* name, const std::string& folder, CArchiveReader* archive,
                                              int readWhole, std::string* why);
   void ReportUnplayable(const char* name, const std::string& folder, const std::string& why);
+  // Says an Ogg sound whose data stops short of its stream's end (image, or
+  // the file at path when null); it still plays up to there.
+  void ReportCutOggStream(const char* name, const std::string& folder, const std::string& file,
+                          const std::uint8_t* image, std::uint32_t imageBytes, const std::string& path);
 
   HWAVEOUT device_ = nullptr;
   std::array<WAVEHDR, kBuffers> headers_{};
@@ -133,5 +137,5 @@ class CSoundMixer {
   std::uint32_t closing_ = 0;
   std::uint32_t deviceVolume_ = 0xFFFFFFFFu;
   std::unique_ptr<std::uint8_t[]> scratch_;
-  std::set<std::string> unplayable_;  // folder and name of each sound said to be unplayable
+  std::set<std::string> said_;  // folder and name of each sound said to be unplayable or cut
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/sjis_string.h"
 #include "engine/archive/archive_reader.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/file_helpers.h"
+#include "engine/sound/ogg_stream_end.h"
 #include "engine/sound/sound_mixer.h"
 #include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
@@ -114,13 +116,38 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   }
   channel->sourceFormat = {WAVE_FORMAT_PCM, format.nChannels, format.nSamplesPerSec, 0, 4, 16, 0};
   StrCopy(channel->name, name);
+  if (ogg) ReportCutOggStream(name, folder, file, bytes, imageBytes, path);
   return channel;
 }
 
 void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {
   // Once a sound: a scene may ask for the same one on every page.
-  if (!unplayable_.insert(folder + '/' + name).second) return;
+  if (!said_.insert(folder + '/' + name).second) return;
   DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why.c_str());
+}
+
+void CSoundMixer::ReportCutOggStream(const char* name, const std::string& folder, const std::string& file,
+                                     const std::uint8_t* image, std::uint32_t imageBytes, const std::string& path) {
+  std::vector<std::uint8_t> read;
+  const std::uint8_t* tail = image;
+  std::uint32_t size = std::min(imageBytes, kOggLongestPageBytes);
+  if (image != nullptr) {
+    tail += imageBytes - size;
+  } else {
+    read.resize(std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(QueryFileSize(path.c_str()), 0)),
+                                        kOggLongestPageBytes));
+    const auto back = -static_cast<std::int32_t>(read.size());
+    // A tail that cannot be read whole tells nothing about the end.
+    if (ReadFileRange(path.c_str(), read.data(), 2, back, static_cast<std::uint32_t>(read.size())) != read.size()) {
+      return;
+    }
+    tail = read.data();
+    size = static_cast<std::uint32_t>(read.size());
+  }
+  const char* damage = OggStreamEndDamage(tail, size);
+  if (damage == nullptr || !said_.insert(folder + '/' + name).second) return;
+  DiagnosticLine("sound \"%s\" in \"%s\": \"%s\" is cut short: %s; it plays up to there", name, folder.c_str(),
+                 file.c_str(), damage);
 }
 
 int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,

@@ -197,7 +197,48 @@ TEST_F(SettingsTest, KeyBindingsRebindTheKeyMapAndSharedCodesAreNamed) {
   EXPECT_EQ(keys.Code(KEY_SLOT_E), 0x20);
   EXPECT_EQ(keys.Code(KEY_SLOT_START), VK_ESCAPE);
   EXPECT_EQ(keys.Code(KEY_SLOT_LEFT), VK_LEFT);  // longer than 30 bytes: ignored
-  EXPECT_EQ(messages, "pelmo.cfg: KEY_C and KEY_E share key code 20; one press counts for both\n");
+  // The file holds key bindings only: every written setting is said to take its default.
+  EXPECT_EQ(messages.substr(messages.find('\n') + 1),
+            "pelmo.cfg: KEY_C and KEY_E share key code 20; one press counts for both\n");
+  EXPECT_NE(messages.find("pelmo.cfg lacks 41 of its 41 settings"), std::string::npos) << messages;
+}
+
+// A file the engine wrote holds every written setting as a number; a cut or
+// damaged one still loads, and what it lacks or cannot hold as a number is
+// said once, with what the setting reads as.
+TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
+  const std::string players = kPlayersFile;
+  const std::string cut = players.substr(0, players.find("VOICE_AUTOLOCK"));
+  std::string flippedKey = players;
+  flippedKey[flippedKey.find("MUSIC_VOL") + 8] = 'M';
+  std::string trailingBlank = players;
+  trailingBlank.replace(trailingBlank.find("MOV_VOL=50"), 10, "MOV_VOL=5 ");
+  std::string hex = players;
+  hex.replace(hex.find("SE_VOL=60"), 9, "SE_VOL=0x3C");
+  const struct {
+    const char* what;
+    std::optional<std::string> file;
+    const char* said;
+  } cases[] = {
+      {"none", std::nullopt, ""},
+      {"a player's whole file", players, ""},
+      {"hexadecimal", hex, ""},
+      {"cut", cut,
+       "pelmo.cfg lacks 7 of its 41 settings, which take their defaults: VOICE_AUTOLOCK, TRANS_MODE, MESSAGE_SPEED, "
+       "MESSAGE_AUTO, MESSAGE_AUTO_BASE and 2 more\n"},
+      {"a key's name flipped", flippedKey,
+       "pelmo.cfg lacks 1 of its 41 settings, which take their defaults: MUSIC_VOL\n"},
+      {"a blank after a value", trailingBlank,
+       "pelmo.cfg has settings that are not numbers: MOV_VOL=\"5 \" (read as 50)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.HostPath("pelmo.cfg"));
+    testing::internal::CaptureStderr();
+    auto app = Start(c.file, false, kFonts);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.empty() ? "" : said.substr(said.find("pelmo.cfg")), c.said);
+  }
 }
 
 }  // namespace

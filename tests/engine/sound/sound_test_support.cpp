@@ -31,8 +31,11 @@ std::int16_t FakeSample(const FakeSound& sound, std::uint32_t frame, int channel
 }
 
 std::vector<std::uint8_t> FakeImage(const FakeSound& sound) {
-  std::vector<std::uint8_t> image(sizeof sound);
+  // It ends as a whole Ogg stream does: an empty page marked as the end.
+  const std::uint8_t endPage[27] = {'O', 'g', 'g', 'S', 0, 0x04};
+  std::vector<std::uint8_t> image(sizeof sound + sizeof endPage);
   std::memcpy(image.data(), &sound, sizeof sound);
+  std::memcpy(image.data() + sizeof sound, endPage, sizeof endPage);
   return image;
 }
 
