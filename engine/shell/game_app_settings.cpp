@@ -1,6 +1,7 @@
 // The settings routine at start-up and the settings' way back to the file
 // at exit. What each key means and how it is read is in the rule table.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ class SettingsReader {
       if (text == kAbsent) {
         missing.emplace_back(rule.key);
       } else if (rule.textMax == 0 && !IsNumber(text)) {
-        notNumbers += (notNumbers.empty() ? "" : ", ") + std::string(rule.key) + "=\"" + text + "\" (read as " +
+        notNumbers += (notNumbers.empty() ? "" : ", ") + std::string(rule.key) + "=\"" + Shown(text) + "\" (read as " +
                       std::to_string(static_cast<std::int32_t>(ReadNumber(rule))) + ")";
       }
     }
@@ -147,6 +148,23 @@ class SettingsReader {
     app_.services->ReadProfileString(rule.section, key, absent, text.data(), longest, path_.c_str());
     text.resize(text.find('\0'));
     return text;
+  }
+
+  // A number's text with every byte outside printable ASCII as \xNN, so a
+  // damaged value cannot garble the line.
+  static std::string Shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte < 0x7F) {
+        shown += c;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+      }
+    }
+    return shown;
   }
 
   // Digits after an optional sign, or "0x" and hex digits: the file layer

@@ -213,6 +213,8 @@ TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
   flippedKey[flippedKey.find("MUSIC_VOL") + 8] = 'M';
   std::string trailingBlank = players;
   trailingBlank.replace(trailingBlank.find("MOV_VOL=50"), 10, "MOV_VOL=5 ");
+  std::string controlByte = players;
+  controlByte.replace(controlByte.find("SE_VOL=60"), 9, "SE_VOL=6\x01");
   std::string hex = players;
   hex.replace(hex.find("SE_VOL=60"), 9, "SE_VOL=0x3C");
   const struct {
@@ -228,6 +230,8 @@ TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
        "MESSAGE_AUTO, MESSAGE_AUTO_BASE and 2 more\n"},
       {"a key's name flipped", flippedKey,
        "pelmo.cfg lacks 1 of its 41 settings, which take their defaults: MUSIC_VOL\n"},
+      {"a control byte in a value", controlByte,
+       "pelmo.cfg has settings that are not numbers: SE_VOL=\"6\\x01\" (read as 60)\n"},
       {"a blank after a value", trailingBlank,
        "pelmo.cfg has settings that are not numbers: MOV_VOL=\"5 \" (read as 50)\n"},
   };
