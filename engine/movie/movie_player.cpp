@@ -24,7 +24,8 @@ constexpr std::uint32_t kSoundStartGraceMs = 1000;
 constexpr std::int64_t kTrackEndSlackMs = 1000;
 constexpr std::int64_t kTrackEndSlackPerFrames = 10;
 
-std::uint32_t Aligned16(std::uint32_t side) { return (side + 15) / 16 * 16; }
+// In 64 bits: a damaged side near 2^32 must not wrap round to a small one.
+std::uint64_t Aligned16(std::uint64_t side) { return (side + 15) / 16 * 16; }
 
 bool IsDefinedSize(const Rzm2Header& header) {
   return (header.storedWidth == 240 && header.storedHeight == 320) ||
@@ -73,14 +74,14 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
     return 0;
   }
   const Rzm2Header& header = reader_->Header();
-  bufferWidth_ = Aligned16(header.storedWidth);
-  const std::uint64_t macroblocks = std::uint64_t{bufferWidth_ / 16} * (Aligned16(header.storedHeight) / 16);
-  if (macroblocks > kMaxMacroblocks) {
-    DiagnosticLine("movie: %s could not be played: its frames of %u x %u are larger than the player takes",
-                   moviePath.c_str(), header.storedWidth, header.storedHeight);
+  const std::uint64_t macroblocks = Aligned16(header.storedWidth) / 16 * (Aligned16(header.storedHeight) / 16);
+  if (macroblocks == 0 || macroblocks > kMaxMacroblocks) {
+    DiagnosticLine("movie: %s could not be played: its frames of %u x %u %s", moviePath.c_str(), header.storedWidth,
+                   header.storedHeight, macroblocks == 0 ? "have no area" : "are larger than the player takes");
     reader_.reset();
     return 0;
   }
+  bufferWidth_ = static_cast<std::uint32_t>(Aligned16(header.storedWidth));
   reader_->Start();
   GetDisplayAccess().readProperties(&display_);
 

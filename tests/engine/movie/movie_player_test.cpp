@@ -128,6 +128,9 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   } cases[] = {
       {"523 x 640: more macroblocks than the decoder takes", MovieFileBytes(MovieHeader(true, 523, 640, 15, 1), {}),
        "frames of 523 x 640 are larger than the player takes"},
+      {"a width that wraps round when aligned", MovieFileBytes(MovieHeader(true, 0xFFFFFFFF, 320, 15, 1), good),
+       "frames of 4294967295 x 320 are larger than the player takes"},
+      {"a width of 0", MovieFileBytes(MovieHeader(true, 0, 320, 15, 1), good), "frames of 0 x 320 have no area"},
       {"time base 0", MovieFileBytes(MovieHeader(true, 240, 320, 15, 0), good), "header or frame index is damaged"},
       {"rate 0", MovieFileBytes(MovieHeader(true, 240, 320, 0, 1), good), "header or frame index is damaged"},
       {"rate 1001 a second", MovieFileBytes(MovieHeader(true, 240, 320, 1001, 1), good),
