@@ -62,7 +62,8 @@ PY
 # Movies: both versions of the container around two 32 x 32 frame records
 # (as the engine's movie tests write them), and broken ones: a record larger
 # than a read-ahead buffer, a cut file, an absurd frame count, a time base of
-# 0, a record the decoder refuses and a size over the decoder's limit.
+# 0, a record the decoder refuses, a size over the decoder's limit, a width
+# that wraps round when aligned to 16 and a width of 0.
 python3 - "$corpus/movie" <<'PY'
 import struct, sys
 out = sys.argv[1]
@@ -95,6 +96,8 @@ write("absurd_count.rzm2", movie(records, count=0x7FFFFFFF)[:400])
 write("time_base_0.rzm2", movie(records, base=0))
 write("refused_record.rzm2", movie([records[0], b"JBP1" + records[1][4:40]]))
 write("too_large.rzm2", movie(records, width=523, height=640))
+write("width_wraps.rzm2", movie(records, width=0xFFFFFFFF))
+write("width_zero.rzm2", movie(records, width=0))
 PY
 # Video: an open GOP, an odd size, 560-pixel rows and static content (skipped
 # macroblocks), under each order of requests.
