@@ -107,6 +107,22 @@ int StrEqualNoCase(const char* a, const char* b) {
   return b[i] == '\0' ? 1 : 0;
 }
 
+std::size_t StrFoldNoCase(const char* name, char* key, std::size_t capacity) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; name[i] != '\0'; ++i) {
+    if (length + 2 > capacity) return capacity + 1;
+    const char c = name[i];
+    if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
+      key[length++] = c;
+      if (name[i + 1] == '\0') break;
+      key[length++] = name[++i];
+      continue;
+    }
+    key[length++] = FoldAsciiUpper(c);
+  }
+  return length;
+}
+
 int ParseInt(const char* text, int* value) {
   std::uint32_t result = 0;
   std::size_t length = StrLength(text);

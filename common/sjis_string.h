@@ -32,6 +32,11 @@ const char* StrCopyToken(const char* src, char* dst, std::size_t dstCapacity, co
 // 1 when equal, ASCII letters compared without case; double-byte characters
 // (full-width letters too) must match exactly.
 int StrEqualNoCase(const char* a, const char* b);
+// The key two names share exactly when StrEqualNoCase holds for them (ASCII
+// letters in upper case, double-byte characters as they are). Writes at most
+// capacity bytes of it to key; returns its length, or capacity + 1 when the
+// name is longer.
+std::size_t StrFoldNoCase(const char* name, char* key, std::size_t capacity);
 // Decimal (read from the right; every character takes one decimal place) or
 // "0x" hexadecimal. Returns the sign code: 1 for a leftmost '-', 0 for a
 // leftmost '+', -1 when there is no sign (always for hexadecimal).

@@ -53,20 +53,6 @@ const char* NameFault(const std::uint8_t* name) {
   return "it does not end within its 32 bytes";
 }
 
-// What StrEqualNoCase compares of a name: ASCII letters without case, the
-// bytes of double-byte characters as they are.
-std::string NameKey(const char* name) {
-  std::string key(name);
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (IsSjisLeadByte(static_cast<unsigned char>(key[i]))) {
-      ++i;
-    } else if (key[i] >= 'a' && key[i] <= 'z') {
-      key[i] = static_cast<char>(key[i] - 'a' + 'A');
-    }
-  }
-  return key;
-}
-
 // Packers lay the entries' bytes one after another; two entries that share
 // part of their bytes (not all: a packer may store one copy for two names)
 // mean a changed offset or size. Says the first such pair, or nothing.
@@ -157,7 +143,10 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
     const char* fault = NameFault(&raw[i * kRlzEntrySize]);
     std::string duplicate;
     if (fault == nullptr) {
-      const auto [first, added] = seen.emplace(NameKey(directory_[i].name), i + 1);
+      // A name without fault ends inside its 32 bytes, so its key fits.
+      char key[kRlzNameSize + 1];
+      const auto [first, added] =
+          seen.emplace(std::string(key, StrFoldNoCase(directory_[i].name, key, sizeof key)), i + 1);
       if (!added) {
         duplicate = "it is also the name of entry " + std::to_string(first->second);
         fault = duplicate.c_str();

@@ -119,7 +119,8 @@ class CSoundMixer {
                                              int readWhole, std::string* why);
   void ReportUnplayable(const char* name, const std::string& folder, const std::string& why);
   // Says an Ogg sound whose data stops short of its stream's end (image, or
-  // the file at path when null); it still plays up to there.
+  // the file at path when null), looking at each sound once; it still plays
+  // up to there.
   void ReportCutOggStream(const char* name, const std::string& folder, const std::string& file,
                           const std::uint8_t* image, std::uint32_t imageBytes, const std::string& path);
 
@@ -137,5 +138,6 @@ class CSoundMixer {
   std::uint32_t closing_ = 0;
   std::uint32_t deviceVolume_ = 0xFFFFFFFFu;
   std::unique_ptr<std::uint8_t[]> scratch_;
-  std::set<std::string> said_;  // folder and name of each sound said to be unplayable or cut
+  std::set<std::string> unplayable_;   // folder and name of each sound said to be unplayable
+  std::set<std::string> endsChecked_;  // folder and name of each Ogg sound whose end was looked at
 };

@@ -122,12 +122,15 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
 
 void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {
   // Once a sound: a scene may ask for the same one on every page.
-  if (!said_.insert(folder + '/' + name).second) return;
+  if (!unplayable_.insert(folder + '/' + name).second) return;
   DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why.c_str());
 }
 
 void CSoundMixer::ReportCutOggStream(const char* name, const std::string& folder, const std::string& file,
                                      const std::uint8_t* image, std::uint32_t imageBytes, const std::string& path) {
+  // A sound's end is looked at once: voices and music are played again and
+  // again, and a streamed file's tail would be read each time.
+  if (!endsChecked_.insert(folder + '/' + name).second) return;
   std::vector<std::uint8_t> read;
   const std::uint8_t* tail = image;
   std::uint32_t size = std::min(imageBytes, kOggLongestPageBytes);
@@ -145,7 +148,7 @@ void CSoundMixer::ReportCutOggStream(const char* name, const std::string& folder
     size = static_cast<std::uint32_t>(read.size());
   }
   const char* damage = OggStreamEndDamage(tail, size);
-  if (damage == nullptr || !said_.insert(folder + '/' + name).second) return;
+  if (damage == nullptr) return;
   DiagnosticLine("sound \"%s\" in \"%s\": \"%s\" is cut short: %s; it plays up to there", name, folder.c_str(),
                  file.c_str(), damage);
 }

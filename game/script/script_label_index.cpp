@@ -2,30 +2,6 @@
 
 #include "common/sjis_string.h"
 
-namespace {
-
-// Two names fold to the same key exactly when StrEqualNoCase holds for them.
-// Writes at most capacity bytes of the key; returns its length, or capacity + 1
-// when the name is longer.
-std::size_t FoldName(const char* name, char* key, std::size_t capacity) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; name[i] != '\0'; ++i) {
-    if (length + 2 > capacity) return capacity + 1;
-    char c = name[i];
-    if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
-      key[length++] = c;
-      if (name[i + 1] == '\0') break;
-      key[length++] = name[++i];
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    key[length++] = c;
-  }
-  return length;
-}
-
-}  // namespace
-
 ScriptLabelIndex::ScriptLabelIndex(ScriptBytes script) {
   char token[kTokenCapacity];
   std::uint32_t position = 0;
@@ -40,13 +16,13 @@ ScriptLabelIndex::ScriptLabelIndex(ScriptBytes script) {
       }
     }
     char key[kTokenCapacity];
-    positions_.try_emplace(std::string(key, FoldName(name, key, sizeof key)), position);
+    positions_.try_emplace(std::string(key, StrFoldNoCase(name, key, sizeof key)), position);
   }
 }
 
 std::optional<std::uint32_t> ScriptLabelIndex::Find(const char* label) const {
   char key[kTokenCapacity];
-  const std::size_t length = FoldName(label, key, sizeof key);
+  const std::size_t length = StrFoldNoCase(label, key, sizeof key);
   // Longer than any label a token can hold.
   if (length > sizeof key) return std::nullopt;
   const std::string_view folded(key, length);
