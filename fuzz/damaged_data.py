@@ -17,8 +17,8 @@ run (the title's load of slot 1) for slot saves, "system.dat" and
 "system.dat" and "pelmo.cfg" come from a whole undamaged first run, so the
 damaged session loads the damaged save before it saves anything. Each
 damaged run's command, its lines and its screens stay in --out/<kind>/<n>/
-for a look (an unchanged run's sound capture is not kept: it is the
-reference's); the table is printed at the end. Run by hand (it takes long:
+for a look (an unchanged run keeps only its command, lines and damage: its
+screens and sound are the reference's); the table is printed at the end. Run by hand (it takes long:
 one session per variant, several times slower under the sanitizers).
 """
 
@@ -185,9 +185,11 @@ def same_capture(pa, pb):
     return abs(len(a) - len(b)) <= CAPTURE_SLACK and a[:shorter] == b[:shorter]
 
 
+OUTPUTS = ["%d.png" % t for t in SHOTS] + [CAPTURE]
+
+
 def same_outputs(a, b):
-    names = ["%d.png" % t for t in SHOTS] + [CAPTURE]
-    for name in names:
+    for name in OUTPUTS:
         pa, pb = os.path.join(a, name), os.path.join(b, name)
         if os.path.exists(pa) != os.path.exists(pb):
             return False
@@ -195,6 +197,14 @@ def same_outputs(a, b):
         if os.path.exists(pa) and not same(pa, pb):
             return False
     return True
+
+
+def drop_outputs(where):
+    """An unchanged run's screens and sound are the reference's: keeping them
+    for hundreds of runs would fill gigabytes for nothing to look at."""
+    for name in OUTPUTS:
+        if os.path.exists(os.path.join(where, name)):
+            os.remove(os.path.join(where, name))
 
 
 def main():
@@ -278,8 +288,8 @@ def main():
                 else:
                     same = same_outputs(where, os.path.join(out, "reference_" + session))
                     ended = "unchanged" if same else "silent"
-            if ended == "unchanged" and os.path.exists(os.path.join(where, CAPTURE)):
-                os.remove(os.path.join(where, CAPTURE))
+            if ended == "unchanged":
+                drop_outputs(where)
             with open(os.path.join(where, "damage.txt"), "w") as f:
                 f.write("%s %s %s %s\n" % (os.path.relpath(path, folder), how, span, session))
             print("%s %d: %s (%s, %s)" % (kind, n, ended, os.path.relpath(path, folder), how.split()[0]), flush=True)
