@@ -1,10 +1,9 @@
 #include "common/kernel_level.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <iterator>
 
+#include "common/sjis_string.h"
 #include "host/base/diagnostics.h"
 
 namespace {
@@ -43,7 +42,7 @@ KernelLevel ChooseKernelLevel(const char* (*lookup)(const char* name), KernelLev
   const char* forced = lookup("NOVEL_KERNEL_LEVEL");
   if (forced == nullptr || *forced == '\0') return processor;
   for (int index = 0; index < static_cast<int>(std::size(kLevelNames)); ++index) {
-    if (strcasecmp(forced, kLevelNames[index]) != 0) continue;
+    if (!StrEqualNoCase(forced, kLevelNames[index])) continue;
     const auto level = static_cast<KernelLevel>(index);
     if (level <= processor) return level;
     *note = std::string("NOVEL_KERNEL_LEVEL=") + forced + ": this processor runs at most " +

@@ -12,9 +12,12 @@ Two rules are read from DIR/docs/architecture.md (DIR: the repository):
   floor and lower ones, and never another folder of its own floor. Files
   directly in X/ stand on no floor.
 
-Every `#include "..."` of the .h, .cpp and .inc files of the source folders
-is checked. Exit status 0 when all are allowed; 1 with one line per
-forbidden include; 2 when the document cannot be read as these rules.
+Every include of the .h, .cpp and .inc files of the source folders is
+checked, in both spellings. `#include <...>` never names a project header
+(those are written in quotes); outside host/ it names only a header of
+STANDARD_HEADERS below, since every other system header is host/'s to use.
+Exit status 0 when all are allowed; 1 with one line per forbidden include; 2
+when the document cannot be read as these rules.
 """
 import argparse
 import os
@@ -26,7 +29,23 @@ SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 TABLE_HEADING = "## Folders and what may call what"
 FLOORS_HEADING = re.compile(r"^## Floors inside (\S+)/$")
 FLOORS_INTRO = "floors of {}/, lowest first; a folder includes only its own floor and lower ones:"
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+SYSTEM_HEADERS_FOLDER = "host"
+# The C library's headers, taken in both forms: <cstdio> and <stdio.h>.
+C_LIBRARY = ("assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp signal stdalign stdarg "
+             "stdbool stddef stdint stdio stdlib string tgmath time uchar wchar wctype").split()
+# What a source folder other than host/ may include in angle brackets: the
+# C++ standard library, the C library and the compiler's x86 intrinsics.
+STANDARD_HEADERS = frozenset(
+    ("algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts "
+     "condition_variable coroutine deque exception execution expected filesystem format forward_list fstream "
+     "functional future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale map "
+     "memory memory_resource mutex new numbers numeric optional ostream print queue random ranges ratio regex "
+     "scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept stop_token streambuf "
+     "string string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map "
+     "unordered_set utility valarray variant vector version").split()
+    + ["c" + name for name in C_LIBRARY] + [name + ".h" for name in C_LIBRARY]
+    + "cpuid.h mmintrin.h emmintrin.h immintrin.h".split())
 FOLDER_CELL = re.compile(r"^`([^`]+)/`$")
 USED_FOLDER = re.compile(r"^`([a-z_]+)`(?: \([^()]*\))?$")
 
@@ -213,15 +232,31 @@ def rule_broken(source, included, rules, floors):
     return "%s/%s/ is on %s %s/%s/ (floors inside %s/)" % (top, theirs, where, top, mine, top)
 
 
+def angle_rule_broken(source, included):
+    """Why source may not include <included>, or None when it may."""
+    if included.split("/")[0] in SOURCE_FOLDERS:
+        return "a project header is included in quotes, by path from the repository root"
+    if source.split("/")[0] == SYSTEM_HEADERS_FOLDER or included in STANDARD_HEADERS:
+        return None
+    return ("outside %s/ only the C++ and C standard headers and the compiler's intrinsics are included "
+            "(STANDARD_HEADERS in tools/include_check/check_includes.py); system headers are %s/'s"
+            % (SYSTEM_HEADERS_FOLDER, SYSTEM_HEADERS_FOLDER))
+
+
 def forbidden_includes(root, rules, floors):
     for source in source_files(root):
         with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
-                if match:
-                    reason = rule_broken(source, match.group(1), rules, floors)
-                    if reason:
-                        yield "%s:%d -> %s: %s" % (source, number, match.group(1), reason)
+                if not match:
+                    continue
+                quoted, angled = match.groups()
+                if quoted is not None:
+                    reason, shown = rule_broken(source, quoted, rules, floors), quoted
+                else:
+                    reason, shown = angle_rule_broken(source, angled), "<%s>" % angled
+                if reason:
+                    yield "%s:%d -> %s: %s" % (source, number, shown, reason)
 
 
 def main():

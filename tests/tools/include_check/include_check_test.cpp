@@ -1,6 +1,6 @@
 // The include check: over a small tree with its own architecture document it
-// names each include the table or a floor forbids (file, line, included path
-// and the rule), passes once they are gone, and refuses a document it cannot
+// names each include the table, a floor or the angle-bracket rule forbids
+// (file, line, included path and the rule), passes once they are gone, and refuses a document it cannot
 // read as rules rather than passing it.
 #include <sys/wait.h>
 
@@ -54,11 +54,19 @@ Check RunCheck(const ScopedTempDir& tree) {
 }
 
 // A tree whose includes all keep the rules: down the floors, to folders the
-// table allows, within a folder, from a folder's own sub-folder.
+// table allows, within a folder, from a folder's own sub-folder; in angle
+// brackets, standard and intrinsics headers anywhere, system headers in host/
+// and in the folders the check does not read.
 void WriteAllowedTree(const ScopedTempDir& tree, const std::string& document) {
   tree.WriteFile("docs/architecture.md", document);
   tree.WriteFile("host/base/types.h", "#pragma once\n");
+  tree.WriteFile("host/base/file.cpp", "#include <unistd.h>\n#include <sys/mman.h>\n#include <SDL.h>\n");
   tree.WriteFile("common/format.h", "#include \"host/base/types.h\"\n");
+  tree.WriteFile("common/format.cpp",
+                 "#include <cstdio>\n#include <stdio.h>\n#include <string_view>\n#include <unordered_map>\n");
+  tree.WriteFile("engine/display/kernels/turn_avx2.cpp",
+                 "#include <immintrin.h>\n#include <emmintrin.h>\n#include <cpuid.h>\n");
+  tree.WriteFile("tests/format_test.cpp", "#include <sys/wait.h>\n");
   tree.WriteFile("engine/runtime/clock.h", "#include \"common/format.h\"\n");
   tree.WriteFile("engine/archive/reader.h", "#include \"engine/runtime/clock.h\"\n#include <vector>\n");
   tree.WriteFile("engine/display/screen.h", "#include \"engine/runtime/clock.h\"\n");
@@ -69,7 +77,7 @@ void WriteAllowedTree(const ScopedTempDir& tree, const std::string& document) {
   tree.WriteFile("engine/display/kernels/turn.cpp", "#include \"engine/display/screen.h\"\n");
   tree.WriteFile("engine/engine_entry.cpp", "#include \"engine/shell/app.h\"\n");
   tree.WriteFile("game/game.h", "#include \"engine/shell/app.h\"\n");
-  tree.WriteFile("tools/maker.cpp", "#include \"game/game.h\"\n");
+  tree.WriteFile("tools/maker.cpp", "#include \"game/game.h\"\n#include <unistd.h>\n");
 }
 
 TEST(IncludeCheck, ATreeThatKeepsTheRulesPasses) {
@@ -122,6 +130,42 @@ TEST(IncludeCheck, AFolderTheTableGivesNoOtherFolderIncludesNone) {
   EXPECT_NE(check.output.find("host/base/log.cpp:1 -> common/format.h: host/ may use no other folder"),
             std::string::npos)
       << check.output;
+}
+
+// A project header in angle brackets hides from the table and the floors, so
+// it is refused wherever it stands, host/ too; a system header outside host/
+// is a platform call outside the platform layer.
+TEST(IncludeCheck, AngleBracketsNameNoProjectHeaderAndOutsideHostOnlyStandardOnes) {
+  const std::string kProject = "a project header is included in quotes, by path from the repository root";
+  const std::string kSystem =
+      "outside host/ only the C++ and C standard headers and the compiler's intrinsics are included "
+      "(STANDARD_HEADERS in tools/include_check/check_includes.py); system headers are host/'s";
+  struct Case {
+    const char* file;
+    const char* text;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"engine/shell/run.cpp", "#include <vector>\n#include <engine/runtime/clock.h>\n",
+       "engine/shell/run.cpp:2 -> <engine/runtime/clock.h>: " + kProject},
+      {"engine/runtime/tick.cpp", "#include <game/game.h>\n",
+       "engine/runtime/tick.cpp:1 -> <game/game.h>: " + kProject},
+      {"host/base/file.cpp", "#include <unistd.h>\n#include <host/base/types.h>\n",
+       "host/base/file.cpp:2 -> <host/base/types.h>: " + kProject},
+      {"common/names.cpp", "#include <cstring>\n#include <strings.h>\n",
+       "common/names.cpp:2 -> <strings.h>: " + kSystem},
+      {"engine/display/map.cpp", "#include <sys/mman.h>\n", "engine/display/map.cpp:1 -> <sys/mman.h>: " + kSystem},
+      {"game/sound.h", "#include <SDL.h>\n", "game/sound.h:1 -> <SDL.h>: " + kSystem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScopedTempDir tree("include_check");
+    WriteAllowedTree(tree, kTable + kEngineFloors);
+    tree.WriteFile(c.file, c.text);
+    const Check check = RunCheck(tree);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.output, c.found + "\n1 forbidden includes\n");
+  }
 }
 
 // Each document here misstates the rules; the check must stop on it (status
