@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/rzm2_format.h"
+#include "jpeglib/base/jpeg_tables.h"
 
 namespace reelpack {
 
@@ -17,7 +18,7 @@ constexpr int kLowestQuality = 1;
 // The JPEG library's table scale for a quality (percent of the base tables),
 // at least 1 so that its logarithm exists.
 double TableScale(int quality) {
-  const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+  const int scale = jpegQualityScale(quality);
   return scale < 1 ? 1.0 : static_cast<double>(scale);
 }
 

@@ -68,17 +68,14 @@ int jpegHuffmanValueCount(const std::uint8_t counts[16]) {
   return total;
 }
 
+int jpegQualityScale(int quality) {
+  if (quality <= 0) return 5000;
+  if (quality > 100) return 0;
+  return quality < 50 ? 5000 / quality : 200 - 2 * quality;
+}
+
 void jpegScaleQuantTable(int quality, const std::uint16_t base[64], std::uint16_t out[64]) {
-  int scale;
-  if (quality <= 0) {
-    scale = 5000;
-  } else if (quality > 100) {
-    scale = 0;
-  } else if (quality < 50) {
-    scale = 5000 / quality;
-  } else {
-    scale = 200 - 2 * quality;
-  }
+  const int scale = jpegQualityScale(quality);
   for (int i = 0; i < 64; ++i) {
     const long value = (static_cast<long>(scale) * base[i] + 50) / 100;
     out[i] = static_cast<std::uint16_t>(std::clamp(value, 1L, 255L));

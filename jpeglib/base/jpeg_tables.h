@@ -28,6 +28,10 @@ struct JpegHuffmanCodes {
 // Sum of the 16 code-length counts.
 int jpegHuffmanValueCount(const std::uint8_t counts[16]);
 
+// The percent of the base tables a quality scales them to: 5000 / quality
+// below 50, 200 - 2 * quality from 50 (0 at 100); qualities out of 1..100 act
+// as the nearer end.
+int jpegQualityScale(int quality);
 // Scales a base table for `quality` into out (both zigzag), values 1..255.
 void jpegScaleQuantTable(int quality, const std::uint16_t base[64], std::uint16_t out[64]);
 
