@@ -39,4 +39,11 @@ struct InputState {
   void Clear() { words.fill(0); }
 };
 
+// Clears the three advance inputs (tap, C key, right key) once consumed.
+inline void ClearAdvanceInputs(std::uint32_t* words) {
+  words[INPUT_TAP] = 0;
+  words[INPUT_C] = 0;
+  words[INPUT_RIGHT] = 0;
+}
+
 static_assert(INPUT_START_LATCH == 14 && INPUT_TAP == 17 && INPUT_STYLUS_UP_EVENT == 23);

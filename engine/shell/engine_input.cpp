@@ -87,9 +87,7 @@ std::uint32_t CEngineBase::PollInput() {
   }
   if (options[SKIP_RUNNING] && IsAdvanceInputDown()) {
     options[SKIP_RUNNING] = 0;
-    input[INPUT_C] = 0;
-    input[INPUT_TAP] = 0;
-    input[INPUT_RIGHT] = 0;
+    ClearAdvanceInputs(input.words.data());
   }
   return 0;
 }

@@ -73,9 +73,7 @@ int CGameApp::OnIdle() {
       }
       return 1;
     }
-    input[INPUT_TAP] = 0;
-    input[INPUT_C] = 0;
-    input[INPUT_RIGHT] = 0;
+    ClearAdvanceInputs(input.words.data());
     backBuffer->StopMovie();
     InvalidateDesignRect(0, 0, kDesignWidth, kDesignHeight);
     return 1;
