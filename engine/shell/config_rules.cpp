@@ -79,6 +79,15 @@ constexpr ConfigRule kRules[] = {
 };
 // clang-format on
 
+// The words SetStartOptions sets; every other word starts at 0.
+constexpr struct {
+  ConfigWord word;
+  std::uint32_t value;
+} kStartOptions[] = {
+    {MESSAGE_SPEED, 2}, {MASTER_VOL, 100},  {VOICE_VOL, 100}, {MUSIC_VOL, 60}, {SE_VOL, 60}, {MOV_VOL, 100},
+    {EFFECT_USE, 1},    {MESSAGE_SADOW, 1}, {VOICE_PLAY, 1},  {SE_PLAY, 1},    {PCM, 1},     {BACKLOG_SIZE_MODE, 96},
+};
+
 constexpr std::string_view kTwoDigits = "%z2";
 
 // "PUT_LIST_07" against "PUT_LIST_%z2": the same stem, then two digits.
@@ -127,4 +136,8 @@ std::uint32_t ApplySetterRule(ConfigWord word, std::uint32_t value) {
     case SetterRule::ZeroAbove1: return value > 1 ? 0 : value;
     default: return value;
   }
+}
+
+void SetStartOptions(ConfigOptions& options) {
+  for (const auto& start : kStartOptions) options[start.word] = start.value;
 }

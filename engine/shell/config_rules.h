@@ -1,6 +1,7 @@
 // The rules of "pelmo.cfg", one data row per key: where it stands, its
 // default, what reading does to the value, how the menu's setter normalises
-// it, the option word or key it goes to, and whether it is written back.
+// it, the option word or key it goes to, and whether it is written back; and
+// the option words' values before the file is read.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +53,8 @@ const ConfigRule* FindConfigRuleForWord(ConfigWord word);
 std::uint32_t ApplyReadRule(ReadRule rule, std::uint32_t value);
 // A value as the menu's setter of that word stores it.
 std::uint32_t ApplySetterRule(ConfigWord word, std::uint32_t value);
+// The option words from the engine's construction until the settings file is
+// read. Reading then wins for every key: the file's value, or the row's
+// default where the file lacks the key; BACKLOG_SIZE_MODE, which is not in the
+// file, keeps its start value.
+void SetStartOptions(ConfigOptions& options);

@@ -12,6 +12,7 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/compositor_engine.h"
+#include "engine/shell/config_rules.h"
 #include "engine/text/message_window.h"
 #include "host/module/module_api.h"
 #include "host/text/code_page.h"
@@ -46,18 +47,7 @@ CEngineBase::CEngineBase() : services(&EngineProcessServices()) {
   dirtyList = std::make_unique<CDirtyRectList>();
   compositor = MakeLayerCompositor(*this);
 
-  options[MESSAGE_SPEED] = 2;
-  options[MASTER_VOL] = 100;
-  options[VOICE_VOL] = 100;
-  options[MUSIC_VOL] = 60;
-  options[SE_VOL] = 60;
-  options[MOV_VOL] = 100;
-  options[EFFECT_USE] = 1;
-  options[MESSAGE_SADOW] = 1;
-  options[VOICE_PLAY] = 1;
-  options[SE_PLAY] = 1;
-  options[PCM] = 1;
-  options[BACKLOG_SIZE_MODE] = 96;
+  SetStartOptions(options);
 
   std::srand(GetClockMs());
   programFolder = ProgramFolderFromModule();

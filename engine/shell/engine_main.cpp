@@ -68,7 +68,11 @@ int RunMainLoop(CGameApp& engine) {
   return static_cast<int>(msg.wParam);
 }
 
-// Steps 3 to 17 of start-up; false when it stops (any message shown).
+// Start-up after the engine object exists: refuses a second copy of the
+// game, raises the timer period, loads the sound plug-ins, makes the
+// full-screen window, opens the display and input, clears the settings
+// cache, turns the input method off, shows the window, then finds the data
+// folder and reads the settings. False when it stops (any message shown).
 bool BringUp(Startup& startup, HINSTANCE instance, int showCommand) {
   CGameApp& engine = *startup.engine;
   // The conversion buffer is shared, so each text is copied out in turn.
