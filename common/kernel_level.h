@@ -1,7 +1,9 @@
 // The processor forms of the hot kernels. Each kernel family has a portable
 // form, which defines its results, and some have SSE2, AVX2 or AVX-512 forms
 // that give the same bits; one level, decided once per process, says which
-// forms run.
+// forms run. A family without a form at the level runs its next lower one.
+// The tests that compare each form with the portable one run every form the
+// processor has, whatever the level.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 // The ".rzm2" movie: what the converter that writes it and the engine that
 // plays it must agree on. Little-endian throughout: a 48-byte header, one
 // 24-byte index entry per frame, then the frame records in frame order.
+//
+// Here too: the header's and index's read, check and write, and the engine's
+// read-ahead buffer size, which caps a record (MovieReadBufferBytes).
 #pragma once
 
 #include <cstddef>

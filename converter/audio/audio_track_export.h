@@ -1,6 +1,22 @@
 // A movie's sound track, made whole in memory: the Layer II track decoded
 // into a WAVE image and encoded as MP3 or Ogg Vorbis, and the line that tells
 // the user what came of it. Where the track goes is the caller's business.
+//
+// MakeAudioTrack decodes the Layer II track frame by frame into a WAVE image in
+// page memory (CWaveImageBuffer), led by silence or with its head cut so that
+// it starts where the source's sound starts against the first picture (and so
+// for each joined stream against its own first picture). A sound stream of
+// another kind (MPEG-2 half rates, Layers I and III, no frames:
+// UnreadableSoundKind) is a failed track that says what the sound is. Frames
+// lost to damage between decoded ones (a damaged sync word or header) stand as
+// silence, so what follows stays in time, and are counted (ConcealedFrames,
+// the result's concealedFrames) for the warning. The image is converted to the
+// chosen rate and channels through the ACM calls only when it differs
+// (ConvertPcmFormat, in blocks) and encoded whole: MP3 through the "gogo.dll"
+// module (CMp3Encoder, one encoding at a time, its callbacks
+// Mp3ReadInput/Mp3WriteOutput), Ogg Vorbis through the linked-in
+// GetOggEncodeProcessMemory. A stop check is asked between Layer II frames,
+// conversion blocks, MP3 frames and Vorbis blocks.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,15 @@
 // above 10 and by 1 below, down to 1. A quality at which the JPEG library
 // refuses the frame counts as too large. Every frame starts again from the
 // base quality.
+//
+// The walk down the qualities is searched rather than coded step by step:
+// records shrink as the quality falls, so a guess from the sizes met so far,
+// bracketed by a step over the limit and one within, finds the walk's quality
+// in a few codings. Where the record's counts cannot show that the frame's
+// JPEG fits its buffer, the scan's bits are counted (jpegCountScanBits), and
+// where even that leaves it open the JPEG is written and read back with the
+// coder's own reader (CJpegCoefDecoder). Each step returns a failure the caller
+// can test instead of a record.
 #pragma once
 
 #include <cstddef>

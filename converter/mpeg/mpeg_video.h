@@ -1,5 +1,30 @@
-// reelpack's MPEG video source: opens the video of an MPEG-1 system stream
-// and delivers any frame, in display order, as BGR24 rows.
+// reelpack's MPEG-1 video decoder: opens the first video stream of an MPEG-1
+// system stream (or of several joined end to end) and delivers any frame, in
+// display order, as BGR24 rows. Only MPEG-1 video is taken; mpegOpen says why
+// it refuses a file (MpegOpenResult). The handle also carries what the job
+// checks before it writes anything: frame count, rate, pixel shape, whether
+// the file was cut short or damaged, and the joined streams.
+//
+//   MPEG_VIDEO_HANDLE* video = mpegOpen(path, &result);  // null: refused
+//   video->buffer = rows; video->stride = ...; video->bufferSize = ...;
+//   video->frameNumber = n; mpegGetFrame(video);         // 1: frame n written
+//   mpegClose(video);
+//
+// Prefixes of converter/mpeg/:
+//   mpegOpen, mpegGetFrame, mpegClose, mpegFetchPicture, MPEG_VIDEO_HANDLE,
+//     MPEG_OUTPUT_SLOT       this header: the decoder's calls and handle
+//   parse*Header, mpegFrameRate, mpegPixelAspect
+//                          sequence, GOP and picture headers (mpeg_headers)
+//   stream*, readPacket, readSystemItem, surveySystemStream, PES_*, SYSTEM_*
+//                          the system stream demultiplexer (mpeg_system_stream)
+//   fileSource*, FILE_SOURCE, SYS_READER
+//                          the byte layer under both readers (mpeg_byte_reader)
+//   bits*, MPEG_BIT_STREAM the video bit reader (mpeg_bit_reader)
+//   index*, MPEG_GOP_*     the frame index (mpeg_stream_index)
+//   picture*, pool*        reference-counted pictures (mpeg_picture)
+//   MPEG_* (the rest)      the records of the video stages, each in its
+//                          stage's header (slice, block, reconstruct, kernels)
+//   CSoundParts, CStream*Probe  where each joined stream's sound belongs
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,22 @@
 // read-ahead thread, each due frame is decoded with the movie path of the
 // picture decoder and written into display memory, and the sound track
 // beside the movie plays on mixer slot 0 and clocks the frames.
+//
+// CGameEngine::StartMovie hands a movie name to the back buffer, which owns at
+// most one player. The player checks the ".rzm2" (else ".rzm") file as it
+// opens it (CMovieReadAhead::Open; bad files, rates of 0 and frames over the
+// decoder's 1,200 macroblocks are refused). Each frame tick
+// (CBackBuffer::PollMovie) turns the track's play position on slot 0, or the
+// engine clock when there is no track or it never starts playing, into the due
+// frame (MovieFrameAt) and decodes at most that one, into a buffer of the
+// movie's 16-aligned size and from there into display memory (movie_present,
+// doubled with the VGA_QUALITY smoothing), or, for a version-2 movie that
+// matches the display row for row, straight into display memory. A frame
+// the screen cannot show and a record of another size than the header's take
+// no display access; on a panel smaller than the screen the movie is placed
+// on the whole screen and cut to the panel.
+// Stopping or ending the movie stops slot 0 and frees the player; after an end
+// the frame tick redraws the whole design area.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,14 @@
 // directly under the lock when no refill can come (device closed, suspended
 // or never opened). Device reset and close run outside the lock, since a
 // refill waiting for the lock would otherwise hold them up.
+//
+// One mixer per engine (CEngineBase::mixer). Play loads a sound by name from an
+// ".mlz" archive or a folder (".mp3"/".ogg" in the preferred order) into a
+// slot. Callers outside keep slot numbers, never channel records
+// (SetSlotVolume, GetPlayPosition). Streams read through the plug-in tables
+// (engine/sound/decoder_plugins.h). Start-up loads the plug-ins through
+// ProcessServicesPort and the settings routine opens the mixer; WM_CLOSE
+// closes it and losing the foreground suspends it.
 #pragma once
 
 #include <array>

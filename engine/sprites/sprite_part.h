@@ -11,6 +11,16 @@
 // calls Update with the clock frozen and threads the part's node, or its
 // effect tiles, into the draw lists. Deletion: GetDirtyRect into the dirty
 // list when the area is to be redrawn, then delete (which frees the tiles).
+//
+// The engine holds 512 part slots (CEngineBase::sprites). A part's head is a
+// LayerNode (node), which the draw lists link and the compositor draws; the
+// engine takes the dirty rectangle each frame (TakeDirtyRect), and
+// FreePartSlot hands it to the dirty list before deleting. Update(&level)
+// advances the frame animation (SetAnimationFrame, StartAnimation,
+// StopAnimation; end and hide markers) or the running effect and places the
+// node; a retired part is deleted by the engine. While an effect runs
+// (StartEffect(id, ms, A, B, C), EndEffect) the part is drawn as a chain of
+// tile nodes (FirstTile .. LastTile) recomputed from the elapsed time.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,18 @@
 // returns 1. The render pass calls MarkDirtyGlyphs and Draw after the layers
 // each frame (unless textHidden). A cell is placed (state 1), drawn (0) and
 // marked again (1) when its area is redrawn or the window is shown.
+//
+// The engine object owns the window (CEngineBase::messageWindow, null until a
+// script opens it). Screens and script commands place it (Setup,
+// SetTextOrigin, SetSpacing, SetLineLimits) and show or hide it (SetVisible,
+// textHidden). Typing adds present-only (kind 0) dirty rectangles, so it never
+// makes the compositor redraw the layers; Draw paints with anti-alias level
+// TRANS_MODE and shadow MESSAGE_SADOW. RenderTextToImage and
+// RenderLabelToImage draw one line into a picture with an alpha plane
+// (backlog lines, choices, labels, the speaker's name on the name plate, shown
+// as a part sprite over it). Glyphs come only through the platform's text
+// calls: each character is drawn into a private one-bit bitmap and copied or
+// supersampled from there, clipped to its target.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,26 @@
-// Public interface of the JPEG codec library: one caller-zeroed record, the
+// The JPEG codec library's public interface: one caller-zeroed record, the
 // entry points that work on it, the I/O modes, status codes and colour and
-// sampling codes.
+// sampling codes. jpegWrite writes a baseline image (the converter's frames)
+// or a progressive one; jpegRead reads a file or buffer's parameters,
+// thumbnail, tables or image, at full size or 1/2, 1/4, 1/8. One driver
+// serves every processor class: the record's processor table holds the
+// kernels, chosen by class and kernel level (docs/jpeglib.md).
 //
-// Usage: zero a JPEG_PROPERTIES, jpegInit, fill the caller fields, call
-// jpegWrite as often as needed, jpegFree in every case.
+//   JPEG_PROPERTIES props = {};  jpegInit(&props);
+//   fill the caller fields;      jpegWrite(&props, JPEG_WRITE_IMAGE_BUFFER);
+//   or read: jpegRead(&props, JPEG_READ_INFO_FILE), then JPEG_READ_IMAGE_FILE;
+//   one picture at several qualities: jpegTransformImage once, then
+//     jpegQuantizeImage and jpegCountScanBits per quality;
+//   jpegFree(&props) in every case.
+//
+// Prefixes of jpeglib/:
+//   jpeg*, JPEG_* declared here   the public calls, records, modes and codes
+//   Jpeg*, other jpeg*, JPEG_*    the library's own, in the header of the part
+//                                 that holds them (base/, encode/, decode/)
+//   input*, output*, putBits, getBits   byte streams and bit I/O (base/)
+//   write*, encode*, fdct*, quantize*, convert*   the writer (encode/)
+//   parse*, decode*, dequantize*, idct*, ycc*     the reader (decode/)
+//   *Mmx, *Sse, *Sse2, *Simd, *Avx2, *Lanes       kernels of classes 3 to 6 (simd/)
 #pragma once
 
 #include <cstdint>
