@@ -1,5 +1,7 @@
 // The input state that window messages and the key map fill and the screens
 // read each frame: 280 unsigned words, of which the first 24 have a meaning.
+// An input is present when its word is 1; the skip key (INPUT_LEFT) is held
+// while its word is non-zero. A handler that consumes an input clears its word.
 #pragma once
 
 #include <array>
@@ -38,5 +40,12 @@ struct InputState {
   std::uint32_t operator[](InputWord word) const { return words[static_cast<std::size_t>(word)]; }
   void Clear() { words.fill(0); }
 };
+
+// Clears the three advance inputs (tap, C key, right key) once consumed.
+inline void ClearAdvanceInputs(std::uint32_t* words) {
+  words[INPUT_TAP] = 0;
+  words[INPUT_C] = 0;
+  words[INPUT_RIGHT] = 0;
+}
 
 static_assert(INPUT_START_LATCH == 14 && INPUT_TAP == 17 && INPUT_STYLUS_UP_EVENT == 23);

@@ -67,7 +67,7 @@ struct ObservingServices : ProcessServicesPort {
   std::vector<ScriptVariable> globals;
   void FlushProfile() override {
     sceneState = game->Engine().sceneState;
-    recollectionTab = game->extras.recollectionTab;
+    recollectionTab = game->extras->recollectionTab;
     locals = game->Interpreter().Variables().Locals().size();
     globals = game->Interpreter().Variables().Globals();
   }
