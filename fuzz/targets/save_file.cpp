@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_input.h"
 #include "game/game.h"
 #include "game/saves/save_file.h"
+#include "game/screens/save_load/save_load_screen.h"
 
 namespace {
 
