@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "game/game.h"
+#include "game/screens/save_load/save_load_screen.h"
 #include "peer_ratio.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"

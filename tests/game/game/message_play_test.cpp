@@ -13,6 +13,7 @@
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
+#include "game/screens/choices/choice_screen.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/text_game_fixture.h"

@@ -22,6 +22,7 @@
 #include "game/game.h"
 #include "game/saves/save_file.h"
 #include "game/saves/save_listings.h"
+#include "game/screens/choices/choice_screen.h"
 #include "host/base/call_log.h"
 #include "host/time/time_api.h"
 #include "tests/support/flat_rbp.h"

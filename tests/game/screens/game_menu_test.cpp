@@ -6,6 +6,7 @@
 #include "engine/runtime/scene_state.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
+#include "game/screens/game_menu/game_menu_screen.h"
 #include "tests/support/closed_menu.h"
 #include "tests/support/text_game_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
+#include "game/screens/save_load/save_load_screen.h"
 #include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
 #include "tests/game/screens/image_ink.h"
