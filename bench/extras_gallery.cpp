@@ -16,9 +16,9 @@
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
-#include "game/extras/cg_gallery_screen.h"
-#include "game/extras/cg_gallery_table.h"
 #include "game/game.h"
+#include "game/screens/extras/cg_gallery_screen.h"
+#include "game/screens/extras/cg_gallery_table.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tools/mlz_pack/mlz_writer.h"
 #include "tools/rbp_make/rbp_writer.h"
@@ -79,24 +79,24 @@ void BM_GalleryTabChange(benchmark::State& state) {
   std::uint32_t tab = 0;
   auto change = [&] {
     tab ^= 1;
-    bench.game->cgGallery.SetUp(tab, 0);
+    bench.game->cgGallery->SetUp(tab, 0);
   };
   for (auto _ : state) change();
-  if (!bench.Full() || bench.game->extras.gallery.filled[15] != 1) state.SkipWithError("the seen-list is not full");
+  if (!bench.Full() || bench.game->extras->gallery.filled[15] != 1) state.SkipWithError("the seen-list is not full");
   state.counters["x_frame"] = MedianCpuSecondsPerCall(change, 9, 4) / kFrameSeconds;
 }
 BENCHMARK(BM_GalleryTabChange)->Unit(benchmark::kMillisecond);
 
 void BM_GalleryGridFill(benchmark::State& state) {
   GalleryBench bench;
-  bench.game->cgGallery.SetUp(0, 0);
+  bench.game->cgGallery->SetUp(0, 0);
   CGame& game = *bench.game;
   auto fill = [&] {
-    FillExtrasGrid(*bench.engine, game.extras.gallery, CgGalleryTable(), 0, 0, 16,
+    FillExtrasGrid(*bench.engine, game.extras->gallery, CgGalleryTable(), 0, 0, 16,
                    [&game](const char* picture) { return WasPictureShown(game.seen, picture); });
   };
   for (auto _ : state) fill();
-  if (game.extras.gallery.filled[15] != 1) state.SkipWithError("the last position is not open");
+  if (game.extras->gallery.filled[15] != 1) state.SkipWithError("the last position is not open");
   state.counters["x_frame"] = MedianCpuSecondsPerCall(fill, 9, 4) / kFrameSeconds;
 }
 BENCHMARK(BM_GalleryGridFill)->Unit(benchmark::kMillisecond);

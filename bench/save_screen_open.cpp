@@ -10,10 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "game/game.h"
-#include "game/input_actions.h"
+#include "game/screens/save_load/save_load_screen.h"
 #include "peer_ratio.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -61,7 +62,7 @@ class SavedGame {
     engine_->input.words[INPUT_A] = 1;
     game_->RunSceneFrame(*engine_);
   }
-  void ChangePage(std::int32_t page) { game_->saveLoad.DrawPage(page); }
+  void ChangePage(std::int32_t page) { game_->saveLoad->DrawPage(page); }
   // The frame the engine composes after the scene step.
   void ComposeFrame() {
     engine_->ClearDrawLists();

@@ -5,6 +5,17 @@
 #include "game/menu/font_list.h"
 #include "game/menu/menu_save_slot_items.h"
 #include "game/menu/system_menu.h"
+#include "game/screens/backlog/backlog_screen.h"
+#include "game/screens/choices/choice_screen.h"
+#include "game/screens/extras/cg_gallery_screen.h"
+#include "game/screens/extras/extra_pictures_screen.h"
+#include "game/screens/extras/extras_words.h"
+#include "game/screens/extras/music_room_screen.h"
+#include "game/screens/extras/recollection_screen.h"
+#include "game/screens/game_menu/game_menu_screen.h"
+#include "game/screens/save_load/save_load_screen.h"
+#include "game/screens/system/system_screen.h"
+#include "game/screens/title/title_screen.h"
 #include "game/script/script_archive.h"
 #include "game/stores/system_data.h"
 
@@ -14,17 +25,18 @@ CGame::CGame(CGameEngine& engine)
       sound(engine, std::make_unique<MixerSoundOutput>(engine)),
       frames(engine),
       messages(engine, frames, backlog, seen, sound, *this),
-      choices(engine, *this),
+      choices(std::make_unique<CChoiceScreen>(engine, *this)),
       scene(engine, seen),
-      title(*this),
-      backlogScreen(*this),
-      systemScreen(*this),
-      extraPictures(*this),
-      cgGallery(*this),
-      musicRoom(*this),
-      recollectionScreen(*this),
-      gameMenu(*this),
-      saveLoad(*this),
+      title(std::make_unique<CTitleScreen>(*this)),
+      backlogScreen(std::make_unique<CBacklogScreen>(*this)),
+      systemScreen(std::make_unique<CSystemScreen>(*this)),
+      extras(std::make_unique<ExtrasWords>()),
+      extraPictures(std::make_unique<CExtraPicturesScreen>(*this)),
+      cgGallery(std::make_unique<CCgGalleryScreen>(*this)),
+      musicRoom(std::make_unique<CMusicRoomScreen>(*this)),
+      recollectionScreen(std::make_unique<CRecollectionScreen>(*this)),
+      gameMenu(std::make_unique<CGameMenuScreen>(*this)),
+      saveLoad(std::make_unique<CSaveLoadScreen>(*this)),
       engine_(engine),
       interpreter_(*this) {}
 

@@ -13,32 +13,32 @@
 #include "engine/archive/archive_reader.h"
 #include "engine/shell/game_app.h"
 #include "engine/shell/shell_ports.h"
-#include "game/choices/choice_screen.h"
-#include "game/extras/cg_gallery_screen.h"
-#include "game/extras/extra_pictures_screen.h"
-#include "game/extras/extras_words.h"
-#include "game/extras/music_room_screen.h"
-#include "game/extras/recollection_screen.h"
 #include "game/frames/window_frames.h"
 #include "game/messages/message_hooks.h"
 #include "game/messages/message_pages.h"
 #include "game/saves/save_state.h"
 #include "game/scene/scene_commands.h"
-#include "game/screens/backlog/backlog_screen.h"
-#include "game/screens/game_menu/game_menu_screen.h"
-#include "game/screens/save_load/save_load_screen.h"
-#include "game/screens/system/system_screen.h"
 #include "game/script/script_interpreter.h"
 #include "game/script/script_services.h"
 #include "game/sound/sound_commands.h"
 #include "game/stores/backlog_ring.h"
 #include "game/stores/seen_stores.h"
-#include "game/title/title_screen.h"
 
 // The first script of a new game.
 inline constexpr char kFirstScript[] = "main.txt";
 
+class CBacklogScreen;
+class CCgGalleryScreen;
+class CChoiceScreen;
+class CExtraPicturesScreen;
+class CGameMenuScreen;
+class CMusicRoomScreen;
+class CRecollectionScreen;
+class CSaveLoadScreen;
 class CSystemMenu;
+class CSystemScreen;
+class CTitleScreen;
+struct ExtrasWords;
 
 class CGame : public GamePort, public ScriptServices, public MessageHooks {
  public:
@@ -121,23 +121,23 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   int LoadGame(int slot) override;
 
   // The pop-up menu's "previous choice" (command 40329).
-  virtual void ReturnToPreviousChoice() { choices.ReturnToPreviousChoice(); }
+  virtual void ReturnToPreviousChoice();
 
   // The state of a fresh game, then its first script from the start.
   void StartNewGame();
-  void RunTitleScreen() { title.RunFrame(); }
+  void RunTitleScreen();
 
   // The in-game menu over the frozen game (argument kept, not read).
-  void EnterGameMenu(int argument) { gameMenu.Enter(argument); }
+  void EnterGameMenu(int argument);
   // The message window's button bar, before the message takes the input.
-  int HandleWindowButtons() override { return gameMenu.HandleWindowButtons(); }
+  int HandleWindowButtons() override;
 
   // loadMode 0 saves, 1 loads; back to the scene it came from.
-  virtual void EnterSaveLoadScreen(int loadMode) { saveLoad.Enter(loadMode); }
+  virtual void EnterSaveLoadScreen(int loadMode);
   // The system screen, from the title or the in-game menu.
-  void EnterSystemScreen() { systemScreen.Enter(); }
+  void EnterSystemScreen();
   // The backlog screen; the caller enters its scene state.
-  void SetupBacklogScreen() override { backlogScreen.Setup(); }
+  void SetupBacklogScreen() override;
   // Whether the pop-up menu offers loading and saving (screens switch it off
   // while they are shown).
   virtual void SetLoadSaveEnabled(int enabled);
@@ -146,13 +146,7 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   // The title's way into the extras (after it set the scene state): they
   // open on their first category and page; the gallery forgets the track
   // and the recollection's tab.
-  void ClearExtrasSelection() {
-    extras.category = 0;
-    extras.page = 0;
-    if (engine_.sceneState != SCENE_CG_GALLERY) return;
-    extras.musicTrack = 0;
-    extras.recollectionTab = 0;
-  }
+  void ClearExtrasSelection();
   // The state of a fresh game; the title then loads the first script.
   void ResetForNewGame();
   // Re-applies the channel volumes after a volume setting (category 0
@@ -172,18 +166,20 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   CSoundCommands sound;
   CWindowFrames frames;
   CMessagePages messages;
-  CChoiceScreen choices;
+  // The screens are held, not included, so that a change to one screen
+  // rebuilds that screen and the game object only (destroyed in game.cpp).
+  std::unique_ptr<CChoiceScreen> choices;
   CSceneCommands scene;
-  CTitleScreen title;
-  CBacklogScreen backlogScreen;
-  CSystemScreen systemScreen;
-  ExtrasWords extras;
-  CExtraPicturesScreen extraPictures;
-  CCgGalleryScreen cgGallery;
-  CMusicRoomScreen musicRoom;
-  CRecollectionScreen recollectionScreen;
-  CGameMenuScreen gameMenu;
-  CSaveLoadScreen saveLoad;
+  std::unique_ptr<CTitleScreen> title;
+  std::unique_ptr<CBacklogScreen> backlogScreen;
+  std::unique_ptr<CSystemScreen> systemScreen;
+  std::unique_ptr<ExtrasWords> extras;
+  std::unique_ptr<CExtraPicturesScreen> extraPictures;
+  std::unique_ptr<CCgGalleryScreen> cgGallery;
+  std::unique_ptr<CMusicRoomScreen> musicRoom;
+  std::unique_ptr<CRecollectionScreen> recollectionScreen;
+  std::unique_ptr<CGameMenuScreen> gameMenu;
+  std::unique_ptr<CSaveLoadScreen> saveLoad;
   SaveSlotState saves;
   // The pop-up menu's slot items the listings fill after each save.
   std::unique_ptr<SaveSlotItems> saveSlotItems = std::make_unique<UnshownSaveSlotItems>();

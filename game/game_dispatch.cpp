@@ -1,7 +1,18 @@
-// The scene dispatcher: one call of the current screen's frame handler.
+// The scene dispatcher: one call of the current screen's frame handler, and
+// the game's ways into its screens.
 #include "engine/runtime/file_write_queue.h"
 #include "engine/runtime/scene_state.h"
 #include "game/game.h"
+#include "game/screens/backlog/backlog_screen.h"
+#include "game/screens/extras/cg_gallery_screen.h"
+#include "game/screens/extras/extra_pictures_screen.h"
+#include "game/screens/extras/extras_words.h"
+#include "game/screens/extras/music_room_screen.h"
+#include "game/screens/extras/recollection_screen.h"
+#include "game/screens/game_menu/game_menu_screen.h"
+#include "game/screens/save_load/save_load_screen.h"
+#include "game/screens/system/system_screen.h"
+#include "game/screens/title/title_screen.h"
 
 void CGame::RunSceneFrame(CGameEngine& /*engine*/) {
   // Saves written since the last frame: a failure is said now.
@@ -12,19 +23,19 @@ void CGame::RunSceneFrame(CGameEngine& /*engine*/) {
     return;
   }
   if (state == SCENE_EXTRA_PICTURES) {
-    extraPictures.RunFrame();
+    extraPictures->RunFrame();
     return;
   }
   if (state == SCENE_CG_GALLERY) {
-    cgGallery.RunFrame();
+    cgGallery->RunFrame();
     return;
   }
   if (state == SCENE_MUSIC_ROOM) {
-    musicRoom.RunFrame();
+    musicRoom->RunFrame();
     return;
   }
   if (state == SCENE_RECOLLECTION) {
-    recollectionScreen.RunFrame();
+    recollectionScreen->RunFrame();
     return;
   }
   if (state == SCENE_GAME) {
@@ -32,19 +43,39 @@ void CGame::RunSceneFrame(CGameEngine& /*engine*/) {
     return;
   }
   if (state == SCENE_BACKLOG) {
-    backlogScreen.RunFrame();
+    backlogScreen->RunFrame();
     return;
   }
   if (state == SCENE_SYSTEM) {
-    systemScreen.RunFrame();
+    systemScreen->RunFrame();
     return;
   }
   if (state == SCENE_GAME_MENU) {
-    gameMenu.RunFrame();
+    gameMenu->RunFrame();
     return;
   }
   if (state == SCENE_SAVE_LOAD) {
-    saveLoad.RunFrame();
+    saveLoad->RunFrame();
     return;
   }
+}
+
+void CGame::RunTitleScreen() { title->RunFrame(); }
+
+void CGame::EnterGameMenu(int argument) { gameMenu->Enter(argument); }
+
+int CGame::HandleWindowButtons() { return gameMenu->HandleWindowButtons(); }
+
+void CGame::EnterSaveLoadScreen(int loadMode) { saveLoad->Enter(loadMode); }
+
+void CGame::EnterSystemScreen() { systemScreen->Enter(); }
+
+void CGame::SetupBacklogScreen() { backlogScreen->Setup(); }
+
+void CGame::ClearExtrasSelection() {
+  extras->category = 0;
+  extras->page = 0;
+  if (engine_.sceneState != SCENE_CG_GALLERY) return;
+  extras->musicTrack = 0;
+  extras->recollectionTab = 0;
 }

@@ -2,6 +2,7 @@
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "game/game.h"
+#include "game/screens/choices/choice_screen.h"
 
 namespace {
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
@@ -65,7 +66,7 @@ void CGame::DestroyMessageWindow() { frames.DestroyMessageWindow(); }
 
 void CGame::ResetWindowParts() { frames.ResetWindowParts(); }
 
-void CGame::DropPreviousChoice() { choices.DropSnapshot(); }
+void CGame::DropPreviousChoice() { choices->DropSnapshot(); }
 
 void CGame::InvalidateDesignRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
   engine_.InvalidateDesignRect(x, y, width, height);

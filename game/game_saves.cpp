@@ -14,6 +14,8 @@
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
+#include "game/screens/choices/choice_screen.h"
+#include "game/screens/save_load/save_load_screen.h"
 #include "game/stores/system_data.h"
 #include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
@@ -64,7 +66,7 @@ void CGame::CaptureSaveState() {
   }
   StrCopy(h.returnName, interpreter_.Return().name);
   h.returnPosition = interpreter_.Return().position;
-  const ChoiceState& choice = choices.state;
+  const ChoiceState& choice = choices->state;
   h.choice.count = choice.count;
   h.choice.chosen = choice.chosen;
   h.choice.top = choice.top;
@@ -148,7 +150,7 @@ void CGame::FinishSaveWrite(int slot, int written, std::int32_t lastBefore) {
   if (leaving_) return;
   if (saves.lastSavedSlot == slot) saves.lastSavedSlot = lastBefore;
   RefreshSlotListings(slot);
-  if (engine_.sceneState == SCENE_SAVE_LOAD) saveLoad.DrawPage(saveLoad.state.page);
+  if (engine_.sceneState == SCENE_SAVE_LOAD) saveLoad->DrawPage(saveLoad->state.page);
   // The file left there belongs to an earlier choice, unless a later
   // snapshot still to finish replaces it.
   if (snapshot && saves.snapshotWrites == 0) DropPreviousChoice();
@@ -244,7 +246,7 @@ void CGame::RestoreSavedGame(const SaveFile& save) {
   engine_.backgroundClear = 1;
   StrCopy(interpreter_.Return().name, h.returnName);
   interpreter_.Return().position = h.returnPosition;
-  ChoiceState& choice = choices.state;
+  ChoiceState& choice = choices->state;
   choice.count = h.choice.count;
   choice.chosen = h.choice.chosen;
   choice.top = h.choice.top;

@@ -5,12 +5,12 @@ table from, so the demo game's builder makes the same pictures.
     tools/cg_gallery_records.py [RECORDS_FILE]
 
 prints the records, one "identifier name" line each, in table order.
-RECORDS_FILE is game/extras/cg_gallery_records.txt by default.
+RECORDS_FILE is game/screens/extras/cg_gallery_records.txt by default.
 """
 import os
 import sys
 
-DEFAULT_RECORDS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game", "extras",
+DEFAULT_RECORDS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game", "screens", "extras",
                                     "cg_gallery_records.txt")
 
 

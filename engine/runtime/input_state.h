@@ -1,5 +1,7 @@
 // The input state that window messages and the key map fill and the screens
 // read each frame: 280 unsigned words, of which the first 24 have a meaning.
+// An input is present when its word is 1; the skip key (INPUT_LEFT) is held
+// while its word is non-zero. A handler that consumes an input clears its word.
 #pragma once
 
 #include <array>

@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_input.h"
 #include "game/game.h"
 #include "game/saves/save_file.h"
+#include "game/screens/save_load/save_load_screen.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CGame& game = ScratchGame();
   const std::string path = game.Engine().saveFolder + SaveFileName(0);
   if (!ReplaceWholeFile(path.c_str(), data, static_cast<std::uint32_t>(size))) return 0;
-  game.saveLoad.DrawPage(0);
+  game.saveLoad->DrawPage(0);
   game.LoadGame(0);
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/game_engine.h"
 #include "game/frames/window_frames.h"
-#include "game/input_actions.h"
 #include "game/messages/message_hooks.h"
 #include "game/sound/sound_commands.h"
 #include "game/stores/backlog_ring.h"

@@ -4,12 +4,12 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/polar.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
-#include "game/input_actions.h"
 #include "game/scene/scene_commands.h"
 #include "game/script/script_conditions.h"
 #include "game/sprites/sprite_making.h"

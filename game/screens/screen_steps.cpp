@@ -1,10 +1,10 @@
 #include "game/screens/screen_steps.h"
 
+#include "engine/runtime/input_state.h"
 #include "engine/shell/engine_base.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/frames/window_frames.h"
-#include "game/input_actions.h"
 
 int HideWindowForScreen(CEngineBase& engine, CWindowFrames& frames) {
   if (!frames.shown) return 0;

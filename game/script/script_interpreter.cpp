@@ -6,7 +6,7 @@
 
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
-#include "game/input_actions.h"
+#include "engine/runtime/input_state.h"
 #include "game/script/script_conditions.h"
 #include "host/base/diagnostics.h"
 

@@ -32,7 +32,7 @@ class ScriptServices {
   // The whole entry of that name from the script archive; false when it
   // cannot be read.
   virtual bool ReadScript(const char* name, std::vector<char>& bytes) = 0;
-  // The engine's input-state words (see game/input_actions.h).
+  // The engine's input-state words (see engine/runtime/input_state.h).
   virtual std::uint32_t* InputWords() = 0;
   // 1 while the skip option is running.
   virtual int IsSkipping() = 0;

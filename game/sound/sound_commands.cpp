@@ -4,8 +4,8 @@
 
 #include "common/format_text.h"
 #include "common/sjis_string.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/game_engine.h"
-#include "game/input_actions.h"
 
 namespace {
 

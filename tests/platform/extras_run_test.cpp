@@ -18,6 +18,7 @@
 #include "engine/pictures/rbp_format.h"
 #include "engine/shell/engine_main.h"
 #include "game/game.h"
+#include "game/screens/extras/extras_words.h"
 #include "game/script/script_interpreter.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
@@ -67,7 +68,7 @@ struct ObservingServices : ProcessServicesPort {
   std::vector<ScriptVariable> globals;
   void FlushProfile() override {
     sceneState = game->Engine().sceneState;
-    recollectionTab = game->extras.recollectionTab;
+    recollectionTab = game->extras->recollectionTab;
     locals = game->Interpreter().Variables().Locals().size();
     globals = game->Interpreter().Variables().Globals();
   }

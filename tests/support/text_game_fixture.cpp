@@ -1,8 +1,8 @@
 #include "tests/support/text_game_fixture.h"
 
+#include "engine/runtime/input_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
-#include "game/input_actions.h"
 
 void TextGameTest::TearDown() {
   engine.messageWindow.reset();

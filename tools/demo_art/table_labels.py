@@ -10,8 +10,8 @@ SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 from cg_gallery_records import read_cg_gallery_records  # noqa: E402
 
-EXTRA_PICTURE_TABLE = os.path.join(SOURCE_DIR, "game", "extras", "extra_picture_table.cpp")
-RECOLLECTION_TABLE = os.path.join(SOURCE_DIR, "game", "extras", "recollection_table.cpp")
+EXTRA_PICTURE_TABLE = os.path.join(SOURCE_DIR, "game", "screens", "extras", "extra_picture_table.cpp")
+RECOLLECTION_TABLE = os.path.join(SOURCE_DIR, "game", "screens", "extras", "recollection_table.cpp")
 MUSIC_TITLES = os.path.join(SOURCE_DIR, "demo", "music_titles.txt")
 
 # Identifiers are 32 x tab (or category) + 16 x page + cell on the CG and

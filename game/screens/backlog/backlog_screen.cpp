@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
-#include "game/input_actions.h"
 #include "game/screens/screen_steps.h"
 #include "game/sprites/sprite_making.h"
 

@@ -1,10 +1,10 @@
 #include "game/screens/game_menu/game_menu_screen.h"
 
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
-#include "game/input_actions.h"
 #include "game/screens/screen_steps.h"
 #include "game/sprites/sprite_making.h"
 

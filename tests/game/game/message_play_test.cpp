@@ -8,11 +8,12 @@
 
 #include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/rbp_format.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
-#include "game/input_actions.h"
+#include "game/screens/choices/choice_screen.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/text_game_fixture.h"
@@ -83,13 +84,13 @@ TEST_F(MessagePlayTest, PagesAVoiceAndAChoiceReachTheChosenLabel) {
   char voice[kBacklogVoiceSize];
   ASSERT_EQ(game.backlog.GetBacklogEntry(0, &voice, nullptr, nullptr), 1);
   EXPECT_EQ(std::string(voice), "v001");
-  const std::int32_t noRow = game.choices.state.top + game.choices.state.spacing + 10;
+  const std::int32_t noRow = game.choices->state.top + game.choices->state.spacing + 10;
   Tap(400, noRow);
   EXPECT_EQ(game.Interpreter().GetVariable("r"), 0);
   Tap(400, noRow);
   for (int frame = 0; frame < 3; ++frame) game.RunSceneFrame(engine);
   EXPECT_EQ(game.Interpreter().GetVariable("r"), 2);
-  EXPECT_EQ(game.choices.state.snapshotSaved, 1u);
+  EXPECT_EQ(game.choices->state.snapshotSaved, 1u);
 }
 
 // The test data's choice script: pages, a voice and five choice blocks, the
@@ -107,7 +108,7 @@ TEST_F(MessagePlayTest, TheTestDataScriptPlaysToItsEnd) {
     if (waiting && tag == "KW") {
       Tap(0, 0);
     } else if (waiting && tag == "SltRun") {
-      const ChoiceState& choice = game.choices.state;
+      const ChoiceState& choice = game.choices->state;
       std::int32_t row = choice.count - 1;
       while (row > 0 && choice.labels[row][0] == '\0') --row;
       if (choice.highlight == kNoHighlight) ++blocks;

@@ -1,12 +1,12 @@
-#include "game/choices/choice_screen.h"
+#include "game/screens/choices/choice_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/runtime/input_state.h"
 #include "engine/shell/key_map.h"
-#include "game/input_actions.h"
 #include "game/script/script_command.h"
 #include "tests/game/messages/message_fixture.h"
 #include "tests/support/engine_archives.h"

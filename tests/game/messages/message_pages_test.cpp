@@ -6,9 +6,9 @@
 
 #include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/picture_design_space.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
 #include "game/frames/window_frames.h"
-#include "game/input_actions.h"
 #include "tests/game/messages/message_fixture.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "engine/runtime/file_write_queue.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/back_buffer.h"
 #include "engine/text/message_font.h"
 #include "game/game.h"
-#include "game/input_actions.h"
 #include "game/saves/save_file.h"
 #include "game/saves/save_listings.h"
+#include "game/screens/choices/choice_screen.h"
 #include "host/base/call_log.h"
 #include "host/time/time_api.h"
 #include "tests/support/flat_rbp.h"
@@ -511,7 +512,7 @@ TEST_F(GameSavesTest, SaveQuitRestartAndLoadGivesTheSameGame) {
   // and in the state captured at the page's start.
   std::strcpy(Game().Interpreter().Return().name, "sub.txt");
   Game().Interpreter().Return().position = 77;
-  ChoiceState& choice = Game().choices.state;
+  ChoiceState& choice = Game().choices->state;
   choice.count = 2;
   choice.chosen = 1;
   std::strcpy(choice.labels[1], "L2");
@@ -532,7 +533,7 @@ TEST_F(GameSavesTest, SaveQuitRestartAndLoadGivesTheSameGame) {
   EXPECT_EQ(Fingerprint(), atSave);
   EXPECT_STREQ(Game().messages.state.text, "page one");
   EXPECT_STREQ(Game().Interpreter().Return().name, "sub.txt");
-  EXPECT_STREQ(Game().choices.state.labels[1], "L2");
+  EXPECT_STREQ(Game().choices->state.labels[1], "L2");
   EXPECT_NE(Engine().sprites[kBackgroundSlot], nullptr);
   EXPECT_NE(Engine().sprites[kCharacterSlotBase + 2], nullptr);
 }
@@ -595,13 +596,13 @@ TEST_F(GameSavesTest, AFullDiskIsSaidAtTheNextFrame) {
 TEST_F(GameSavesTest, AFailedPreviousChoiceSnapshotIsDroppedWhenItEnds) {
   PlayToFirstPage();
   Game().SetMenuItemEnabled(kPreviousChoiceCommand, 1);
-  Game().choices.state.snapshotSaved = 1;
+  Game().choices->state.snapshotSaved = 1;
   HostFailWritesAfter(0);
   ASSERT_EQ(Game().SaveGame(kPreviousChoiceSlot), 1);
-  EXPECT_EQ(Game().choices.state.snapshotSaved, 1u);
+  EXPECT_EQ(Game().choices->state.snapshotSaved, 1u);
   EXPECT_EQ(FileWriteQueue().Finish(), 2);
   HostClearFailures();
-  EXPECT_EQ(Game().choices.state.snapshotSaved, 0u);
+  EXPECT_EQ(Game().choices->state.snapshotSaved, 0u);
 }
 
 // Closing the program with a write still queued: the file is whole on disk

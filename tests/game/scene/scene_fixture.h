@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/runtime/engine_clock.h"
-#include "game/input_actions.h"
+#include "engine/runtime/input_state.h"
 #include "host/time/time_api.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/flat_rbp.h"

@@ -22,7 +22,7 @@ class BacklogTest : public ScreenTest {
     game->SetupBacklogScreen();
     engine->sceneState = SCENE_BACKLOG;
   }
-  CBacklogScreen& Screen() { return game->backlogScreen; }
+  CBacklogScreen& Screen() { return *game->backlogScreen; }
   static constexpr int kKnob = 442;
   static constexpr int kScrollHighlight = 443;
   static constexpr int kFirstVoiceButton = 445;

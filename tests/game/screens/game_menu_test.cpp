@@ -2,10 +2,11 @@
 // words as the frames would set them.
 #include <gtest/gtest.h>
 
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
-#include "game/input_actions.h"
+#include "game/screens/game_menu/game_menu_screen.h"
 #include "tests/support/closed_menu.h"
 #include "tests/support/text_game_fixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(GameMenuTest, KeysMoveTheHighlightAroundTheColumn) {
   for (const auto& c : cases) {
     game.EnterGameMenu(0);
     for (std::size_t key : c.keys) Press(key);
-    EXPECT_EQ(game.gameMenu.state.highlight, c.highlight);
+    EXPECT_EQ(game.gameMenu->state.highlight, c.highlight);
     ASSERT_NE(Part(kHighlightPart), nullptr);
     EXPECT_EQ(Part(kHighlightPart)->designY1000, (32 + 47 * c.highlight) * 1000);
     Press(INPUT_A);
@@ -68,7 +69,7 @@ TEST_F(GameMenuTest, KeysMoveTheHighlightAroundTheColumn) {
 TEST_F(GameMenuTest, AFirstTapHighlightsAndASecondCloses) {
   game.EnterGameMenu(0);
   TapButton(5);
-  EXPECT_EQ(game.gameMenu.state.highlight, 5);
+  EXPECT_EQ(game.gameMenu->state.highlight, 5);
   EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU);
   TapButton(5);
   EXPECT_TRUE(MenuClosed());
@@ -81,7 +82,7 @@ TEST_F(GameMenuTest, OneTapOutsideClearsTheHighlightTwoClose) {
   game.EnterGameMenu(0);
   Press(INPUT_DOWN);
   Tap(100, 100);
-  EXPECT_EQ(game.gameMenu.state.highlight, kMenuTapOutside);
+  EXPECT_EQ(game.gameMenu->state.highlight, kMenuTapOutside);
   EXPECT_EQ(Part(kHighlightPart), nullptr);
   EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU);
   Tap(100, 100);
@@ -94,7 +95,7 @@ TEST_F(GameMenuTest, EmptyButtonsHighlightButDoNothing) {
     TapButton(button);
     TapButton(button);
     EXPECT_EQ(engine.sceneState, SCENE_GAME_MENU) << button;
-    EXPECT_EQ(game.gameMenu.state.highlight, button);
+    EXPECT_EQ(game.gameMenu->state.highlight, button);
     Press(INPUT_A);
   }
 }

@@ -10,11 +10,12 @@
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/runtime/file_write_queue.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
 #include "engine/text/message_font.h"
 #include "engine/text/message_window.h"
 #include "game/game.h"
-#include "game/input_actions.h"
+#include "game/screens/save_load/save_load_screen.h"
 #include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
 #include "tests/game/screens/image_ink.h"
@@ -47,7 +48,7 @@ class SaveLoadScreenTest : public TextGameTest {
 
   void TapRow(int row) { Tap(300, 100 + 95 * row); }
   CSpritePart* Part(int index) { return engine.sprites[static_cast<std::size_t>(index)].get(); }
-  const SaveLoadRecord& Screen() const { return game.saveLoad.state; }
+  const SaveLoadRecord& Screen() const { return game.saveLoad->state; }
   // Whether anything is drawn into the text layer at one of the row's text
   // lines (x 262, y 98 + 95 row + 18 line, 16 high).
   bool RowTextDrawn(int row, int line = 0) {
@@ -112,7 +113,7 @@ TEST_F(SaveLoadScreenTest, LoadModeVisitsOnlyPresentRows) {
     Press(INPUT_DOWN);
     EXPECT_EQ(Screen().selection, expected);
   }
-  game.saveLoad.DrawPage(0);
+  game.saveLoad->DrawPage(0);
   Press(INPUT_UP);
   EXPECT_EQ(Screen().selection, 3);
   TapRow(0);  // empty: no target in load mode
@@ -212,7 +213,7 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     }
     testing::internal::CaptureStderr();
     game.EnterSaveLoadScreen(1);
-    game.saveLoad.DrawPage(0);
+    game.saveLoad->DrawPage(0);
     const std::string said = testing::internal::GetCapturedStderr();
     // Said once, however often the page is drawn, with the file and why.
     EXPECT_EQ(said, "save/load screen: " + dir.EnginePath("save004.dat") + " is damaged: " + c.reason +
@@ -273,7 +274,7 @@ TEST_F(SaveLoadScreenTest, AnUnreadableFileIsADamagedRow) {
   game.EnterSaveLoadScreen(1);
   EXPECT_EQ(Screen().rowPresent[2], 1u);
   HostFailCall("ReadFile");
-  game.saveLoad.DrawPage(1);
+  game.saveLoad->DrawPage(1);
   HostClearFailures();
   EXPECT_EQ(Screen().rowPresent[2], 0u);
   EXPECT_TRUE(RowTextDrawn(2));

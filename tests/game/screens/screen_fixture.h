@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/input_actions.h"
+#include "engine/runtime/input_state.h"
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/closed_menu.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/runtime/input_state.h"
 #include "engine/shell/game_engine.h"
 #include "engine/text/message_window.h"
 #include "game/frames/window_frames.h"
-#include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
 #include "tests/support/text_fixture.h"
 

@@ -21,7 +21,7 @@ class SystemTest : public ScreenTest {
     game->EnterSystemScreen();
     HostCallLogTake();
   }
-  CSystemScreen& Screen() { return game->systemScreen; }
+  CSystemScreen& Screen() { return *game->systemScreen; }
   std::vector<std::string> Volumes() { return Only(HostCallLogTake(), {"Volume"}); }
 };
 

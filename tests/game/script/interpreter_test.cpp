@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
-#include "game/input_actions.h"
 #include "game/script/script_interpreter.h"
 #include "host/time/time_api.h"
 #include "tests/game/script/recording_game.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/input_state.h"
 #include "engine/shell/game_engine.h"
-#include "game/input_actions.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "common/rzm2_format.h"
 #include "engine/archive/archive_reader.h"
 #include "engine/pictures/rbp_format.h"
-#include "game/extras/extra_picture_table.h"
-#include "game/extras/recollection_table.h"
+#include "game/screens/extras/extra_picture_table.h"
+#include "game/screens/extras/recollection_table.h"
 #include "host/memory/memory_api.h"
 #include "tests/support/file_bytes.h"
 

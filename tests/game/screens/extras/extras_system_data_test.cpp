@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/extras/cg_gallery_table.h"
+#include "game/screens/extras/cg_gallery_table.h"
+#include "game/screens/title/title_screen.h"
 #include "game/stores/system_data.h"
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 #include "tests/support/hand_made_system_data.h"
 
 namespace {
@@ -37,7 +38,7 @@ class ExtrasSystemDataTest : public ExtrasTest {
   std::uint32_t TitleVariant() {
     game->SetSceneState(SCENE_TITLE, TITLE_SET_UP);
     Frame();
-    return game->title.variant;
+    return game->title->variant;
   }
   // Every track position the keys reach in the music room.
   std::uint32_t ReachableTracks() {
@@ -45,7 +46,7 @@ class ExtrasSystemDataTest : public ExtrasTest {
     std::uint32_t reached = 0;
     for (std::uint32_t i = 0; i < kMusicTracks; ++i) {
       Press(INPUT_DOWN);
-      if (game->extras.musicCursor == i) ++reached;
+      if (game->extras->musicCursor == i) ++reached;
     }
     return reached;
   }
@@ -54,19 +55,19 @@ class ExtrasSystemDataTest : public ExtrasTest {
 TEST_F(ExtrasSystemDataTest, AHandMadeFileUnlocksWhatItNamesAndNothingElse) {
   const Bytes file = HandMadeSystemData(kGlobals, kPictures, kScripts);
   StartUp(&file);
-  const GalleryPage& page = game->extras.gallery;
-  game->cgGallery.SetUp(0, 0);
+  const GalleryPage& page = game->extras->gallery;
+  game->cgGallery->SetUp(0, 0);
   EXPECT_EQ(page.filled[0], 0u);
   EXPECT_EQ(page.filled[1], 1u);
   EXPECT_STREQ(page.names[16], "EVC003b-2");
   EXPECT_STREQ(page.names[17], "EVC003b-4");
   EXPECT_STREQ(page.names[18], "");
-  game->cgGallery.SetUp(0, 1);
+  game->cgGallery->SetUp(0, 1);
   EXPECT_STREQ(page.names[3 * 16], "EDY-3");
-  game->recollectionScreen.SetUp(5);
-  EXPECT_EQ(game->extras.recollection.unlocked[0], 1u);
-  game->recollectionScreen.SetUp(0);
-  for (std::uint32_t k = 0; k < 16; ++k) EXPECT_EQ(game->extras.recollection.unlocked[k], 0u) << k;
+  game->recollectionScreen->SetUp(5);
+  EXPECT_EQ(game->extras->recollection.unlocked[0], 1u);
+  game->recollectionScreen->SetUp(0);
+  for (std::uint32_t k = 0; k < 16; ++k) EXPECT_EQ(game->extras->recollection.unlocked[k], 0u) << k;
   EXPECT_EQ(TitleVariant(), 1u);
   EXPECT_EQ(ReachableTracks(), kMusicTracks);
 }
@@ -78,8 +79,8 @@ TEST_F(ExtrasSystemDataTest, AFullPicturesListStillUnlocksItsLastName) {
   const Bytes file = HandMadeSystemData({}, pictures, {});
   StartUp(&file);
   ASSERT_EQ(game->seen.SeenCount(kSeenPictures), kSeenEntryCount);
-  game->cgGallery.SetUp(0, 0);
-  EXPECT_EQ(game->extras.gallery.filled[0], 1u);
+  game->cgGallery->SetUp(0, 0);
+  EXPECT_EQ(game->extras->gallery.filled[0], 1u);
   EXPECT_EQ(ReachableTracks(), kMusicTracks);
 }
 
@@ -105,10 +106,10 @@ TEST_F(ExtrasSystemDataTest, AMissingOrDamagedFileUnlocksNothingAndIsKeptAside) 
     EXPECT_EQ(game->seen.SeenCount(kSeenPictures), 0u);
     EXPECT_EQ(game->seen.SeenCount(kSeenScripts), 0u);
     EXPECT_TRUE(game->Interpreter().Variables().Globals().empty());
-    game->cgGallery.SetUp(0, 0);
-    EXPECT_EQ(game->extras.gallery.filled[1], 0u);
-    game->recollectionScreen.SetUp(5);
-    EXPECT_EQ(game->extras.recollection.unlocked[0], 0u);
+    game->cgGallery->SetUp(0, 0);
+    EXPECT_EQ(game->extras->gallery.filled[1], 0u);
+    game->recollectionScreen->SetUp(5);
+    EXPECT_EQ(game->extras->recollection.unlocked[0], 0u);
     if (files[i] != nullptr) {
       EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), std::string(files[i]->begin(), files[i]->end()));
     }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "game/extras/cursor_ring.h"
-#include "game/extras/extras_words.h"
+#include "game/screens/extras/cursor_ring.h"
+#include "game/screens/extras/extras_words.h"
 
 class CGameEngine;
 

@@ -1,8 +1,8 @@
 // The music room: its ring with the own button left out, the playing
 // track's label that keys reach and taps do not, and its links.
-#include "game/extras/music_room_screen.h"
+#include "game/screens/extras/music_room_screen.h"
 
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ class MusicRoomTest : public ExtrasTest {
   void TapTrack(std::uint32_t i) {
     TapDesign(40 + 240 * static_cast<std::int32_t>(i / 10) + 112, 118 + 37 * static_cast<std::int32_t>(i % 10) + 18);
   }
-  std::uint32_t Cursor() const { return game->extras.musicCursor; }
+  std::uint32_t Cursor() const { return game->extras->musicCursor; }
 };
 
 TEST_F(MusicRoomTest, KeysWalkEveryTrackAndTheButtonsButTheRoomsOwn) {
@@ -67,7 +67,7 @@ TEST_F(MusicRoomTest, ATrackTappedTwicePlaysAndItsLabelCannotBeTappedButKeysReac
   TapTrack(11);
   EXPECT_EQ(Cursor(), 11u);
   TapTrack(11);
-  EXPECT_EQ(game->extras.musicTrack, 12u);
+  EXPECT_EQ(game->extras->musicTrack, 12u);
   ASSERT_NE(Sprite(20), nullptr);
   EXPECT_EQ(Sprite(20)->priority, 30);
   EXPECT_EQ(Sprite(9), nullptr);
@@ -77,7 +77,7 @@ TEST_F(MusicRoomTest, ATrackTappedTwicePlaysAndItsLabelCannotBeTappedButKeysReac
   for (int i = 0; i < 12; ++i) Press(INPUT_DOWN);
   EXPECT_EQ(Cursor(), 11u);
   Press(INPUT_C);
-  EXPECT_EQ(game->extras.musicTrack, 12u);
+  EXPECT_EQ(game->extras->musicTrack, 12u);
   EXPECT_NE(Sprite(20), nullptr);
   // Leaving and coming back shows the label of the track chosen last.
   game->SetSceneState(SCENE_MUSIC_ROOM, 0);
@@ -86,7 +86,7 @@ TEST_F(MusicRoomTest, ATrackTappedTwicePlaysAndItsLabelCannotBeTappedButKeysReac
   // The title's way into the gallery forgets it.
   game->SetSceneState(SCENE_CG_GALLERY, 0);
   game->ClearExtrasSelection();
-  EXPECT_EQ(game->extras.musicTrack, 0u);
+  EXPECT_EQ(game->extras->musicTrack, 0u);
 }
 
 TEST_F(MusicRoomTest, ScreenButtonsLeaveForTheirScreens) {

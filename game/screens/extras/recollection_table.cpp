@@ -1,4 +1,4 @@
-#include "game/extras/recollection_table.h"
+#include "game/screens/extras/recollection_table.h"
 
 const RecollectionRecord gRecollectionTable[] = {
     {0, "EVY020", "g_EVY020"},    {1, "EVY022", "g_EVY022"},  {2, "EVY026", "g_EVY026"},  {14, "EDB002", "g_EDB002"},

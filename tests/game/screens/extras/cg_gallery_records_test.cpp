@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/extras/cg_gallery_table.h"
+#include "game/screens/extras/cg_gallery_table.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/shell_command.h"
 
@@ -83,7 +83,7 @@ class CgRecordsConversion : public ::testing::Test {
     std::remove(dir_.HostPath("records.inc").c_str());
     const std::string command = "cmake -DRECORDS=" + dir_.WriteFile("records.txt", records) +
                                 " -DOUTPUT=" + dir_.HostPath("records.inc") + " -P " + kSourceDir +
-                                "/game/extras/cg_gallery_table.cmake";
+                                "/game/screens/extras/cg_gallery_table.cmake";
     return RunShell(command, output);
   }
   ScopedTempDir dir_{"cg_records"};

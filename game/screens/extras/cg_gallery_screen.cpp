@@ -1,13 +1,13 @@
-#include "game/extras/cg_gallery_screen.h"
+#include "game/screens/extras/cg_gallery_screen.h"
 
 #include <array>
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/extras/cg_gallery_table.h"
-#include "game/extras/extras_frame.h"
 #include "game/game.h"
+#include "game/screens/extras/cg_gallery_table.h"
+#include "game/screens/extras/extras_frame.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool WasPictureShown(const CSeenStores& seen, const char* name) {
 
 void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (tab >= kCgGalleryTabs) tab = 0;
   const std::uint32_t pageCount = gCgGalleryPageCounts[tab];
   if (page >= pageCount) page = 0;
@@ -62,13 +62,13 @@ void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
 }
 
 void CCgGalleryScreen::RunFrame() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   RunGridScreenFrame(
       game_.Engine(), words, [&] { SetUp(words.category, words.page); }, [&] { RunCursor(); });
 }
 
 void CCgGalleryScreen::RunCursor() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.gallery.filled[k] != 0;
   for (std::uint32_t i = 0; i < kCgGalleryTabs; ++i) available[kTabPositions + i] = i != words.category;
@@ -83,7 +83,7 @@ void CCgGalleryScreen::RunCursor() {
 
 void CCgGalleryScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (position < kGridPositions) {
     words.viewedEntry = position;
     words.viewedVariant = 0;

@@ -1,11 +1,11 @@
-#include "game/choices/choice_screen.h"
+#include "game/screens/choices/choice_screen.h"
 
 #include "common/sjis_string.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
-#include "game/input_actions.h"
 #include "game/messages/message_hooks.h"
 #include "game/script/script_command.h"
 #include "game/script/script_conditions.h"

@@ -7,7 +7,7 @@
 
 #include "engine/shell/picture_part_slots.h"
 #include "game/script/script_interpreter.h"
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class ExtrasSoakTest : public ExtrasTest {
     return used;
   }
   std::uint32_t CursorOf(std::uint32_t scene) const {
-    const ExtrasWords& w = game->extras;
+    const ExtrasWords& w = *game->extras;
     return scene == SCENE_MUSIC_ROOM ? w.musicCursor : scene == SCENE_RECOLLECTION ? w.recollectionCursor : w.cursor;
   }
 
@@ -86,13 +86,13 @@ class ExtrasSoakTest : public ExtrasTest {
       ASSERT_TRUE(sub == 0 || sub == 1 || sub == 2 || sub == 20 || sub == 21) << "frame " << frame << " sub " << sub;
       const std::uint32_t cursor = CursorOf(scene);
       ASSERT_TRUE(cursor == kNoCursor || cursor < ringSize) << "frame " << frame << " cursor " << cursor;
-      ASSERT_LE(game->extras.category, 5u);
-      ASSERT_LE(game->extras.page, 3u);
-      ASSERT_LE(game->extras.viewedVariant, kNamesPerPosition);
-      ASSERT_LE(game->extras.scrollX, 0);
-      ASSERT_LE(game->extras.scrollY, 0);
-      ASSERT_LE(game->extras.musicTrack, 27u);
-      ASSERT_LE(game->extras.recollectionTab, 5u);
+      ASSERT_LE(game->extras->category, 5u);
+      ASSERT_LE(game->extras->page, 3u);
+      ASSERT_LE(game->extras->viewedVariant, kNamesPerPosition);
+      ASSERT_LE(game->extras->scrollX, 0);
+      ASSERT_LE(game->extras->scrollY, 0);
+      ASSERT_LE(game->extras->musicTrack, 27u);
+      ASSERT_LE(game->extras->recollectionTab, 5u);
       // The screen's background, sheets, portrait and viewed picture at
       // most; 16 cells of three parts, tabs, bars, marks and a highlight.
       ASSERT_LE(UsedPictures(), 6) << "frame " << frame;

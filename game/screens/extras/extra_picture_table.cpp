@@ -1,4 +1,4 @@
-#include "game/extras/extra_picture_table.h"
+#include "game/screens/extras/extra_picture_table.h"
 
 const PictureRecord gExtraPictureTable[] = {
     {0, 0, "1-01"},     {1, 0, "1-02-01"},  {1, 0, "1-02-02"},  {1, 0, "1-02-03"},  {2, 0, "1-03"},

@@ -1,13 +1,13 @@
-#include "game/extras/extras_frame.h"
+#include "game/screens/extras/extras_frame.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
-#include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 

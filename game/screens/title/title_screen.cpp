@@ -1,14 +1,14 @@
-#include "game/title/title_screen.h"
+#include "game/screens/title/title_screen.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
 #include "game/game.h"
-#include "game/input_actions.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {

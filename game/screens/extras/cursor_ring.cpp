@@ -1,9 +1,9 @@
-#include "game/extras/cursor_ring.h"
+#include "game/screens/extras/cursor_ring.h"
 
+#include "engine/runtime/input_state.h"
 #include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/extras/extras_words.h"
-#include "game/input_actions.h"
+#include "game/screens/extras/extras_words.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The extra pictures screen and the extras frame it is built on.
-#include "game/extras/extra_pictures_screen.h"
+#include "game/screens/extras/extra_pictures_screen.h"
 
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(ExtraPicturesTest, OpeningCoversTheScreenWithTheSnapshotUntilItsEffectEnd
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
   EXPECT_EQ(Sprite(0), nullptr);
   EXPECT_FALSE(engine->pictureSlots.IsPictureSlotUsed(0));
-  EXPECT_EQ(game->extras.cursor, kNoCursor);
+  EXPECT_EQ(game->extras->cursor, kNoCursor);
 }
 
 TEST_F(ExtraPicturesTest, EachPageShowsItsPositionsFramesAndPageControls) {
@@ -42,8 +42,8 @@ TEST_F(ExtraPicturesTest, EachPageShowsItsPositionsFramesAndPageControls) {
       {1, 1, 1, 16, true}, {2, 0, 0, 6, false}, {2, 1, 0, 6, false},  // a page past the count is page 0
   };
   for (const Case& c : kCases) {
-    game->extraPictures.SetUp(c.category, c.page);
-    const GalleryPage& page = game->extras.gallery;
+    game->extraPictures->SetUp(c.category, c.page);
+    const GalleryPage& page = game->extras->gallery;
     EXPECT_EQ(page.entryCount, c.positions) << c.category << "/" << c.page;
     for (std::uint32_t k = 0; k < kGridPositions; ++k) {
       const bool shown = k < c.positions;
@@ -58,9 +58,9 @@ TEST_F(ExtraPicturesTest, EachPageShowsItsPositionsFramesAndPageControls) {
       EXPECT_EQ(Sprite(16)->priority, 35);
     }
   }
-  game->extraPictures.SetUp(0, 0);
-  EXPECT_STREQ(game->extras.gallery.names[3 * 16 + 3], "1-04-04");
-  EXPECT_STREQ(game->extras.gallery.names[3 * 16 + 4], "");
+  game->extraPictures->SetUp(0, 0);
+  EXPECT_STREQ(game->extras->gallery.names[3 * 16 + 3], "1-04-04");
+  EXPECT_STREQ(game->extras->gallery.names[3 * 16 + 4], "");
 }
 
 TEST_F(ExtraPicturesTest, UpAndDownWalkTheRingSkippingWhatCannotTakeTheCursor) {
@@ -81,7 +81,7 @@ TEST_F(ExtraPicturesTest, UpAndDownWalkTheRingSkippingWhatCannotTakeTheCursor) {
     Open(c.category, c.page);
     for (const std::uint32_t expected : c.cursors) {
       Press(c.key);
-      EXPECT_EQ(game->extras.cursor, expected) << c.category << "/" << c.page;
+      EXPECT_EQ(game->extras->cursor, expected) << c.category << "/" << c.page;
       ASSERT_NE(Sprite(9), nullptr);
     }
     EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
@@ -91,25 +91,25 @@ TEST_F(ExtraPicturesTest, UpAndDownWalkTheRingSkippingWhatCannotTakeTheCursor) {
 TEST_F(ExtraPicturesTest, ATapHighlightsAndASecondTapOnTheSamePositionActivates) {
   Open(0, 1);
   TapCell(2);
-  EXPECT_EQ(game->extras.cursor, 2u);
+  EXPECT_EQ(game->extras->cursor, 2u);
   ASSERT_NE(Sprite(9), nullptr);
   EXPECT_EQ(Sprite(9)->priority, 26);
   TapCell(5);  // another cell moves the highlight
-  EXPECT_EQ(game->extras.cursor, 5u);
+  EXPECT_EQ(game->extras->cursor, 5u);
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
   TapCell(12);  // beyond the page's eight cells: nothing there
-  EXPECT_EQ(game->extras.cursor, kNoCursor);
+  EXPECT_EQ(game->extras->cursor, kNoCursor);
   EXPECT_EQ(Sprite(9), nullptr);
   TapDesign(384 + 52, 570);  // the current category's button
-  EXPECT_EQ(game->extras.cursor, kNoCursor);
+  EXPECT_EQ(game->extras->cursor, kNoCursor);
   TapDesign(384 + 104 + 52, 570);  // category 1
-  EXPECT_EQ(game->extras.cursor, 19u);
+  EXPECT_EQ(game->extras->cursor, 19u);
   EXPECT_EQ(Sprite(9)->priority, 32);
   TapDesign(384 + 104 + 52, 570);
-  EXPECT_EQ(game->extras.category, 1u);
-  EXPECT_EQ(game->extras.page, 0u);
-  EXPECT_EQ(game->extras.cursor, kNoCursor);
-  EXPECT_EQ(game->extras.gallery.entryCount, 16u);
+  EXPECT_EQ(game->extras->category, 1u);
+  EXPECT_EQ(game->extras->page, 0u);
+  EXPECT_EQ(game->extras->cursor, kNoCursor);
+  EXPECT_EQ(game->extras->gallery.entryCount, 16u);
 }
 
 TEST_F(ExtraPicturesTest, ActivationWithoutACursorDoesNothing) {
@@ -119,8 +119,8 @@ TEST_F(ExtraPicturesTest, ActivationWithoutACursorDoesNothing) {
   TapDesign(5, 5);
   TapDesign(5, 5);
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
-  EXPECT_EQ(game->extras.category, 0u);
-  EXPECT_EQ(game->extras.page, 1u);
+  EXPECT_EQ(game->extras->category, 0u);
+  EXPECT_EQ(game->extras->page, 1u);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_EXTRA_PICTURES));
 }
 
@@ -129,7 +129,7 @@ TEST_F(ExtraPicturesTest, TheAKeyStaysOnTheGridAndReturnLeadsToTheTitlesReentry)
   Press(INPUT_A);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_EXTRA_PICTURES));
   Press(INPUT_UP);
-  EXPECT_EQ(game->extras.cursor, kReturn);
+  EXPECT_EQ(game->extras->cursor, kReturn);
   Press(INPUT_C);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_TITLE));
   EXPECT_EQ(Sub(), 30u);
@@ -148,7 +148,7 @@ TEST_F(ExtraPicturesTest, TheViewerStepsThroughAPositionsPicturesThenBackToTheGr
   }
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
   EXPECT_EQ(Sprite(6), nullptr);
-  EXPECT_EQ(game->extras.cursor, 3u);
+  EXPECT_EQ(game->extras->cursor, 3u);
   // A closes at once.
   TapCell(3);
   Frame();
@@ -169,7 +169,7 @@ TEST_F(ExtraPicturesTest, TheViewerSkipsAPictureTheArchivesDoNotHold) {
   ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
   ASSERT_NE(engine->pictureSlots.Get(6), nullptr);
   EXPECT_STREQ(engine->pictureSlots.Get(6)->name, "1-02-03.rbp");
-  EXPECT_EQ(game->extras.pictureWidth, 800);
+  EXPECT_EQ(game->extras->pictureWidth, 800);
 }
 
 TEST_F(ExtraPicturesTest, AHeldKeyScrollsOnlyAPictureLargerThanTheScreen) {
@@ -183,19 +183,19 @@ TEST_F(ExtraPicturesTest, AHeldKeyScrollsOnlyAPictureLargerThanTheScreen) {
     ASSERT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_VIEWER_SHOW));
     engine->input.words[INPUT_RIGHT] = 5;  // held
     for (int frame = 1; frame <= 49; ++frame) Frame();
-    EXPECT_EQ(game->extras.scrollX, c.leftmost == 0 ? 0 : -784);
+    EXPECT_EQ(game->extras->scrollX, c.leftmost == 0 ? 0 : -784);
     Frame();
     Frame();
-    EXPECT_EQ(game->extras.scrollX, c.leftmost);
+    EXPECT_EQ(game->extras->scrollX, c.leftmost);
     engine->input.words[INPUT_RIGHT] = 0;
     engine->input.words[INPUT_LEFT] = 5;
     Frame();
-    EXPECT_EQ(game->extras.scrollX, c.leftmost == 0 ? 0 : -784);
+    EXPECT_EQ(game->extras->scrollX, c.leftmost == 0 ? 0 : -784);
     engine->input.words[INPUT_LEFT] = 0;
     engine->input.words[INPUT_DOWN] = 5;  // 600 high: no vertical scroll
     Frame();
     engine->input.words[INPUT_DOWN] = 0;
-    EXPECT_EQ(game->extras.scrollY, 0);
+    EXPECT_EQ(game->extras->scrollY, 0);
     Press(INPUT_A);
   }
 }

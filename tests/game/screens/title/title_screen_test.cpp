@@ -1,6 +1,6 @@
 // The title screen over the virtual clock, with input words set directly,
 // and the scene dispatcher that runs it.
-#include "game/title/title_screen.h"
+#include "game/screens/title/title_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "engine/pictures/rbp_format.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/input_state.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
-#include "game/input_actions.h"
 #include "host/time/time_api.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/flat_rbp.h"
@@ -127,8 +127,8 @@ TEST_F(TitleTest, VariantComesFromTheClearFlagAndTheFiveEndings) {
     SCOPED_TRACE(c.clear);
     SetGlobals(c.clear, c.endings);
     EnterMenu();
-    EXPECT_EQ(game->title.variant, c.variant);
-    EXPECT_EQ(game->title.itemCount, c.items);
+    EXPECT_EQ(game->title->variant, c.variant);
+    EXPECT_EQ(game->title->itemCount, c.items);
     std::vector<int> parts;
     for (int k = 15; k <= 19; ++k) {
       if (Sprite(k) != nullptr) parts.push_back(k);
@@ -192,7 +192,7 @@ TEST_F(TitleTest, KeysWalkTheMenuAndVariantZeroSkipsTheGallery) {
       engine->input[c.key] = 1;
       Frame();
       EXPECT_EQ(engine->input[c.key], 0u);
-      EXPECT_EQ(game->title.highlighted, expected);
+      EXPECT_EQ(game->title->highlighted, expected);
       ASSERT_NE(Sprite(5), nullptr);
       EXPECT_EQ(Sprite(5)->designY1000, static_cast<std::int32_t>((298 + 31 * expected) * 1000));
     }
@@ -203,11 +203,11 @@ TEST_F(TitleTest, TapsHighlightFirstAndRunOnTheSecond) {
   EnterMenu();
   TapRow(4);  // the gallery row of variant 0 highlights nothing
   Frame();
-  EXPECT_EQ(game->title.highlighted, kTitleNoItem);
+  EXPECT_EQ(game->title->highlighted, kTitleNoItem);
   EXPECT_EQ(Sprite(5), nullptr);
   TapRow(1);
   Frame();
-  EXPECT_EQ(game->title.highlighted, 1u);
+  EXPECT_EQ(game->title->highlighted, 1u);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_TITLE));
   EXPECT_EQ(engine->input[INPUT_TAP], 0u);
   TapRow(1);
@@ -228,7 +228,7 @@ TEST_F(TitleTest, RowsShareTheirBoundaryPixelAndTheFirstRowWins) {
   // y 265 maps back into both when scaled.
   Tap(80, 331 * 480 / 600);
   Frame();
-  EXPECT_EQ(game->title.highlighted, 0u);
+  EXPECT_EQ(game->title->highlighted, 0u);
 }
 
 TEST_F(TitleTest, QuickLoadWithoutAQuickSaveDoesNothing) {
@@ -239,19 +239,19 @@ TEST_F(TitleTest, QuickLoadWithoutAQuickSaveDoesNothing) {
   Frame();
   engine->input[INPUT_DOWN] = 1;
   Frame();
-  ASSERT_EQ(game->title.highlighted, 2u);
+  ASSERT_EQ(game->title->highlighted, 2u);
   engine->input[INPUT_C] = 1;
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_TITLE));
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(TITLE_MENU));
-  EXPECT_EQ(game->title.chosen, 2u);
+  EXPECT_EQ(game->title->chosen, 2u);
 }
 
 TEST_F(TitleTest, ExitSetsTheClosingStateInTheSameFrame) {
   EnterMenu();
   engine->input[INPUT_UP] = 1;  // from no item up to the last: exit in variant 0
   Frame();
-  ASSERT_EQ(game->title.highlighted, 5u);
+  ASSERT_EQ(game->title->highlighted, 5u);
   engine->input[INPUT_RIGHT] = 1;
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_QUIT));

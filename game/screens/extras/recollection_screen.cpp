@@ -1,4 +1,4 @@
-#include "game/extras/recollection_screen.h"
+#include "game/screens/extras/recollection_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
-#include "game/extras/extras_frame.h"
-#include "game/extras/recollection_table.h"
 #include "game/game.h"
+#include "game/screens/extras/extras_frame.h"
+#include "game/screens/extras/recollection_table.h"
 #include "game/sprites/sprite_making.h"
 #include "host/base/diagnostics.h"
 
@@ -67,7 +67,7 @@ void CRecollectionScreen::SetUp(std::uint32_t tab) {
   char thumbnails[40];
   std::snprintf(thumbnails, sizeof thumbnails, "scene_sum%u%s", tab + 1, "-1");
   BuildCharacterScreen(engine, kRecollectionBackground, portrait, thumbnails, tab);
-  RecollectionPage& page = game_.extras.recollection;
+  RecollectionPage& page = game_.extras->recollection;
   page = RecollectionPage();
   page.entryCount = kGridPositions;
   for (std::uint32_t k = 0; k < kGridPositions; ++k) {
@@ -92,7 +92,7 @@ void CRecollectionScreen::SetUp(std::uint32_t tab) {
 
 void CRecollectionScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (RunExtrasOpening(
           engine, [&] { SetUp(words.recollectionTab); }, words.recollectionCursor, words.recollectionNewCursor))
     return;
@@ -105,7 +105,7 @@ void CRecollectionScreen::RunFrame() {
 }
 
 void CRecollectionScreen::RunCursor() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.recollection.unlocked[k] != 0;
   for (std::uint32_t i = 0; i < kCharacterTabs; ++i) available[kTabPositions + i] = i != words.recollectionTab;
@@ -118,7 +118,7 @@ void CRecollectionScreen::RunCursor() {
 
 void CRecollectionScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (position < kGridPositions) {
     words.chosenScene = position;
     CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kBlack, 1);
@@ -142,7 +142,7 @@ void CRecollectionScreen::Activate(std::uint32_t position) {
 
 void CRecollectionScreen::RunFade() {
   CGameEngine& engine = game_.Engine();
-  const std::uint32_t elapsed = GetClockMs() - game_.extras.fadeStart;
+  const std::uint32_t elapsed = GetClockMs() - game_.extras->fadeStart;
   if (elapsed < kFadeMs) {
     if (CSpritePart* cover = engine.sprites[kCover].get()) {
       cover->SetOpacity(static_cast<std::int32_t>(std::min<std::uint32_t>(elapsed * 256 / kFadeMs, 256)));
@@ -156,7 +156,7 @@ void CRecollectionScreen::RunFade() {
 }
 
 void CRecollectionScreen::StartScene() {
-  const ExtrasWords& words = game_.extras;
+  const ExtrasWords& words = *game_.extras;
   char script[kGalleryNameBytes + 4];
   std::snprintf(script, sizeof script, "%s.txt", words.recollection.scripts[words.chosenScene % kGridPositions]);
   std::vector<char> probe;

@@ -1,13 +1,13 @@
-#include "game/extras/extra_pictures_screen.h"
+#include "game/screens/extras/extra_pictures_screen.h"
 
 #include <array>
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/extras/extra_picture_table.h"
-#include "game/extras/extras_frame.h"
 #include "game/game.h"
+#include "game/screens/extras/extra_picture_table.h"
+#include "game/screens/extras/extras_frame.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -45,7 +45,7 @@ const std::array<RingPosition, kRingSize> kRing = MakeRing();
 
 void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   if (category >= kExtraPictureCategories) category = 0;
@@ -65,7 +65,7 @@ void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
 }
 
 void CExtraPicturesScreen::RunFrame() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   RunGridScreenFrame(
       game_.Engine(), words,
       [&] {
@@ -76,7 +76,7 @@ void CExtraPicturesScreen::RunFrame() {
 }
 
 void CExtraPicturesScreen::RunCursor() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.gallery.filled[k] != 0;
   for (std::uint32_t p = 0; p < 2; ++p) {
@@ -93,7 +93,7 @@ void CExtraPicturesScreen::RunCursor() {
 
 void CExtraPicturesScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (position < kGridPositions) {
     words.viewedEntry = position;
     words.viewedVariant = 0;

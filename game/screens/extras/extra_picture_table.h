@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/extras/extras_frame.h"
+#include "game/screens/extras/extras_frame.h"
 
 inline constexpr std::uint32_t kExtraPictureCategories = 3;
 inline constexpr std::uint32_t gExtraPicturePageCounts[kExtraPictureCategories] = {2, 2, 1};

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "engine/pictures/rbp_format.h"
+#include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
-#include "game/extras/extras_frame.h"
-#include "game/input_actions.h"
+#include "game/screens/extras/cg_gallery_screen.h"
+#include "game/screens/extras/extra_pictures_screen.h"
+#include "game/screens/extras/extras_frame.h"
+#include "game/screens/extras/extras_words.h"
+#include "game/screens/extras/music_room_screen.h"
+#include "game/screens/extras/recollection_screen.h"
 #include "host/time/time_api.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/flat_rbp.h"
@@ -75,8 +80,8 @@ class ExtrasTest : public ArchiveGameTest {
   }
   // Through the opening to the cursor step of a screen on a category and page.
   void Open(std::uint32_t category, std::uint32_t page, std::uint32_t scene = SCENE_EXTRA_PICTURES) {
-    game->extras.category = category;
-    game->extras.page = page;
+    game->extras->category = category;
+    game->extras->page = page;
     game->SetSceneState(scene, 0);
     HostClockSetVirtualNow(1000);
     Frame();

@@ -1,12 +1,12 @@
-#include "game/extras/music_room_screen.h"
+#include "game/screens/extras/music_room_screen.h"
 
 #include <array>
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/extras/extras_frame.h"
 #include "game/game.h"
+#include "game/screens/extras/extras_frame.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -58,7 +58,7 @@ void CMusicRoomScreen::SetUp() {
 }
 
 void CMusicRoomScreen::ShowPlayingLabel() {
-  const std::uint32_t track = game_.extras.musicTrack;
+  const std::uint32_t track = game_.extras->musicTrack;
   if (track == 0 || track > kMusicTracks) return;
   const std::uint32_t i = track - 1;
   CreateImageSprite(game_.Engine(), kPlayingPart, kLabels, kPlayingSourceX, LabelSourceY(i), kLabelW, kLabelH,
@@ -67,7 +67,7 @@ void CMusicRoomScreen::ShowPlayingLabel() {
 
 void CMusicRoomScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (RunExtrasOpening(
           engine, [&] { SetUp(); }, words.musicCursor, words.musicNewCursor))
     return;
@@ -75,7 +75,7 @@ void CMusicRoomScreen::RunFrame() {
 }
 
 void CMusicRoomScreen::RunCursor() {
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   // Keys reach every track, the playing one too; a tap cannot choose it.
   std::array<bool, kRingSize> available{};
   available.fill(true);
@@ -89,7 +89,7 @@ void CMusicRoomScreen::RunCursor() {
 
 void CMusicRoomScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = game_.extras;
+  ExtrasWords& words = *game_.extras;
   if (position < kMusicTracks) {
     words.musicTrack = position + 1;
     char name[4];

@@ -1,17 +1,17 @@
 // The scene recollection: its built-in table, what the globals unlock, its
 // ring and links, the fade to black over the mixer and the replay that
 // comes back to the screen.
-#include "game/extras/recollection_screen.h"
+#include "game/screens/extras/recollection_screen.h"
 
 #include <cstring>
 #include <set>
 
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sound/sound_mixer.h"
-#include "game/extras/recollection_table.h"
+#include "game/screens/extras/recollection_table.h"
 #include "game/script/script_interpreter.h"
 #include "tests/engine/sound/sound_test_support.h"
-#include "tests/game/extras/extras_fixture.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ class RecollectionTest : public ExtrasTest {
     ExtrasTest::TearDown();
   }
   void OpenTab(std::uint32_t tab) {
-    game->extras.recollectionTab = tab;
+    game->extras->recollectionTab = tab;
     Open(0, 0, SCENE_RECOLLECTION);
   }
   void SetGlobal(const char* name, std::int32_t value) { game->Interpreter().SetVariable(name, value); }
-  std::uint32_t Cursor() const { return game->extras.recollectionCursor; }
-  const RecollectionPage& Page() const { return game->extras.recollection; }
+  std::uint32_t Cursor() const { return game->extras->recollectionCursor; }
+  const RecollectionPage& Page() const { return game->extras->recollection; }
   // Position k tapped twice: the fade begins at the clock's time.
   void Choose(std::uint32_t k) {
     TapCell(k);
@@ -155,7 +155,7 @@ TEST_F(RecollectionTest, ButtonsLeaveTabsRebuildAndTheScreenReopensOnItsTab) {
     OpenTab(0);
     TapDesign(26 + 72 * 4 + 30, 500);
     TapDesign(26 + 72 * 4 + 30, 500);
-    EXPECT_EQ(game->extras.recollectionTab, 4u);
+    EXPECT_EQ(game->extras->recollectionTab, 4u);
     EXPECT_EQ(PortraitName(), "chara_change_mem_chara05.rbp");
     EXPECT_EQ(Cursor(), kNoCursor);
     EXPECT_EQ(Sub(), 2u);
@@ -171,7 +171,7 @@ TEST_F(RecollectionTest, ButtonsLeaveTabsRebuildAndTheScreenReopensOnItsTab) {
   // The title's way into the gallery starts the recollection on tab 0 again.
   engine->sceneState = SCENE_CG_GALLERY;
   game->ClearExtrasSelection();
-  EXPECT_EQ(game->extras.recollectionTab, 0u);
+  EXPECT_EQ(game->extras->recollectionTab, 0u);
 }
 
 TEST_F(RecollectionTest, TheFadeIgnoresInputStopsEverySoundAndStartsTheScene) {
@@ -256,7 +256,7 @@ TEST_F(RecollectionTest, ASceneWhoseScriptCannotBeReadComesBackToTheScreen) {
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_RECOLLECTION));
   EXPECT_EQ(Sub(), 0u);
   EXPECT_FALSE(game->Interpreter().HasScript());
-  EXPECT_EQ(game->extras.recollectionTab, 0u);
+  EXPECT_EQ(game->extras->recollectionTab, 0u);
   EXPECT_EQ(game->seen.SeenCount(kSeenScripts), 0u);  // nothing marks a scene that never ran
 }
 

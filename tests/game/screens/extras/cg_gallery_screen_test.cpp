@@ -1,12 +1,12 @@
 // The CG gallery: its built-in table, what the pictures' seen-list unlocks,
 // its cursor ring and its links.
-#include "game/extras/cg_gallery_screen.h"
+#include "game/screens/extras/cg_gallery_screen.h"
 
 #include <cstring>
 #include <set>
 
-#include "game/extras/cg_gallery_table.h"
-#include "tests/game/extras/extras_fixture.h"
+#include "game/screens/extras/cg_gallery_table.h"
+#include "tests/game/screens/extras/extras_fixture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class CgGalleryTest : public ExtrasTest {
   void Seen(std::initializer_list<const char*> names, int list = 0) {
     for (const char* name : names) game->seen.AddSeenName(list, name);
   }
-  const GalleryPage& Page() const { return game->extras.gallery; }
+  const GalleryPage& Page() const { return game->extras->gallery; }
 };
 
 TEST(CgGalleryTable, HoldsEveryIdentifierOfTheTabsInOrderWithTheGamesOwnNames) {
@@ -67,7 +67,7 @@ TEST_F(CgGalleryTest, ThePicturesSeenListUnlocksByNameWithBmpLetterCaseAside) {
   for (const Case& c : kCases) {
     game->seen.ClearSeenNames();
     Seen({c.seen}, c.list);
-    game->cgGallery.SetUp(0, 0);
+    game->cgGallery->SetUp(0, 0);
     EXPECT_EQ(Page().filled[0], c.unlocks ? 1u : 0u) << c.seen << " in list " << c.list;
     EXPECT_EQ(Sprite(64) != nullptr, c.unlocks) << c.seen;
   }
@@ -75,17 +75,17 @@ TEST_F(CgGalleryTest, ThePicturesSeenListUnlocksByNameWithBmpLetterCaseAside) {
 
 TEST_F(CgGalleryTest, APositionKeepsOnlyItsSeenPicturesInTableOrder) {
   Seen({"EVC003b-4.bmp", "EVC003b-2.bmp", "EDY-3.bmp", "CG160-1.bmp", "CG219-2.bmp"});
-  game->cgGallery.SetUp(0, 0);
+  game->cgGallery->SetUp(0, 0);
   EXPECT_STREQ(Page().names[16], "EVC003b-2");
   EXPECT_STREQ(Page().names[17], "EVC003b-4");
   EXPECT_STREQ(Page().names[18], "");
-  game->cgGallery.SetUp(0, 1);
+  game->cgGallery->SetUp(0, 1);
   EXPECT_EQ(Page().entryCount, 15u);
   EXPECT_STREQ(Page().names[3 * 16], "EDY-3");
   EXPECT_STREQ(Page().names[3 * 16 + 1], "");
-  game->cgGallery.SetUp(5, 0);
+  game->cgGallery->SetUp(5, 0);
   EXPECT_EQ(Page().filled[0], 1u);
-  game->cgGallery.SetUp(5, 3);
+  game->cgGallery->SetUp(5, 3);
   EXPECT_EQ(Page().entryCount, 12u);
   EXPECT_EQ(Page().filled[11], 1u);
   EXPECT_STREQ(Page().names[11 * 16], "CG219-2");
@@ -102,7 +102,7 @@ TEST_F(CgGalleryTest, TheViewerShowsOnlyTheSeenPictures) {
     Frame();
   }
   EXPECT_EQ(Sub(), static_cast<std::uint32_t>(EXTRAS_CURSOR));
-  EXPECT_EQ(game->extras.cursor, 1u);
+  EXPECT_EQ(game->extras->cursor, 1u);
 }
 
 TEST_F(CgGalleryTest, NothingSeenLeavesEmptyFramesAndTheRingOnTheButtons) {
@@ -125,7 +125,7 @@ TEST_F(CgGalleryTest, NothingSeenLeavesEmptyFramesAndTheRingOnTheButtons) {
     }
     for (const std::uint32_t expected : c.cursors) {
       Press(c.key);
-      EXPECT_EQ(game->extras.cursor, expected) << c.tab << "/" << c.page;
+      EXPECT_EQ(game->extras->cursor, expected) << c.tab << "/" << c.page;
     }
   }
 }
@@ -138,12 +138,12 @@ TEST_F(CgGalleryTest, ScreenButtonsLeaveAndTheGalleryReopensOnItsTabAndPage) {
   for (const Case& c : kCases) {
     Open(3, 1, SCENE_CG_GALLERY);
     TapDesign(384 + 104 * static_cast<std::int32_t>(c.position - 26) + 50, 570);
-    EXPECT_EQ(game->extras.cursor, c.position);
+    EXPECT_EQ(game->extras->cursor, c.position);
     TapDesign(384 + 104 * static_cast<std::int32_t>(c.position - 26) + 50, 570);
     EXPECT_EQ(engine->sceneState, c.scene);
     EXPECT_EQ(Sub(), c.subState);
-    EXPECT_EQ(game->extras.category, 3u);
-    EXPECT_EQ(game->extras.page, 1u);
+    EXPECT_EQ(game->extras->category, 3u);
+    EXPECT_EQ(game->extras->page, 1u);
   }
   game->SetSceneState(SCENE_CG_GALLERY, 0);
   Frame();
@@ -151,11 +151,11 @@ TEST_F(CgGalleryTest, ScreenButtonsLeaveAndTheGalleryReopensOnItsTabAndPage) {
 }
 
 TEST_F(CgGalleryTest, TheTitlesGalleryEntryOpensOnTheFirstTabAndPage) {
-  game->extras.category = 4;
-  game->extras.page = 1;
+  game->extras->category = 4;
+  game->extras->page = 1;
   game->ClearExtrasSelection();
-  EXPECT_EQ(game->extras.category, 0u);
-  EXPECT_EQ(game->extras.page, 0u);
+  EXPECT_EQ(game->extras->category, 0u);
+  EXPECT_EQ(game->extras->page, 0u);
 }
 
 }  // namespace
