@@ -2,52 +2,6 @@
 
 #include "common/sjis_string.h"
 
-const CommandName kCommandTable[kCommandCount] = {
-    {"CR", OP_CR},
-    {"KW", OP_KW},
-    {"WinClear", OP_WIN_CLEAR},
-    {"TW", OP_TW},
-    {"Rnd", OP_RND},
-    {"Reversal", OP_REVERSAL},
-    {"TitleReturn", OP_TITLE_RETURN},
-    {"TW200", OP_TW200},
-    {"IF", OP_IF},
-    {"Mov", OP_MOV},
-    {"Jump", OP_JUMP},
-    {"JumpR", OP_JUMP_R},
-    {"Return", OP_RETURN},
-    {"Inc", OP_INC},
-    {"Ifs", OP_IFS},
-    {"WinFrame", OP_WIN_FRAME},
-    {"WinFrameType", OP_WIN_FRAME_TYPE},
-    {"WaitIcon", OP_WAIT_ICON},
-    {"WinFontSize", OP_WIN_FONT_SIZE},
-    {"WinType", OP_WIN_TYPE},
-    {"SystemIcon", OP_SYSTEM_ICON},
-    {"WinDisplay", OP_WIN_DISPLAY},
-    {"WinFontColor", OP_WIN_FONT_COLOR},
-    {"MessageSpeed", OP_MESSAGE_SPEED},
-    {"WinRubi", OP_WIN_RUBI},
-    {"/WinFontColor", OP_WIN_FONT_COLOR_END},
-    {"BgSetColor", OP_BG_SET_COLOR},
-    {"BgSet", OP_BG_SET},
-    {"BgSetXY", OP_BG_SET_XY},
-    {"ChrSetXY", OP_CHR_SET_XY},
-    {"ChrSet", OP_CHR_SET},
-    {"ChrMove", OP_CHR_MOVE},
-    {"ChrDel", OP_CHR_DEL},
-    {"ChrSetPry", OP_CHR_SET_PRY},
-    {"ChrSetARGB", OP_CHR_SET_ARGB},
-    {"UpDate", OP_UPDATE},
-    {"Effect", OP_EFFECT},
-    {"SndPlay", OP_SND_PLAY},
-    {"SndStop", OP_SND_STOP},
-    {"MoviePlay", OP_MOVIE_PLAY},
-    {"SltDel", OP_SLT_DEL},
-    {"SltAdd", OP_SLT_ADD},
-    {"SltRun", OP_SLT_RUN},
-};
-
 namespace {
 
 char FoldAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -108,13 +62,18 @@ int ParseCommandTag(const char* tag, ParsedCommand& out) {
   return 1;
 }
 
-ScriptOpcode LookupCommand(const char* name) {
-  if (name[0] == '\0') return OP_UNKNOWN;
+const ScriptCommand* FindCommand(const char* name) {
+  if (name[0] == '\0') return nullptr;
   // Every token of a frame is looked up: names whose first letter differs are
   // passed over before the full comparison.
   const char first = FoldAsciiLetter(name[0]);
-  for (const CommandName& entry : kCommandTable) {
-    if (FoldAsciiLetter(entry.name[0]) == first && StrEqualNoCase(name, entry.name)) return entry.code;
+  for (const ScriptCommand& row : kCommandTable) {
+    if (FoldAsciiLetter(row.name[0]) == first && StrEqualNoCase(name, row.name)) return &row;
   }
-  return OP_UNKNOWN;
+  return nullptr;
+}
+
+ScriptOpcode LookupCommand(const char* name) {
+  const ScriptCommand* row = FindCommand(name);
+  return row != nullptr ? row->code : OP_UNKNOWN;
 }

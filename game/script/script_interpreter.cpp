@@ -7,7 +7,6 @@
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/input_state.h"
-#include "game/script/script_conditions.h"
 #include "host/base/diagnostics.h"
 
 namespace {
@@ -23,39 +22,6 @@ constexpr std::int64_t kTokensPerFrame = 4096;
 constexpr std::size_t kScriptBytesPerToken = 256;
 constexpr std::int64_t kMostTokensPerRead = kTokensPerFrame / 2;
 
-// Tags that finish at once and let the run go on; a null handler has no effect.
-struct InstantTag {
-  ScriptOpcode code;
-  void (ScriptServices::*handler)(const ParsedCommand&);
-};
-constexpr InstantTag kInstantTags[] = {
-    {OP_CR, nullptr},
-    {OP_REVERSAL, &ScriptServices::TagReversal},
-    {OP_WIN_FRAME_TYPE, &ScriptServices::TagWinFrameType},
-    {OP_WAIT_ICON, nullptr},
-    {OP_WIN_FONT_SIZE, &ScriptServices::TagWinFontSize},
-    {OP_WIN_TYPE, &ScriptServices::TagWinType},
-    {OP_SYSTEM_ICON, nullptr},
-    {OP_WIN_DISPLAY, nullptr},
-    {OP_WIN_FONT_COLOR, &ScriptServices::TagWinFontColor},
-    {OP_MESSAGE_SPEED, nullptr},
-    {OP_WIN_RUBI, &ScriptServices::TagWinRubi},
-    {OP_WIN_FONT_COLOR_END, &ScriptServices::TagWinFontColorEnd},
-    {OP_BG_SET_COLOR, &ScriptServices::TagBgSetColor},
-    {OP_BG_SET, &ScriptServices::TagBgSet},
-    {OP_BG_SET_XY, &ScriptServices::TagBgSetXY},
-    {OP_CHR_SET_XY, &ScriptServices::TagChrSetXY},
-    {OP_CHR_SET, &ScriptServices::TagChrSet},
-    {OP_CHR_DEL, &ScriptServices::TagChrDel},
-    {OP_CHR_SET_PRY, &ScriptServices::TagChrSetPry},
-    {OP_CHR_SET_ARGB, &ScriptServices::TagChrSetARGB},
-    {OP_SND_PLAY, &ScriptServices::TagSndPlay},
-    {OP_SND_STOP, &ScriptServices::TagSndStop},
-    {OP_MOVIE_PLAY, &ScriptServices::TagMoviePlay},
-    {OP_SLT_DEL, &ScriptServices::TagSltDel},
-    {OP_SLT_ADD, &ScriptServices::TagSltAdd},
-};
-
 }  // namespace
 
 int CScriptInterpreter::RunScriptFrame() {
@@ -67,12 +33,12 @@ int CScriptInterpreter::RunScriptFrame() {
     bool goOn = false;
     if (const ScriptTagCache::Entry* tag = tags_.Find(start)) {
       CopyParsedCommand(tag->command, command_);
-      goOn = RunCommand(tag->code, start, tag->next);
+      goOn = RunCommand(tag->row, tag->next);
     } else if (const std::uint32_t next = ReadNextToken(Script(), start, token, sizeof token); token[0] == '<') {
       ParseCommandTag(token, command_);
-      const ScriptOpcode code = LookupCommand(command_.name);
-      tags_.Store(start, next, code, command_);
-      goOn = RunCommand(code, start, next);
+      const ScriptCommand* row = FindCommand(command_.name);
+      tags_.Store(start, next, row, command_);
+      goOn = RunCommand(row, next);
     } else if (token[0] == '[') {
       Advance(next);
       goOn = true;
@@ -97,61 +63,21 @@ bool CScriptInterpreter::RunText(const char* text, std::uint32_t next) {
   return false;
 }
 
-bool CScriptInterpreter::RunCommand(ScriptOpcode code, std::uint32_t tagPosition, std::uint32_t next) {
-  switch (code) {
-    case OP_KW: return RunTimedTag(services_.WaitForReader(tagPosition, stepFrames_), next);
-    case OP_WIN_CLEAR:
-      services_.ClearMessagePage();
-      Advance(next);
-      return false;
-    case OP_TW: return RunTimedTag(WaitMs(ParseArgValue(command_.args[0]), 1), next);
-    case OP_TW200: return RunTimedTag(WaitMs(200, 1), next);
-    case OP_RND:
-      RunRnd();
-      Advance(next);
-      return true;
-    case OP_MOV: {
-      int value = 0;
-      ParseInt(command_.args[1], &value);
-      SetVariable(command_.args[0], value);
-      Advance(next);
-      return true;
-    }
-    case OP_INC: {
-      // Wraps at the top of the range instead of overflowing.
-      const std::uint32_t value = static_cast<std::uint32_t>(GetVariable(command_.args[0])) + 1u;
-      SetVariable(command_.args[0], static_cast<std::int32_t>(value));
-      Advance(next);
-      return true;
-    }
-    case OP_TITLE_RETURN: return RunTitleReturn();
-    case OP_IF: return RunIf(next);
-    case OP_IFS: return RunIfs(next);
-    case OP_JUMP: return RunJump(next);
-    case OP_JUMP_R: return RunJumpR(next);
-    case OP_RETURN: return RunReturn();
-    case OP_WIN_FRAME:
-      services_.ShowMessageWindow(ParseArgValue(command_.args[0]) != 0);
-      Advance(next);
-      return false;
-    case OP_CHR_MOVE: return RunTimedTag(services_.TagChrMove(command_, stepFrames_), next);
-    case OP_EFFECT: return RunTimedTag(services_.TagEffect(command_, stepFrames_), next);
-    case OP_UPDATE:
-      // A finished zoom leaves its frame on screen and lets the script go on.
-      if (!services_.TagUpDate(command_, stepFrames_)) return false;
-      Advance(next);
-      return services_.TransitionKind() == TRANSITION_ZOOM;
-    case OP_SLT_RUN: return RunChoice(next);
-    default:
-      for (const InstantTag& tag : kInstantTags) {
-        if (tag.code != code) continue;
-        if (tag.handler != nullptr) (services_.*tag.handler)(command_);
-        Advance(next);
-        return true;
-      }
-      ReportStall("unknown tag");
-      return false;
+bool CScriptInterpreter::RunCommand(const ScriptCommand* row, std::uint32_t next) {
+  if (row == nullptr) {
+    ReportStall("unknown tag");
+    return false;
   }
+  if (command_.count < row->fewestArguments) {
+    Advance(next);
+    return true;
+  }
+  const CommandHandler& handler = row->handler;
+  if (handler.flow != nullptr) return (this->*handler.flow)(next);
+  if (handler.timed != nullptr) return RunTimedTag((services_.*handler.timed)(command_, stepFrames_), next);
+  if (handler.instant != nullptr) (services_.*handler.instant)(command_);
+  Advance(next);
+  return true;
 }
 
 bool CScriptInterpreter::RunTimedTag(int done, std::uint32_t next) {

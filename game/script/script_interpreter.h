@@ -69,19 +69,32 @@ class CScriptInterpreter {
   // counting its frames from 0.
   void RestoreReadPosition(std::uint32_t position);
 
- private:
-  // Each returns whether the run goes on with the next token in this frame.
-  bool RunText(const char* text, std::uint32_t next);
-  bool RunCommand(ScriptOpcode code, std::uint32_t tagPosition, std::uint32_t next);
-  bool RunTimedTag(int done, std::uint32_t next);
+  // The tags the interpreter carries out itself, as the command table calls
+  // them with the position after the tag; each returns whether the run goes
+  // on with the next token in this frame.
+  bool RunKw(std::uint32_t next);
+  bool RunWinClear(std::uint32_t next);
+  bool RunTw(std::uint32_t next);
+  bool RunTw200(std::uint32_t next);
+  bool RunRnd(std::uint32_t next);
+  bool RunMov(std::uint32_t next);
+  bool RunInc(std::uint32_t next);
+  bool RunTitleReturn(std::uint32_t next);
   bool RunIf(std::uint32_t next);
   bool RunIfs(std::uint32_t next);
   bool RunJump(std::uint32_t next);
   bool RunJumpR(std::uint32_t next);
-  bool RunReturn();
-  bool RunTitleReturn();
+  bool RunReturn(std::uint32_t next);
+  bool RunWinFrame(std::uint32_t next);
+  bool RunUpDate(std::uint32_t next);
   bool RunChoice(std::uint32_t next);
-  void RunRnd();
+
+ private:
+  // Each returns whether the run goes on with the next token in this frame.
+  bool RunText(const char* text, std::uint32_t next);
+  // row null: no command of that name.
+  bool RunCommand(const ScriptCommand* row, std::uint32_t next);
+  bool RunTimedTag(int done, std::uint32_t next);
   // Notes on standard error why the run stays on a token (first frame only).
   void ReportStall(const char* why) const;
 

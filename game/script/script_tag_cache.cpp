@@ -7,12 +7,12 @@ const ScriptTagCache::Entry* ScriptTagCache::Find(std::uint32_t position) const 
   return entry.position == position ? &entry : nullptr;
 }
 
-void ScriptTagCache::Store(std::uint32_t position, std::uint32_t next, ScriptOpcode code,
+void ScriptTagCache::Store(std::uint32_t position, std::uint32_t next, const ScriptCommand* row,
                            const ParsedCommand& command) {
   Entry& entry = entries_[position % kEntries];
   entry.position = position;
   entry.next = next;
-  entry.code = code;
+  entry.row = row;
   CopyParsedCommand(command, entry.command);
 }
 

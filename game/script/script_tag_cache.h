@@ -13,7 +13,7 @@ class ScriptTagCache {
   struct Entry {
     std::uint32_t position = kNoPosition;
     std::uint32_t next = 0;
-    ScriptOpcode code = OP_UNKNOWN;
+    const ScriptCommand* row = nullptr;  // null: no command of that name
     ParsedCommand command;
   };
 
@@ -21,7 +21,7 @@ class ScriptTagCache {
 
   // The tag parsed at position, or null.
   const Entry* Find(std::uint32_t position) const;
-  void Store(std::uint32_t position, std::uint32_t next, ScriptOpcode code, const ParsedCommand& command);
+  void Store(std::uint32_t position, std::uint32_t next, const ScriptCommand* row, const ParsedCommand& command);
   // For a script that is dropped or replaced.
   void Clear();
 

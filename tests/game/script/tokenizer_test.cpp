@@ -126,7 +126,7 @@ TEST(ParseCommandTag, CutsOversizedPiecesInsteadOfOverrunning) {
 
 TEST(LookupCommand, MapsAllNamesWithoutRegardToCase) {
   ASSERT_EQ(std::size(kCommandTable), 43u);
-  for (const CommandName& entry : kCommandTable) {
+  for (const ScriptCommand& entry : kCommandTable) {
     std::string lower = entry.name;
     std::string upper = entry.name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
