@@ -1,9 +1,12 @@
-# folder_library(NAME DIR [LINKS ...]): a static library of every .cpp in DIR
-# and its sub-folders, with the repository root as include root. A sub-folder
-# with its own CMakeLists.txt builds on its own and is left out.
-function(folder_library name dir)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB_RECURSE own_builds CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+# folder_library(NAME DIRS [LINKS ...]): a static library of every .cpp in
+# DIRS (one folder, or a list of them) and their sub-folders, with the
+# repository root as include root. A sub-folder with its own CMakeLists.txt
+# builds on its own and is left out.
+function(folder_library name dirs)
+  list(TRANSFORM dirs APPEND /*.cpp OUTPUT_VARIABLE source_patterns)
+  list(TRANSFORM dirs APPEND /*/CMakeLists.txt OUTPUT_VARIABLE own_build_patterns)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${source_patterns})
+  file(GLOB_RECURSE own_builds CONFIGURE_DEPENDS ${own_build_patterns})
   foreach(own_build ${own_builds})
     get_filename_component(own_dir ${own_build} DIRECTORY)
     list(FILTER sources EXCLUDE REGEX "^${own_dir}/")

@@ -14,7 +14,7 @@
 #include "converter/cli/command_run.h"
 #include "converter/job/conversion_settings.h"
 #include "host/base/call_log.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 
 using reelpack::ConversionSettings;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 
 namespace job_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "converter/dialog/dialog_template.h"
 #include "host/module/module_api.h"
 #include "tests/converter/dialog/dialog_fixture.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 
 using namespace reelpack;

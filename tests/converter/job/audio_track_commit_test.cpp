@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/base/call_log.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 
 using reelpack::AudioExportStatus;
 using reelpack::TrackCommit;

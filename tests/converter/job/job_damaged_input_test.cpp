@@ -6,7 +6,7 @@
 #include <random>
 
 #include "common/rzm2_format.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 
 using reelpack::VideoPassStatus;

@@ -13,7 +13,7 @@
 #include "converter/job/movie_frame_plan.h"
 #include "engine/movie/movie_read_ahead.h"
 #include "host/files/file_api.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 

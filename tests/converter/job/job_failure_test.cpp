@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "host/base/call_log.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 
 using reelpack::CMpegFileConv;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/rzm2_format.h"
 #include "host/base/call_log.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 

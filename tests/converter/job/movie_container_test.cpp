@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/jbp1/frame_rate_control.h"
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 
 using reelpack::JobPhase;
 using reelpack::VideoPassStatus;

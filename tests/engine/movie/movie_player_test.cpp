@@ -14,9 +14,9 @@
 #include "host/module/module_api.h"
 #include "host/time/time_api.h"
 #include "tests/engine/movie/fake_display.h"
-#include "tests/engine/movie/movie_fixture.h"
 #include "tests/engine/movie/present_reference.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/movie_fixture.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "common/byte_order.h"
 #include "engine/runtime/thread_ctrl.h"
-#include "tests/engine/movie/movie_fixture.h"
+#include "tests/support/movie_fixture.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/raster/node_angle.h"
 #include "engine/raster/raster_pixel.h"
 #include "engine/raster/raster_primitives.h"
-#include "tests/engine/raster/raster_fixtures.h"
+#include "tests/support/raster_fixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/archive/archive_reader.h"
 #include "engine/raster/rule_transition.h"
-#include "tests/engine/raster/raster_fixtures.h"
+#include "tests/support/raster_fixtures.h"
 #include "tools/rbp_make/rbp_writer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/engine_base.h"
 #include "host/time/time_api.h"
-#include "tests/engine/raster/raster_fixtures.h"
+#include "tests/support/raster_fixtures.h"
 
 namespace {
 

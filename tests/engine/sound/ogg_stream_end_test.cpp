@@ -13,9 +13,9 @@
 #include "engine/sound/sound_mixer.h"
 #include "host/audio/audio_backend.h"
 #include "host/time/time_api.h"
-#include "tests/engine/sound/sound_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/sound_plugin_fixtures.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/sound/sound_mixer.h"
 #include "host/audio/audio_backend.h"
 #include "host/time/time_api.h"
-#include "tests/engine/sound/sound_test_support.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/sound_plugin_fixtures.h"
 
 namespace {
 

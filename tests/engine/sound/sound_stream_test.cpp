@@ -10,7 +10,7 @@
 #include "engine/sound/decoder_plugins.h"
 #include "engine/sound/mp3_stream.h"
 #include "engine/sound/ogg_stream.h"
-#include "tests/engine/sound/sound_test_support.h"
+#include "tests/support/sound_plugin_fixtures.h"
 
 namespace {
 

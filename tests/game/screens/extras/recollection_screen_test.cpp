@@ -10,8 +10,8 @@
 #include "engine/sound/sound_mixer.h"
 #include "game/screens/extras/recollection_table.h"
 #include "game/script/script_interpreter.h"
-#include "tests/engine/sound/sound_test_support.h"
 #include "tests/game/screens/extras/extras_fixture.h"
+#include "tests/support/sound_plugin_fixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/converter/job/job_test_support.h"
+#include "tests/support/conversion_job_fixtures.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/engine/movie/movie_fixture.h"
+#include "tests/support/movie_fixture.h"
 
 #include "common/byte_order.h"
 #include "converter/jbp1/jbp1_record_writer.h"

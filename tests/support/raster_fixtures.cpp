@@ -1,4 +1,4 @@
-#include "tests/engine/raster/raster_fixtures.h"
+#include "tests/support/raster_fixtures.h"
 
 #include <cstring>
 #include <fstream>

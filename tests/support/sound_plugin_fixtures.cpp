@@ -1,4 +1,4 @@
-#include "tests/engine/sound/sound_test_support.h"
+#include "tests/support/sound_plugin_fixtures.h"
 
 #include <cmath>
 #include <cstdio>
