@@ -141,10 +141,17 @@ JPEG_STATUS readMarkers(JpegWorkingState& work, std::size_t& heldBack) {
     if (afterEoi && code != kJpegMarkerSoi) return JPEG_NO_IMAGE;
     afterEoi = false;
     if (code >= kJpegMarkerSof0 && code <= kJpegMarkerSof2) {
-      if (read.frameTaken) return JPEG_MULTIPLE_FRAMES;
+      // The scans decoded so far have their store and layout from the frame
+      // they were read with; another frame cannot follow them.
+      if (read.frameTaken || read.image.prepared) return JPEG_MULTIPLE_FRAMES;
       // A read after a parameter read of the same picture meets its frame
-      // again; only a baseline frame is taken once more.
-      if (code != kJpegMarkerSof0 && !read.frameWanted) continue;
+      // again; only a baseline frame is taken once more, the others are
+      // passed over whole (their bytes are no markers).
+      if (code != kJpegMarkerSof0 && !read.frameWanted) {
+        status = jpegSkipSegment(in);
+        if (status < 0) return status;
+        continue;
+      }
       if (isTableMode(work.mode)) {
         // The frame marker stays for the data read that follows.
         heldBack = 2;
