@@ -175,4 +175,35 @@ TEST(JpegReadRepeat, AFrameAfterTheFirstScansIsRefusedOnEveryRead) {
   }
 }
 
+// A write on the record sets up a frame of its own; an image read
+// interrupted before it starts again rather than going on with the write's
+// layout (which indexed its coefficient store past the end).
+TEST(JpegReadRepeat, AWriteOnTheRecordEndsAnInterruptedRead) {
+  const TestPicture source = MakePicture(48, 40, 3, 5);
+  Bytes stream = EncodeWithReference(RgbSamples(source, JPEG_COLOR_BGR), 48, 40, 3, {}, "2x2,1x1,1x1", "-progressive");
+  Picture expected;
+  expected.width = 48;
+  expected.height = 40;
+  ASSERT_EQ(ImageReader().Read(stream, JPEG_READ_IMAGE_BUFFER, expected, JPEG_COLOR_RGB, 3), JPEG_SUCCESS);
+  ImageReader reader;
+  Picture picture = expected;
+  reader.props.work->interruptRequest = 1;
+  ASSERT_EQ(reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3), JPEG_INTERRUPT_SUCCESS);
+  const TestPicture larger = MakePicture(320, 200, 3, 9);
+  Bytes written(1 << 20);
+  JPEG_PROPERTIES& p = reader.props;
+  p.imagePixels = const_cast<std::uint8_t*>(larger.pixels.data());
+  p.imageWidth = larger.width;
+  p.imageHeight = larger.height;
+  p.imageColor = JPEG_COLOR_BGR;
+  p.jpegBuffer = written.data();
+  p.jpegBufferSize = static_cast<std::uint32_t>(written.size());
+  p.jpegWidth = larger.width;
+  p.jpegHeight = larger.height;
+  p.jpegSampling = JPEG_SAMPLING_444;
+  ASSERT_EQ(jpegWrite(&p, JPEG_WRITE_IMAGE_BUFFER), JPEG_SUCCESS);
+  EXPECT_EQ(reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3), JPEG_SUCCESS);
+  EXPECT_EQ(picture.pixels, expected.pixels);
+}
+
 }  // namespace
