@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -129,9 +131,9 @@ class MpegBlockBuffer {
     // while the block holds eight more bytes, the whole bytes that fit come
     // in one load.
     if (lookAheadBits_ <= 56 && fill_ - readPointer_ >= 8) {
-      const std::uint8_t* next = block() + readPointer_;
-      std::uint64_t bytes = 0;
-      for (int i = 0; i < 8; ++i) bytes = (bytes << 8) | next[i];
+      std::uint64_t bytes;
+      std::memcpy(&bytes, block() + readPointer_, sizeof bytes);
+      if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
       const int count = (64 - lookAheadBits_) / 8;
       lookAhead_ = count == 8 ? bytes : (lookAhead_ << (8 * count)) | (bytes >> (64 - 8 * count));
       readPointer_ += count;
