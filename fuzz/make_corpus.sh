@@ -242,6 +242,28 @@ jpeg_seed parameters_restart '\x04\x00\x2f\x00\x27\x00\x00\x00\x00\x00' "$work/c
 jpeg_seed smooth_420 '\x40\x00\x2f\x00\x27\x00\x00\x00\x00\x00' "$work/colour.ppm" -sample 2x2,1x1,1x1
 jpeg_seed region_twice_422 '\x80\x01\x20\x00\x10\x00\x01\x01\x08\x04' "$work/colour.ppm" -sample 2x1,1x1,1x1 -restart 1
 jpeg_seed arithmetic '\x00\x00\x2f\x00\x27\x00\x00\x00\x00\x00' "$work/colour.ppm" -arithmetic
+# Read twice: a progressive stream with a second frame header before its
+# last scan of all components, of a fourth component, or larger and read
+# with smoothing. Once the second read took that frame after the first scans
+# and decoded the later ones past the coefficient store those had sized.
+cjpeg -progressive "$work/colour.ppm" >"$work/progressive.jpg"
+late_frame() {  # name settings-hex frame-header-hex
+  python3 - "$work/progressive.jpg" "$corpus/jpeg_read/$1.bin" "$2" "$3" <<'PY'
+import sys
+stream = open(sys.argv[1], "rb").read()
+at, pos = 0, 2
+while stream[pos + 1] != 0xD9:
+    marker, length = stream[pos + 1], stream[pos + 2] << 8 | stream[pos + 3]
+    if marker == 0xDA and stream[pos + 4] == 3:
+        at = pos
+    pos += 2 + length
+    while marker == 0xDA and (stream[pos] != 0xFF or stream[pos + 1] == 0 or 0xD0 <= stream[pos + 1] <= 0xD7):
+        pos += 1  # entropy-coded data
+open(sys.argv[2], "wb").write(bytes.fromhex(sys.argv[3]) + stream[:at] + bytes.fromhex(sys.argv[4]) + stream[at:])
+PY
+}
+late_frame late_frame_fault_fourth_component 80002f00270000000000 ffc00014080040004004012200021101031101041100
+late_frame late_frame_fault_smooth c0002f00270000000000 ffc00011080040004003012200021101031101
 
 # Menu icons: a screen byte (even 640 x 480, odd 320 x 240), then a 16-bit
 # bitmap file image as a save's thumbnail carries it: the save size, a width

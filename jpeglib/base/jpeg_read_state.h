@@ -58,4 +58,7 @@ struct JpegReadState {
 
   JpegImageRead image;
   JpegRowResumeTable rowResume;  // kept across reads of the record
+  // The region the caller set when the image read began: an interrupted read
+  // names its MCUs in the record's region and gives this back as it ends.
+  int callerRegion[4] = {};
 };

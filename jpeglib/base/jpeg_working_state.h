@@ -99,7 +99,9 @@ struct JpegWorkingState {
   JpegCallerFields fields{};  // the caller's fields as copied by the write
   int mode = -1;
   int dctMethod = 1;
-  int regionOfInterest[4] = {};  // left, top, right, bottom
+  // Left, top, right, bottom; after a 1 of an interrupted read, the MCU it
+  // produced, until the read ends and the caller's region is back.
+  int regionOfInterest[4] = {};
 
   JpegQuantSlot quant[4];
   int quantCount = 0;

@@ -141,10 +141,17 @@ JPEG_STATUS readMarkers(JpegWorkingState& work, std::size_t& heldBack) {
     if (afterEoi && code != kJpegMarkerSoi) return JPEG_NO_IMAGE;
     afterEoi = false;
     if (code >= kJpegMarkerSof0 && code <= kJpegMarkerSof2) {
-      if (read.frameTaken) return JPEG_MULTIPLE_FRAMES;
+      // The scans decoded so far have their store and layout from the frame
+      // they were read with; another frame cannot follow them.
+      if (read.frameTaken || read.image.prepared) return JPEG_MULTIPLE_FRAMES;
       // A read after a parameter read of the same picture meets its frame
-      // again; only a baseline frame is taken once more.
-      if (code != kJpegMarkerSof0 && !read.frameWanted) continue;
+      // again; only a baseline frame is taken once more, the others are
+      // passed over whole (their bytes are no markers).
+      if (code != kJpegMarkerSof0 && !read.frameWanted) {
+        status = jpegSkipSegment(in);
+        if (status < 0) return status;
+        continue;
+      }
       if (isTableMode(work.mode)) {
         // The frame marker stays for the data read that follows.
         heldBack = 2;
@@ -246,16 +253,26 @@ JPEG_STATUS stepInputBack(JpegInputStream& in, std::size_t heldBack) {
   return JPEG_SUCCESS;
 }
 
+// An interrupted read that ends, done, failed or given up, leaves the
+// record with the region its caller set.
+void endInterruptedRead(JpegWorkingState& work) {
+  work.pendingRead.reset();
+  std::copy_n(work.read.callerRegion, 4, work.regionOfInterest);
+}
+
 // What a read that ran its marker loop hands back: the produced MCU of an
 // interrupted read, else the picture's fields, with the input left where
-// the next read of the same file starts.
+// the next read of the same file starts. A stop is asked for one call: the
+// call that ends the read takes the request too, so that the next read runs
+// through.
 JPEG_STATUS finishRead(JPEG_PROPERTIES& props, JpegWorkingState& work, JPEG_STATUS status, std::size_t heldBack) {
   JpegReadState& read = work.read;
+  work.interruptRequest = 0;
   if (status == JPEG_INTERRUPT_SUCCESS) {
-    work.interruptRequest = 0;
     reportProducedMcu(work);
     return status;
   }
+  endInterruptedRead(work);
   read.image = JpegImageRead{};
   if (status < 0) return status;
   if (!isImageMode(work.mode) && read.frameTaken) deriveColours(work);
@@ -276,12 +293,15 @@ JPEG_STATUS runRead(JPEG_PROPERTIES& props, JpegWorkingState& work, int mode) {
   JpegReadState& read = work.read;
   std::size_t heldBack = 0;
   if (work.pendingRead != nullptr) {
-    if (isImageMode(mode)) {
+    // A write since wants a frame again: it set up its own layout over
+    // the one the pending scan is decoded with.
+    if (isImageMode(mode) && !read.frameWanted) {
       const JPEG_STATUS status = readMarkers(work, heldBack);
       return finishRead(props, work, status, heldBack);
     }
-    work.pendingRead.reset();
+    endInterruptedRead(work);
   }
+  std::copy_n(work.regionOfInterest, 4, read.callerRegion);
   read.image = JpegImageRead{};
   read.frameTaken = false;
   if (wantsFrame(mode)) {
@@ -340,7 +360,7 @@ JPEG_STATUS jpegRead(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
   if (status < 0 && work.read.input.file != nullptr) {
     // A scan pending on the closed file cannot go on.
     closeReadFile(work.read);
-    work.pendingRead.reset();
+    if (work.pendingRead != nullptr) endInterruptedRead(work);
   }
   return status;
 }

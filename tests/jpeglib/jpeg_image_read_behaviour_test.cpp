@@ -227,6 +227,51 @@ TEST(JpegImageReadBehaviour, InterruptedReadGivesOneMcuACallAndTheSamePicture) {
   EXPECT_EQ(picture.pixels, whole.pixels);
 }
 
+// An interrupted read names the MCU it produced in the region; once it ends,
+// finished or given up for another kind of read, the caller's own region
+// is back, so the next read of the record gives what they asked for.
+TEST(JpegImageReadBehaviour, AnInterruptedReadGivesTheCallersRegionBackWhenItEnds) {
+  const std::vector<int> whole{0, 0, 0, 0}, part{8, 8, 40, 24};
+  for (const bool progressive : {false, true}) {
+    Bytes stream = EncodeOurs(48, 32, JPEG_SAMPLING_420, progressive);
+    JPEG_STATUS status = 0;
+    const Picture full = ReadOurs(stream, JPEG_READ_IMAGE_BUFFER, -1, status);
+    ASSERT_EQ(status, JPEG_SUCCESS);
+    for (const std::vector<int>& region : {whole, part}) {
+      for (const bool finish : {true, false}) {
+        const std::string what = std::string(progressive ? "progressive" : "baseline") + " region " +
+                                 std::to_string(region[0]) + "," + std::to_string(region[1]) +
+                                 (finish ? " finished" : " given up");
+        ImageReader reader;
+        std::copy_n(region.data(), 4, reader.props.work->regionOfInterest);
+        Picture picture;
+        picture.width = region == whole ? 48 : region[2] - region[0];
+        picture.height = region == whole ? 32 : region[3] - region[1];
+        reader.props.work->interruptRequest = 1;
+        ASSERT_EQ(reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3), JPEG_INTERRUPT_SUCCESS)
+            << what;
+        if (finish) {
+          JPEG_STATUS result = JPEG_INTERRUPT_SUCCESS;
+          for (int call = 0; call < 200 && result == JPEG_INTERRUPT_SUCCESS; ++call) {
+            reader.props.work->interruptRequest = 1;
+            result = reader.Read(stream, JPEG_READ_IMAGE_BUFFER, picture, JPEG_COLOR_RGB, 3, false);
+          }
+          ASSERT_EQ(result, JPEG_SUCCESS) << what;
+        } else {
+          ASSERT_EQ(reader.Parameters(stream), JPEG_SUCCESS) << what;
+        }
+        const int* r = reader.props.work->regionOfInterest;
+        EXPECT_EQ(std::vector<int>(r, r + 4), region) << what;
+        Picture again;
+        again.width = picture.width;
+        again.height = picture.height;
+        ASSERT_EQ(reader.Read(stream, JPEG_READ_IMAGE_BUFFER, again, JPEG_COLOR_RGB, 3), JPEG_SUCCESS) << what;
+        EXPECT_EQ(again.pixels, region == whole ? full.pixels : Crop(full, 8, 8, 32, 16).pixels) << what;
+      }
+    }
+  }
+}
+
 // How an interrupted read is set up beyond its stream.
 enum class ReadKind { Pixels, Smooth, Coefficients };
 
@@ -562,9 +607,7 @@ TEST(JpegImageReadBehaviour, FailedFileReadsAndSeeksGiveFileErrorsAndTheRecordRe
     const JPEG_STATUS failed = reader.Read(unused, c.mode, picture, JPEG_COLOR_RGB, 3, !c.midImage);
     EXPECT_EQ(failed, JPEG_FILE_ERROR) << what;
     HostClearFailures();
-    // The failed read left nothing behind: the same record reads the file
-    // (after an interrupted call the region names the last MCU produced).
-    std::fill_n(reader.props.work->regionOfInterest, 4, 0);
+    // The failed read left nothing behind: the same record reads the file.
     EXPECT_EQ(reader.Read(unused, JPEG_READ_IMAGE_FILE, picture, JPEG_COLOR_RGB, 3), JPEG_SUCCESS) << what;
     EXPECT_EQ(picture.pixels, whole.pixels) << what;
   }
