@@ -57,7 +57,8 @@ TEST_F(JobDamagedInput, CutAndFlippedStreamsGiveAMovieOrNothing) {
 }
 
 // A cut after a whole frame keeps every frame; what shows the cut is told,
-// and a sound ending a little before the pictures is no sign of one.
+// and a sound ending before the pictures is no sign of one: the track is
+// made to cover the movie.
 TEST_F(JobDamagedInput, ACutAfterAWholeFrameIsToldByWhatShowsIt) {
   using reelpack::CutSign;
   const struct {
@@ -70,7 +71,7 @@ TEST_F(JobDamagedInput, ACutAfterAWholeFrameIsToldByWhatShowsIt) {
   } cases[] = {
       {"whole", -1, 0, 0, 0, CutSign::None},
       {"sound a little short", -1, 0, 250, 0, CutSign::None},
-      {"sound well short", -1, 0, 300, 0, CutSign::SoundEndsEarly},
+      {"sound well short", -1, 0, 4800, 0, CutSign::None},
       {"inside a packet", -1, 1, 0, 0, CutSign::InsidePacket},
       {"inside a packet, sound short", 12, 1, 640, 0, CutSign::InsidePacket},
       {"inside a frame", 9, 1, 640, 10, CutSign::None},
