@@ -229,6 +229,10 @@ class CommandRun {
     if (job.m_failedFetches > 0) {
       Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");
     }
+    if (job.m_damagedPictures > 0) {
+      Warn("the video is damaged: " + std::to_string(job.m_damagedPictures.load()) +
+           " pictures did not decode cleanly; what could not be read shows the picture before");
+    }
     if (job.m_cutInsideFrame > 0) {
       Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
            std::to_string(job.m_framesWritten.load()) + " frames");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,11 @@ void CMpegFileConv::WriteMovieFile() {
     if (!appender.AppendNext(&anyPicture)) return;
   }
   if (!anyPicture) return finish(VideoPassStatus::CodingFailed, "no frame of the video could be decoded");
+  std::set<std::int64_t> damaged;
+  for (const auto& maker : makers) {
+    for (const std::int64_t at : maker->DamagedPictures(m_videoSource)) damaged.insert(at);
+  }
+  m_damagedPictures = static_cast<std::int32_t>(damaged.size());
   if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
   finish(VideoPassStatus::Written, "movie written: " + m_moviePath);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
+
 namespace reelpack {
 namespace {
 
@@ -15,10 +17,6 @@ constexpr std::int64_t kChunkHeaderBytes = 8;
 // The RIFF chunks before the sectors are few and short.
 constexpr int kMostChunks = 16;
 constexpr std::int64_t kReadBytes = 65536;
-
-std::uint32_t Le32(const std::uint8_t* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 // Where the "data" chunk of a RIFF CDXA file begins, or -1.
 std::int64_t CdxaSectorsAt(FILE_SOURCE& source) {
@@ -33,7 +31,7 @@ std::int64_t CdxaSectorsAt(FILE_SOURCE& source) {
     source.seek(at, 0);
     if (source.read(chunk, kChunkHeaderBytes) != kChunkHeaderBytes) return -1;
     if (std::memcmp(chunk, "data", 4) == 0) return at + kChunkHeaderBytes;
-    at += kChunkHeaderBytes + Le32(chunk + 4) + (Le32(chunk + 4) & 1);
+    at += kChunkHeaderBytes + ReadLe32(chunk + 4) + (ReadLe32(chunk + 4) & 1);
   }
   return -1;
 }
