@@ -16,6 +16,10 @@
 // the screen cannot show and a record of another size than the header's take
 // no display access; on a panel smaller than the screen the movie is placed
 // on the whole screen and cut to the panel.
+// Once the mixer has taken the track's last sound, the frames follow the
+// engine clock from the last play position for the time the device still has
+// queued, so the last frames show while the track's end is heard. A movie
+// larger than the build's screen is said once as it opens.
 // Stopping or ending the movie stops slot 0 and frees the player; after an end
 // the frame tick redraws the whole design area.
 #pragma once
