@@ -14,7 +14,6 @@
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
-#include "game/stores/system_data.h"
 #include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
 #include "host/time/time_api.h"
@@ -136,7 +135,7 @@ int CGame::SaveGame(int slot) {
                          });
   RefreshSlotListings(slot);
   if (slot < kNewestSearchSlots) saves.lastSavedSlot = slot;
-  WriteSystemDataFile(SavePath(kSystemDataFile).c_str(), interpreter_.Variables(), seen);
+  WriteSystemData(engine_);
   return 1;
 }
 
