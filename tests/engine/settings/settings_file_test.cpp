@@ -328,14 +328,15 @@ TEST_F(SettingsTest, AnUnreadableFileIsSaidWithTheReasonAndLeftAlone) {
     testing::internal::CaptureStderr();
     auto app = Start(std::nullopt);
     app->options[MESSAGE_SPEED] = 7;  // a change the exit would write
-    Exit(*app);
+    app->SaveConfig();
+    FlushProfile();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.substr(said.find("pelmo.cfg")),
               "pelmo.cfg cannot be read (" + std::string(c.reason) +
                   "); the settings take their defaults, and it is not written over\n")
         << said;
-    EXPECT_EQ(std::filesystem::is_symlink(path), c.loop);
-    EXPECT_EQ(std::filesystem::is_directory(path), !c.loop);
+    EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(path)), c.loop);
+    EXPECT_EQ(std::filesystem::is_directory(std::filesystem::symlink_status(path)), !c.loop);
   }
   std::filesystem::remove_all(path);
 }
