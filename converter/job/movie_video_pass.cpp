@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/jbp1_format.h"
+#include "common/last_error_text.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/frame_coding_pool.h"

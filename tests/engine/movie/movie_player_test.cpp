@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,14 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(missing.Open(dir_.EnginePath("none.rzm2").c_str(), nullptr, 100, 1, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // One behind a link that loops is there, not missing: said with the reason.
+  std::filesystem::create_symlink("loop.rzm2", dir_.HostPath("loop.rzm2"));
+  CMoviePlayer looped;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(looped.Open(dir_.EnginePath("loop.rzm2").c_str(), nullptr, 100, 1, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "movie: " + dir_.EnginePath("loop.rzm2") +
+                " could not be played: it cannot be opened (Too many levels of symbolic links)\n");
   // A frame count gone to 0 leaves a movie that opens and shows nothing: said too.
   std::vector<std::uint8_t> noFrames = whole;
   noFrames[8] = noFrames[9] = noFrames[10] = noFrames[11] = 0;
