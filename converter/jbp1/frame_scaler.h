@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "common/kernel_level.h"
 #include "converter/jbp1/bmp_image.h"
 
 namespace reelpack {
@@ -27,11 +28,25 @@ std::optional<BmpImage> ScaleFrame(std::span<const std::uint8_t> source, int out
 // Working memory of the scaler, kept between frames.
 struct FrameScaleWorkspace {
   std::vector<std::uint32_t> sums;
+  // The wider forms': per tap, where each output byte's source sum lies,
+  // the windows of sums that hold a step's positions, and each output
+  // byte's weight; each output byte's column weight; one output row.
+  std::vector<std::int32_t> tapAt;
+  std::vector<std::int32_t> tapWindows;
+  std::vector<double> tapWeights;
+  std::vector<double> columnWeights;
+  std::vector<std::uint8_t> row;
 };
 
 // ScaleFrame into result, reusing its memory and the workspace's; false
-// where ScaleFrame gives nothing (result then unchanged).
+// where ScaleFrame gives nothing (result then unchanged). The form
+// ActiveKernelLevel() names.
 bool ScaleFrameInto(std::span<const std::uint8_t> source, int outWidth, int outHeight, BmpImage& result,
                     FrameScaleWorkspace& work);
+
+// The same by the form `level` names (the same bytes at every level); a
+// level above ProcessorKernelLevel() must not be asked for.
+bool ScaleFrameIntoAt(KernelLevel level, std::span<const std::uint8_t> source, int outWidth, int outHeight,
+                      BmpImage& result, FrameScaleWorkspace& work);
 
 }  // namespace reelpack

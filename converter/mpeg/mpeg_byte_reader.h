@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,7 +127,19 @@ class MpegBlockBuffer {
     lookAheadBits_ = 0;
   }
   void fillLookAhead() {
-    // Up to 64 bits are held so that any 32-bit request is served whole.
+    // Up to 64 bits are held so that any 32-bit request is served whole;
+    // while the block holds eight more bytes, the whole bytes that fit come
+    // in one load.
+    if (lookAheadBits_ <= 56 && fill_ - readPointer_ >= 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, block() + readPointer_, sizeof bytes);
+      if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+      const int count = (64 - lookAheadBits_) / 8;
+      lookAhead_ = count == 8 ? bytes : (lookAhead_ << (8 * count)) | (bytes >> (64 - 8 * count));
+      readPointer_ += count;
+      lookAheadBits_ += 8 * count;
+      return;
+    }
     while (lookAheadBits_ <= 56) {
       if (readPointer_ >= fill_ && !loadNextBlock()) return;
       lookAhead_ = (lookAhead_ << 8) | block()[readPointer_++];

@@ -1,7 +1,7 @@
 // The pixel kernels of the video decoder as one set: inverse DCT, prediction
 // and placement, chroma up-sampling and BGR24 conversion. The portable forms
-// define the results; the SSE2 forms give the same bytes faster, and the
-// kernel level chooses the set.
+// define the results; the SSE2 forms (and an AVX2 conversion) give the same
+// bytes faster, and the kernel level chooses the set.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ struct MPEG_VIDEO_KERNELS {
 const MPEG_VIDEO_KERNELS& portableVideoKernels();
 // Null when this build or this processor has no SSE2.
 const MPEG_VIDEO_KERNELS* sse2VideoKernels();
+// The SSE2 set with the AVX2 conversion; null below the AVX2 level.
+const MPEG_VIDEO_KERNELS* avx2VideoKernels();
 // The set ActiveKernelLevel() names.
 const MPEG_VIDEO_KERNELS& videoKernels();
 
@@ -31,5 +33,8 @@ void upsampleChromaFrameSse2(std::uint8_t* plane, int codedWidth, int codedHeigh
 void convertToRgb24Sse2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, std::uint8_t* buffer,
                         const MPEG_COLOUR_PARAMS& params);
 const MPEG_PREDICTION_KERNELS& sse2PredictionKernels();
+// The AVX2 form (likewise; run only where ProcessorKernelLevel() reaches AVX2).
+void convertToRgb24Avx2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, std::uint8_t* buffer,
+                        const MPEG_COLOUR_PARAMS& params);
 
 }  // namespace reelpack

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "common/byte_order.h"
+#include "common/kernel_level.h"
 #include "converter/jbp1/frame_scaler.h"
 #include "converter/jbp1/frame_turn.h"
 #include "tests/converter/jbp1/frame_test_support.h"
@@ -246,6 +247,36 @@ TEST(ScaleFrame, SmoothPicturesStayWithinTwoLevelsOfTheAreaAverage) {
       RecordProperty(std::to_string(in.width) + "x" + std::to_string(in.height) + "_to_" + std::to_string(out.width) +
                          "x" + std::to_string(out.height),
                      std::to_string(worst));
+    }
+  }
+}
+
+TEST(ScaleFrame, EveryKernelLevelGivesThePortableBytes) {
+  struct Case {
+    int width, height, outWidth, outHeight;
+  };
+  // Halving, uneven steps both ways, footprints past the edge, enlarging,
+  // rows that are not whole vector steps, many taps, a step beyond the wide
+  // forms' exact range (left to the portable form), one pixel.
+  const Case cases[] = {{640, 480, 320, 240}, {352, 288, 320, 218}, {352, 240, 320, 261}, {7, 2, 4, 2},
+                        {100, 100, 320, 240}, {17, 13, 5, 3},       {21, 9, 20, 8},       {640, 480, 1, 1},
+                        {1000, 700, 3, 7},    {5, 3, 16, 11},       {1, 8300, 1, 1},      {1, 1, 3, 2}};
+  for (const KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512}) {
+    if (level > ProcessorKernelLevel()) continue;
+    // One workspace and result for every case, as a conversion keeps them.
+    reelpack::FrameScaleWorkspace work;
+    BmpImage result(7, 0xAB);
+    for (const Case& c : cases) {
+      for (const bool extremes : {false, true}) {
+        const BmpImage source = MakeNoiseImage(c.width, c.height, 11, extremes);
+        reelpack::FrameScaleWorkspace portableWork;
+        BmpImage portable;
+        ASSERT_TRUE(
+            reelpack::ScaleFrameIntoAt(KernelLevel::Portable, source, c.outWidth, c.outHeight, portable, portableWork));
+        ASSERT_TRUE(reelpack::ScaleFrameIntoAt(level, source, c.outWidth, c.outHeight, result, work));
+        EXPECT_EQ(result, portable) << KernelLevelName(level) << " " << c.width << "x" << c.height << " to "
+                                    << c.outWidth << "x" << c.outHeight << (extremes ? " extremes" : "");
+      }
     }
   }
 }
