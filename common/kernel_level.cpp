@@ -1,5 +1,9 @@
 #include "common/kernel_level.h"
 
+#if defined(__SSE2__)
+#include <cpuid.h>
+#endif
+
 #include <cstdlib>
 #include <iterator>
 
@@ -10,6 +14,15 @@ namespace {
 
 // NOVEL_KERNEL_LEVEL's words, in the order of the levels.
 constexpr const char* kLevelNames[] = {"portable", "sse2", "avx2", "avx512"};
+
+#if defined(__SSE2__)
+// Not every compiler's feature test knows "lzcnt": the extended leaf's ECX
+// bit 5 (LZCNT, in AMD's word ABM) says it on every vendor.
+bool ProcessorHasLzcnt() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 5)) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -25,7 +38,7 @@ KernelLevel ProcessorKernelLevel() {
       .avx2 = __builtin_cpu_supports("avx2") != 0,
       .bmi1 = __builtin_cpu_supports("bmi") != 0,
       .bmi2 = __builtin_cpu_supports("bmi2") != 0,
-      .lzcnt = __builtin_cpu_supports("lzcnt") != 0,
+      .lzcnt = ProcessorHasLzcnt(),
       .avx512f = __builtin_cpu_supports("avx512f") != 0,
       .avx512bw = __builtin_cpu_supports("avx512bw") != 0,
   });

@@ -56,11 +56,12 @@ void CGame::LoadConfigAndBuildMenu(CGameApp& /*app*/) {
   SetSaveEntryEnabled(0);
   SetMenuItemEnabled(kPreviousChoiceCommand, 0);
   if (engine_.saveFolder.empty()) return;
-  ReadSystemDataFile((engine_.saveFolder + kSystemDataFile).c_str(), interpreter_.Variables(), seen);
+  saves.systemDataLeftAlone = ReadSystemDataFile(SavePath(kSystemDataFile).c_str(), interpreter_.Variables(), seen) ==
+                              SystemDataRead::LeftAlone;
 }
 
 void CGame::WriteSystemData(CGameEngine& /*engine*/) {
-  if (engine_.saveFolder.empty()) return;
+  if (engine_.saveFolder.empty() || saves.systemDataLeftAlone) return;
   WriteSystemDataFile((engine_.saveFolder + kSystemDataFile).c_str(), interpreter_.Variables(), seen);
 }
 

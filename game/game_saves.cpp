@@ -16,7 +16,6 @@
 #include "game/game.h"
 #include "game/screens/choices/choice_screen.h"
 #include "game/screens/save_load/save_load_screen.h"
-#include "game/stores/system_data.h"
 #include "host/base/diagnostics.h"
 #include "host/memory/memory_api.h"
 #include "host/time/time_api.h"
@@ -138,7 +137,7 @@ int CGame::SaveGame(int slot) {
                          });
   RefreshSlotListings(slot);
   if (slot < kNewestSearchSlots) saves.lastSavedSlot = slot;
-  WriteSystemDataFile(SavePath(kSystemDataFile).c_str(), interpreter_.Variables(), seen);
+  WriteSystemData(engine_);
   return 1;
 }
 

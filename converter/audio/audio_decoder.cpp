@@ -138,6 +138,7 @@ CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, s
   const std::size_t frameBytes = 4 + static_cast<std::size_t>(header->bodyLength);
   if (position + frameBytes > fill) {
     // A frame cut off by the end of the stream is dropped.
+    m_endsInsideFrame = ended;
     m_consumed = ended ? fill : position;
     return ended ? Fetch::Finished : Fetch::NeedData;
   }

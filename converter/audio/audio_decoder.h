@@ -45,6 +45,9 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // belongs, as far as the stream read so far tells (the whole stream in
   // mode 1).
   std::vector<SOUND_PART> SoundParts() const { return m_stream->SoundParts(); }
+  // Ticks (90 kHz) the source's pictures last, as far as the stream read so
+  // far tells (the whole stream in mode 1).
+  std::int64_t PicturesTicks() const { return m_stream->PicturesTicks(); }
   // Mode 1: the sound stream's bytes before the next frame to decode.
   std::size_t ConsumedBytes() const { return m_consumed; }
   // Mode 1: the header of the next frame to decode; false when none follows.
@@ -55,6 +58,11 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // a damaged header), each given as a frame of silence so the sound after
   // them stays in time. A joined stream's start is no damage.
   std::uint32_t ConcealedFrames() const { return m_concealedFrames; }
+  // Once finished: the stream's last frame was cut off by its end, as a file
+  // cut short leaves it.
+  bool EndsInsideFrame() const { return m_endsInsideFrame; }
+  // The first sound stream other than 0xC0 met (0 for none); mode 1 only.
+  int OtherSoundStream() const { return m_stream->OtherSoundStream(); }
   // What the sound is when the first buffer fill shows a stream this decoder
   // cannot read (then nothing is decoded); empty otherwise.
   const std::string& UnreadableKind() const { return m_unreadableKind; }
@@ -85,6 +93,7 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::size_t m_lastFrameEnd = 0;    // where the last frame taken ends in the stream; 0 before one
   std::size_t m_lastFrameBytes = 0;  // its length, header included
   std::uint32_t m_concealedFrames = 0;
+  bool m_endsInsideFrame = false;
   std::size_t m_window;
   bool m_readAll = false;
   bool m_background = false;

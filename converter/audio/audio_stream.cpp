@@ -8,6 +8,7 @@ namespace reelpack {
 namespace {
 
 constexpr int kAudioStream0 = 0xC0;
+constexpr int kLastAudioStream = 0xDF;
 
 }  // namespace
 
@@ -22,6 +23,7 @@ int CMpegAudioStream::Open(const char* path) {
   m_reader = std::make_unique<SYS_READER>(fileSourceOpen(path));
   m_ended = 0;
   m_delivered = 0;
+  m_otherSoundStream = 0;
   m_parts = CSoundParts();
   return 1;
 }
@@ -65,6 +67,9 @@ void CMpegAudioStream::NextPacket() {
         if (packet.streamId == kAudioStream0) {
           TakePayload(packet);
           return;
+        }
+        if (m_otherSoundStream == 0 && packet.streamId > kAudioStream0 && packet.streamId <= kLastAudioStream) {
+          m_otherSoundStream = packet.streamId;
         }
         break;
       case SystemItem::CutPacket:

@@ -32,6 +32,11 @@ class CMpegAudioStream {
   void Close();
   // The joined streams met so far and where their sound belongs.
   std::vector<SOUND_PART> SoundParts() const { return m_parts.Parts(); }
+  // Ticks (90 kHz) the pictures met so far last.
+  std::int64_t PicturesTicks() const { return m_parts.PicturesTicks(); }
+  // The first sound stream other than 0xC0 met so far, 0 for none: sound
+  // this stream does not hand out.
+  int OtherSoundStream() const { return m_otherSoundStream; }
 
  private:
   void NextPacket();
@@ -43,6 +48,7 @@ class CMpegAudioStream {
   std::int64_t m_delivered = 0;  // payload bytes handed out since Open
   std::unique_ptr<SYS_READER> m_reader;
   CSoundParts m_parts;
+  int m_otherSoundStream = 0;
 };
 
 }  // namespace reelpack

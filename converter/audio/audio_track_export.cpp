@@ -29,16 +29,20 @@ bool AppendSilence(CWaveImageBuffer* image, std::int64_t bytes) {
   return true;
 }
 
+// PCM bytes of `ticks` (90 kHz), to the nearest sample.
+std::int64_t PcmBytesOfTicks(std::int64_t ticks, const WAVEFORMATEX& format) {
+  const std::int64_t samples = (ticks * format.nSamplesPerSec + (ticks < 0 ? -1 : 1) * kSystemClockTicksPerSecond / 2) /
+                               kSystemClockTicksPerSecond;
+  return samples * format.nBlockAlign;
+}
+
 // Where in the track (PCM bytes, negative before its start) a joined
 // stream's sound starts: after the pictures of the streams before it, as far
 // from its own first picture as in the source. Nothing when unknown.
 std::optional<std::int64_t> PartStartBytes(const SOUND_PART& part, const WAVEFORMATEX& format) {
   const std::optional<std::int64_t> lead = part.lead;
   if (!lead || format.nChannels == 0 || *lead > kMaxSoundLeadTicks || *lead < -kMaxSoundLeadTicks) return {};
-  const std::int64_t ticks = part.picturesTicks + *lead;
-  const std::int64_t samples = (ticks * format.nSamplesPerSec + (ticks < 0 ? -1 : 1) * kSystemClockTicksPerSecond / 2) /
-                               kSystemClockTicksPerSecond;
-  return samples * format.nBlockAlign;
+  return PcmBytesOfTicks(part.picturesTicks + *lead, format);
 }
 
 // Places the sound of each joined stream where it belongs: silence fills
@@ -83,11 +87,12 @@ class CTrackPlacement {
 };
 
 // The whole sound track as a WAVE image, decoded frame by frame.
-// *soundKind gets what the sound is when the decoder cannot read it, or how
-// the rates of joined streams differ; *concealed the damaged frames left
-// silent.
+// *soundKind gets what the sound is when the decoder cannot read it (or
+// that it lies on a stream the decoder does not read), or how the rates of
+// joined streams differ; *concealed the damaged frames left silent;
+// *endsInsideFrame whether the data ends inside a frame.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    std::string* soundKind, std::uint32_t* concealed, const StopCheck& stop) {
+                    std::string* soundKind, std::uint32_t* concealed, bool* endsInsideFrame, const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
   *soundKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
@@ -103,7 +108,19 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
     if (!placement.Append(frame, image->get())) return Decoded::OutOfMemory;
   }
   *format = decoder.Format();
+  // The engine ends a movie when its track ends: silence after the sound
+  // carries the track to the last picture's end.
+  const std::int64_t picturesBytes = PcmBytesOfTicks(decoder.PicturesTicks(), *format);
+  const auto soundBytes = static_cast<std::int64_t>((*image)->PcmBytes());
+  if (soundBytes > 0 && !AppendSilence(image->get(), picturesBytes - soundBytes)) return Decoded::OutOfMemory;
   *concealed = decoder.ConcealedFrames();
+  *endsInsideFrame = decoder.EndsInsideFrame();
+  if (format->nChannels == 0 && soundKind->empty() && decoder.OtherSoundStream() != 0) {
+    char stream[96];
+    std::snprintf(stream, sizeof stream, "on stream 0x%02X, which the converter does not read (only stream 0xC0)",
+                  static_cast<unsigned>(decoder.OtherSoundStream()));
+    *soundKind = stream;
+  }
   return Decoded::Whole;
 }
 
@@ -113,8 +130,7 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
     case AudioExportStatus::NoSound: return "the source has no sound: no sound track";
     case AudioExportStatus::JoinedRatesDiffer:
       return "the joined streams' sound differs (" + result.soundKind + "): no sound track";
-    case AudioExportStatus::Unreadable:
-      return "the sound is " + result.soundKind + ", which cannot be read (only MPEG-1 Layer II): no sound track";
+    case AudioExportStatus::Unreadable: return "the sound is " + result.soundKind + ": no sound track";
     case AudioExportStatus::LibraryMissing:
       return "the MP3 encoder \"gogo.dll\" is missing or incomplete: no sound track";
     case AudioExportStatus::ConfigurationRefused:
@@ -147,7 +163,8 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
                     std::vector<std::uint8_t>* track, AudioExportResult* result) {
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
-  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, &result->concealedFrames, stop);
+  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, &result->concealedFrames,
+                                      &result->endsInsideFrame, stop);
   switch (decoded) {
     case Decoded::Whole: break;
     case Decoded::Stopped: result->status = AudioExportStatus::Stopped; return;

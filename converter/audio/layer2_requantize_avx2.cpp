@@ -12,6 +12,7 @@
 
 #include <bit>
 
+#include "common/kernel_target.h"
 #include "converter/audio/layer2_tables.h"
 
 namespace reelpack {
@@ -43,14 +44,13 @@ void FillConstants(const FrameAllocation& alloc, int ch, ChannelConstants* k) {
   }
 }
 
-[[gnu::target("avx2")]] inline __m256i Load(const std::int32_t* p) {
+AVX2_FUNCTION inline __m256i Load(const std::int32_t* p) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 }  // namespace
 
-[[gnu::target("avx2")]] void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels,
-                                                 int sblimit) {
+AVX2_FUNCTION void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit) {
   const int groups = (sblimit + 7) / 8;
   for (int ch = 0; ch < channels; ++ch) {
     ChannelConstants k;

@@ -9,9 +9,8 @@
 #include <bit>
 #include <initializer_list>
 
+#include "common/kernel_target.h"
 #include "converter/audio/layer2_synthesis_pairs.h"
-
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
 
 namespace reelpack {
 
@@ -126,8 +125,7 @@ AVX2_FUNCTION void MatrixSlot(const SynthesisPairs& t, const std::int32_t* sampl
 }
 
 // u * d >> 15 for eight ring values (split) against eight window coefficients.
-AVX2_FUNCTION [[gnu::always_inline]] inline __m256i WindowProducts(__m256i split, const SynthesisPairs& t, int n,
-                                                                   bool wide) {
+AVX2_INLINE __m256i WindowProducts(__m256i split, const SynthesisPairs& t, int n, bool wide) {
   __m256i low = _mm256_madd_epi16(split, Load(t.windowLow + n));
   __m256i high = _mm256_madd_epi16(split, Load(t.windowHigh + n));
   if (wide) {
@@ -139,8 +137,7 @@ AVX2_FUNCTION [[gnu::always_inline]] inline __m256i WindowProducts(__m256i split
 
 // Adds window row i of the ring from `u` to the 32 sums.
 template <bool kWide>
-AVX2_FUNCTION [[gnu::always_inline]] inline void AddWindowRow(const SynthesisPairs& t, const std::int32_t* u, int i,
-                                                              __m256i sum[4]) {
+AVX2_INLINE void AddWindowRow(const SynthesisPairs& t, const std::int32_t* u, int i, __m256i sum[4]) {
   const std::int32_t* row = u + 64 * i + 32 * (i & 1);
 #pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {

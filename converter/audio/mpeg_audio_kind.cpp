@@ -28,9 +28,21 @@ std::string Describe(std::uint32_t word) {
   const std::uint32_t version = (word >> 19) & 3;
   const int rate = kMpeg1Rates[(word >> 10) & 3] / kRateDivisor[version];
   const bool freeFormat = ((word >> 12) & 15) == 0;
-  char text[96];
-  std::snprintf(text, sizeof(text), "%s %s at %g kHz%s", kVersionNames[version], kLayerNames[(word >> 17) & 3],
-                rate / 1000.0, freeFormat ? " in free format" : "");
+  char text[160];
+  MpegAudioHeader header;
+  ParseAudioHeader(&header, word);
+  if (version == 3 && header.layer == 2 && header.bitRate > 0) {
+    // Only the mode and bit rate can have kept a Layer II header of MPEG-1
+    // from the decoder: the standard's table of what each mode allows.
+    std::snprintf(text, sizeof(text),
+                  "MPEG-1 Layer II at %g kHz in stereo at %d kbit/s, which cannot be read (that bit rate is not "
+                  "allowed for stereo)",
+                  rate / 1000.0, header.bitRate / 1000);
+    return text;
+  }
+  std::snprintf(text, sizeof(text), "%s %s at %g kHz%s, which cannot be read (only MPEG-1 Layer II)",
+                kVersionNames[version], kLayerNames[(word >> 17) & 3], rate / 1000.0,
+                freeFormat ? " in free format" : "");
   return text;
 }
 
@@ -47,7 +59,8 @@ std::string UnreadableSoundKind(const std::uint8_t* data, std::size_t size, bool
     if (ParseAudioHeader(&header, word) && header.layer == 2) return {};
     return Describe(word);
   }
-  return wholeStream ? "a sound stream without MPEG audio frames" : std::string();
+  return wholeStream ? "a sound stream without MPEG audio frames, which cannot be read (only MPEG-1 Layer II)"
+                     : std::string();
 }
 
 }  // namespace reelpack

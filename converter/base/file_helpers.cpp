@@ -1,6 +1,5 @@
 #include "converter/base/file_helpers.h"
 
-#include "host/base/error_text.h"
 #include "host/files/file_api.h"
 #include "host/text/code_page.h"
 
@@ -49,14 +48,6 @@ bool WriteFlushedFile(const char* path, const void* data, std::uint32_t size) {
   DeleteFileW(WidePath(path).c_str());
   SetLastError(why);
   return false;
-}
-
-std::string LastErrorText() {
-  const DWORD error = GetLastError();
-  char text[256];
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                      text, sizeof text, nullptr);
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
 }
 
 }  // namespace reelpack

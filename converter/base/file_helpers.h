@@ -29,8 +29,4 @@ std::uint32_t WriteBufferToFile(const char* path, const void* data, std::int32_t
 // says why.
 bool WriteFlushedFile(const char* path, const void* data, std::uint32_t size);
 
-// The system's text for the calling thread's last error ("No space left on
-// device"), or "error N" for a code without one.
-std::string LastErrorText();
-
 }  // namespace reelpack

@@ -53,16 +53,13 @@ bool CanWriteInto(const std::string& folder, const std::string& input) {
 }
 
 // The sound of a cut input whose pictures are whole may end early.
-std::string CutAfterWholeFramesText(const CMpegFileConv& job) {
+std::string CutInsidePacketText(const CMpegFileConv& job) {
   char early[96] = "";
   if (job.m_soundEndsEarlyMs > 0) {
-    std::snprintf(early, sizeof early, "its sound ends %.1f s before its pictures", job.m_soundEndsEarlyMs / 1000.0);
+    std::snprintf(early, sizeof early, "; its sound ends %.1f s before its pictures", job.m_soundEndsEarlyMs / 1000.0);
   }
-  if (job.m_cutAfterWholeFrames == CutSign::InsidePacket) {
-    return "the stream is cut short (it ends inside a packet): the movie holds " +
-           std::to_string(job.m_framesWritten.load()) + " frames" + (*early ? std::string("; ") + early : "");
-  }
-  return std::string("the stream has no end code and ") + early + ": it may be cut short";
+  return "the stream is cut short (it ends inside a packet): the movie holds " +
+         std::to_string(job.m_framesWritten.load()) + " frames" + early;
 }
 
 std::string BaseName(const std::string& path) {
@@ -130,7 +127,7 @@ class CommandRun {
       return false;
     }
     if (!CanWriteInto(folderPath.path, inputPath.path)) {
-      Fail(folderTyped, "no file can be written in the output folder");
+      Fail(folderTyped, "no file can be written in the output folder: " + LastErrorText());
       return false;
     }
     *input = inputPath.path;
@@ -143,7 +140,7 @@ class CommandRun {
     snapshot.phase = job.m_phase;
     snapshot.written = job.m_framesWritten;
     snapshot.total = job.m_framesTotal;
-    snapshot.sourceFps = job.m_sourceFps;
+    snapshot.movieFps = job.m_outputFps;
     snapshot.averageKbps = averageKbps_;
     snapshot.maximumKbps = maximumKbps_;
     snapshot.elapsedSeconds = (timeGetTime() - started) / 1000.0;
@@ -232,11 +229,20 @@ class CommandRun {
     if (job.m_failedFetches > 0) {
       Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");
     }
+    if (job.m_damagedPictures > 0) {
+      Warn("the video is damaged: " + std::to_string(job.m_damagedPictures.load()) +
+           " pictures did not decode cleanly; what could not be read shows the picture before");
+    }
     if (job.m_cutInsideFrame > 0) {
       Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
            std::to_string(job.m_framesWritten.load()) + " frames");
     }
-    if (job.m_cutAfterWholeFrames != CutSign::None) Warn(CutAfterWholeFramesText(job));
+    if (job.m_cutAfterWholeFrames != CutSign::None) {
+      Warn(CutInsidePacketText(job));
+    } else if (job.m_cutInsideFrame == 0 && track.endsInsideFrame) {
+      Warn("the stream is cut short (its sound ends inside a frame): the movie holds " +
+           std::to_string(job.m_framesWritten.load()) + " frames");
+    }
     if (job.m_damagedAt >= 0) {
       Warn("the stream is damaged (found at byte " + std::to_string(job.m_damagedAt.load()) +
            "): the movie or its sound lacks what it held there");

@@ -69,7 +69,7 @@ std::string ProgressBarLine(const ProgressSnapshot& snapshot, int columns) {
   char number[64];
   std::vector<Figure> figures;
   figures.push_back({std::to_string(written) + "/" + std::to_string(total) + " frames", kCountRank});
-  std::snprintf(number, sizeof number, "%.3f fps", snapshot.sourceFps);
+  std::snprintf(number, sizeof number, "%.3f fps", snapshot.movieFps);
   figures.push_back({number, 1});
   figures.push_back({"avg " + std::to_string(snapshot.averageKbps) + " kbit/s", 2});
   figures.push_back({"max " + std::to_string(snapshot.maximumKbps) + " kbit/s", 3});

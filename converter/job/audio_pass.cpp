@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/last_error_text.h"
 #include "converter/audio/audio_track_export.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"

@@ -54,7 +54,10 @@ class CMpegFileConv : public CWinThreadMaster {
   // The last working phase entered; it stays when the job finishes, so a
   // follower polling too slowly to see a short phase still learns it passed.
   std::atomic<JobPhase> m_phaseReached{JobPhase::Waiting};
-  std::atomic<std::int32_t> m_failedFetches{0};    // kept frames the decoder could not give
+  std::atomic<std::int32_t> m_failedFetches{0};  // kept frames the decoder could not give
+  // Pictures of the source whose data did not decode cleanly, each counted
+  // once whichever threads decoded it.
+  std::atomic<std::int32_t> m_damagedPictures{0};
   std::atomic<std::int32_t> m_repeatedRecords{0};  // frames stored as the previous record
   // The source frame (from 1) inside which a cut input ends; 0 for a whole one.
   std::atomic<std::int32_t> m_cutInsideFrame{0};

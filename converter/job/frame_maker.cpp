@@ -24,6 +24,10 @@ std::optional<std::vector<std::uint8_t>> CFrameMaker::Code(const MovieFrameGeome
   return CodeMovieFrame(work_, image_, frame, settings);
 }
 
+std::vector<std::int64_t> CFrameMaker::DamagedPictures(const VideoSourceCalls& calls) const {
+  return calls.damagedPictures != nullptr ? calls.damagedPictures(source_.get()) : std::vector<std::int64_t>{};
+}
+
 std::vector<std::unique_ptr<CFrameMaker>> OpenFrameMakers(const VideoSourceCalls& calls, const char* path,
                                                           SourceHandle source, int threads) {
   const MPEG_VIDEO_HANDLE first = *source;

@@ -28,6 +28,8 @@ class CFrameMaker {
   bool Fetch(const VideoSourceCalls& calls, std::int32_t frame);
   // The record of the rows as they are; nothing when they cannot be coded.
   std::optional<std::vector<std::uint8_t>> Code(const MovieFrameGeometry& frame, const FrameRateSettings& settings);
+  // Where the damaged pictures this maker's source decoded begin.
+  std::vector<std::int64_t> DamagedPictures(const VideoSourceCalls& calls) const;
 
  private:
   SourceHandle source_;

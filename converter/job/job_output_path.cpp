@@ -37,12 +37,14 @@ std::string JobOutputPath(const char* outputFolder, const char* inputPath, const
 namespace {
 
 // A name beside `finalPath` no other call and no other run gives: a random
-// word tells processes apart, a count the calls within one.
+// word drawn at each call tells processes apart (a forked child shares its
+// parent's memory, so a word drawn once would be the parent's), a count the
+// calls within one.
 std::string UniqueNameBeside(const std::string& finalPath, const char* ending) {
-  static const std::uint32_t process = std::random_device{}();
   static std::atomic<std::uint32_t> calls{0};
+  const std::uint32_t word = std::random_device{}();
   char tag[32];
-  std::snprintf(tag, sizeof tag, ".%08x-%u", static_cast<unsigned>(process), static_cast<unsigned>(++calls));
+  std::snprintf(tag, sizeof tag, ".%08x-%u", static_cast<unsigned>(word), static_cast<unsigned>(++calls));
   return finalPath + tag + ending;
 }
 

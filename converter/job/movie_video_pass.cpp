@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/jbp1_format.h"
+#include "common/last_error_text.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/frame_coding_pool.h"
@@ -38,10 +40,6 @@ std::string RefusalText(MpegOpenResult why) {
 
 // A picture start code and header (8 bytes) and a slice start code.
 constexpr std::int64_t kLeastPictureBytes = 12;
-// A whole stream's sound ends within a frame or two of its pictures; a
-// stream cut between packets, its sound carried behind the pictures, well
-// before them.
-constexpr std::int32_t kCutSoundShortfallMs = 300;
 
 // Source frames decoded in a row by one thread: each run starts with a seek,
 // which decodes from the start of its group of pictures.
@@ -110,9 +108,11 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   if (handle.wholeFramesIfCut >= 0 && handle.wholeFramesIfCut < handle.frameCount) {
     frames = static_cast<std::uint32_t>(handle.wholeFramesIfCut);
     job.m_cutInsideFrame = handle.wholeFramesIfCut + 1;
-  } else if (handle.cutShort != 0 || handle.soundEndsEarlyMs >= kCutSoundShortfallMs) {
-    // Whole pictures, but the sound, or pictures after a packet's end, may be lost.
-    job.m_cutAfterWholeFrames = handle.cutShort != 0 ? CutSign::InsidePacket : CutSign::SoundEndsEarly;
+  } else if (handle.cutShort != 0) {
+    // Whole pictures, but the sound, or pictures after a packet's end, may be
+    // lost. A sound that ends before the pictures is no sign of a cut on its
+    // own: the track is made to cover the movie.
+    job.m_cutAfterWholeFrames = CutSign::InsidePacket;
     job.m_soundEndsEarlyMs = handle.soundEndsEarlyMs;
   }
   // Damage inside the file loses what lies there from the pictures or the
@@ -127,7 +127,10 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   }
   job.m_sourceFps = static_cast<double>(numerator) / static_cast<double>(denominator);
   const std::uint32_t step = FrameStep(job.m_frameRateMode, job.m_sourceFps);
-  if (frames < step) return "the video is shorter than one movie frame";
+  if (frames < step) {
+    return "the video is shorter than one movie frame at this frame rate; the full rate (--frame-rate full) "
+           "converts it";
+  }
   const std::uint32_t movieFrames = job.m_frameCap != 0 ? std::min(frames / step, job.m_frameCap) : frames / step;
   if (Rzm2IndexBlockBytes(movieFrames) > UINT32_MAX) return "the video has more frames than a movie file can index";
   plan->step = step;
@@ -241,8 +244,8 @@ void CMpegFileConv::WriteMovieFile() {
   m_movieTemporaryPath = TemporaryOutputPath(m_moviePath);
   CMovieFileWriter movie;
   if (!movie.Create(m_movieTemporaryPath)) {
-    return finish(VideoPassStatus::Refused,
-                  std::string("the output folder is missing or cannot be written: ") + m_outputFolder);
+    return finish(VideoPassStatus::Refused, std::string("the output folder is missing or cannot be written: ") +
+                                                m_outputFolder + ": " + LastErrorText());
   }
   if (!movie.Begin(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
 
@@ -285,6 +288,11 @@ void CMpegFileConv::WriteMovieFile() {
     if (!appender.AppendNext(&anyPicture)) return;
   }
   if (!anyPicture) return finish(VideoPassStatus::CodingFailed, "no frame of the video could be decoded");
+  std::set<std::int64_t> damaged;
+  for (const auto& maker : makers) {
+    for (const std::int64_t at : maker->DamagedPictures(m_videoSource)) damaged.insert(at);
+  }
+  m_damagedPictures = static_cast<std::int32_t>(damaged.size());
   if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
   finish(VideoPassStatus::Written, "movie written: " + m_moviePath);
 }

@@ -20,8 +20,7 @@ enum class VideoPassStatus {
 // How an input cut after a whole frame shows it.
 enum class CutSign : std::int32_t {
   None,
-  InsidePacket,    // its data ends inside a packet or header
-  SoundEndsEarly,  // no end code, and its sound ends well before its pictures
+  InsidePacket,  // its data ends inside a packet or header
 };
 
 struct VideoPassResult {

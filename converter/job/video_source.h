@@ -2,6 +2,9 @@
 // any source with its calls in tests.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "converter/mpeg/mpeg_video.h"
 
 namespace reelpack {
@@ -10,8 +13,10 @@ struct VideoSourceCalls {
   MPEG_VIDEO_HANDLE* (*open)(const char* path, MpegOpenResult* result);
   int (*getFrame)(MPEG_VIDEO_HANDLE* handle);
   void (*close)(MPEG_VIDEO_HANDLE* handle);
+  // Where the damaged pictures the handle decoded begin; none when null.
+  std::vector<std::int64_t> (*damagedPictures)(const MPEG_VIDEO_HANDLE* handle) = nullptr;
 };
 
-inline VideoSourceCalls MpegVideoSource() { return {mpegOpen, mpegGetFrame, mpegClose}; }
+inline VideoSourceCalls MpegVideoSource() { return {mpegOpen, mpegGetFrame, mpegClose, mpegDamagedPictures}; }
 
 }  // namespace reelpack

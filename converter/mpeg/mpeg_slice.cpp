@@ -146,6 +146,9 @@ int SliceDecoder::run() {
   for (;;) {
     const std::uint32_t code = bitsPeek(stream_, 32);
     if (code <= kPictureStartCode || code > kLastSliceStartCode) {
+      // Macroblocks no slice delivered; a picture cut off by the end of the
+      // data is said as a cut, not here.
+      if (next < mbCount_) state_.damaged = true;
       conceal(next, mbCount_);
       return 0;
     }
@@ -158,20 +161,33 @@ int SliceDecoder::run() {
 
     const int increment = addressIncrement();
     int address = (verticalPosition - 1) * mbWidth_ + increment - 1;
+    // Whether this slice broke off: damage, unless the data ends after it
+    // (a cut, said on its own).
+    bool broken = false;
     if (increment > 0) {
       if (address >= mbCount_ || address < next - mbWidth_) {
         // Beyond the picture or far behind: nothing more of it can be trusted.
+        state_.damaged = true;
         conceal(next, mbCount_);
         return 1;
       }
+      if (next < address) state_.damaged = true;
       conceal(next, address);
       next = address;
       for (;;) {
-        if (!macroblock(address)) break;
+        if (!macroblock(address)) {
+          broken = true;
+          break;
+        }
         next = address + 1;
         if (next == mbCount_) return 1;
         const int step = addressIncrement();
-        if (step == 0 || (step > 1 && state_.pictureType == kPictureTypeI)) break;
+        // A slice ends where the zeros of the next start code begin.
+        if ((step == 0 && bitsPeek(stream_, 23) != 0) || (step > 1 && state_.pictureType == kPictureTypeI)) {
+          broken = true;
+          break;
+        }
+        if (step == 0) break;
         if (step > 1) {
           resetDcPredictors();
           if (state_.pictureType == kPictureTypeP) state_.prediction = kForwardStill;
@@ -187,6 +203,7 @@ int SliceDecoder::run() {
       conceal(next, mbCount_);
       return 1;
     }
+    if (broken) state_.damaged = true;
   }
 }
 
@@ -201,6 +218,7 @@ void macroblockSetSequence(MPEG_MACROBLOCK_STATE& state, const MPEG_SEQUENCE_HEA
 
 void macroblockSetPicture(MPEG_MACROBLOCK_STATE& state, const MPEG_PICTURE_HEADER& picture) {
   state.pictureType = picture.picture_coding_type;
+  state.damaged = false;
   // A forbidden f_code of 0 is read as 1, so a damaged header cannot ask for
   // a negative shift.
   state.fCode[0] = std::max(picture.forward_f_code, 1);

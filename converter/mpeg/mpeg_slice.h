@@ -35,6 +35,12 @@ struct MPEG_MACROBLOCK_STATE {
   MPEG_PREDICTION prediction;
 
   alignas(16) std::int16_t block[64];
+
+  // Set by decodeSlices when the picture's data did not decode cleanly: a
+  // code no table holds, a slice that does not end where the next start
+  // code begins, macroblocks no slice delivered before the next picture (not
+  // the end of the data: that is a cut). Cleared for each picture.
+  bool damaged;
 };
 
 // The quantiser matrices of a (new) sequence header, and the kernels.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "converter/mpeg/pack_gaps.h"
 #include "converter/mpeg/stream_end_probe.h"
 
 namespace reelpack {
@@ -101,6 +102,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
   if (!reader || !isSystemStream(*reader)) return survey;
   CSystemStreamJoins joins;
   CStreamEndProbe ends;
+  CPackGaps gaps(path);
   PES_PACKET packet;
   std::vector<std::uint8_t> header;
   std::int64_t expected = reader->tell();
@@ -112,10 +114,13 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
       survey.endsInsidePacket = true;
       break;
     }
+    // A video start code outside any packet lies in bytes between items
+    // (framing or damage), which are judged as a whole at the next item.
+    if (item == SystemItem::StartCode && code <= kLastVideoStartCode) continue;
     const std::int64_t at = reader->tell() - (item == SystemItem::Packet ? 6 + packet.packetLength : 4);
-    // Every item ends where the next start code begins: bytes between them
-    // belong to nothing, and a packet's length was wrong.
-    if (at != expected && survey.damagedAt < 0) survey.damagedAt = expected;
+    // Every item ends where the next start code begins: other bytes between
+    // them than filler belong to nothing, and a packet's length was wrong.
+    if (at > expected && survey.damagedAt < 0 && !gaps.IsFiller(expected, at)) survey.damagedAt = expected;
     survey.endCode = code == kSystemEndCode;
     if (item == SystemItem::Packet) {
       if (packet.packetLength == 0 && survey.damagedAt < 0) survey.damagedAt = at;

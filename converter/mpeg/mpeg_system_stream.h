@@ -76,9 +76,9 @@ struct SYSTEM_STREAM_SURVEY {
   std::vector<std::int64_t> joins;  // file offsets of the pack headers that begin further streams
   bool endsInsidePacket = false;    // the data ends inside a packet or header: the file was cut short
   // The file offset of the first damage: bytes that belong to no pack,
-  // header or packet (a packet whose length was wrong), or a packet of
-  // length 0 (which ends the packets for every reader); -1 for none. A cut
-  // is no damage: it is said on its own.
+  // header or packet (a packet whose length was wrong) other than filler
+  // (CPackGaps), or a packet of length 0 (which ends the packets for every
+  // reader); -1 for none. A cut is no damage: it is said on its own.
   std::int64_t damagedAt = -1;
   bool endCode = false;  // the last start code is the end code
   // Ticks by which the last joined stream's sound ends before its pictures

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct MPEG_DECODER_CONTEXT {
   int differingStream = 0;
   MPEG_PICTURE_FORMAT differingFormat{};
   int decodedPictures = 0;
+  // File offsets of the pictures whose data did not decode cleanly.
+  std::set<std::int64_t> damagedPictures;
   CRITICAL_SECTION lock;
   MPEG_MACROBLOCK_STATE macroblocks{};
 
@@ -132,6 +135,7 @@ void setUpSequence(MPEG_DECODER_CONTEXT& c) {
 }
 
 void decodePicture(MPEG_DECODER_CONTEXT& c) {
+  const std::int64_t pictureAt = bitsTell(c.stream);
   parsePictureHeader(c.stream, c.progressiveSequence, c.picture);
   const int type = c.picture.picture_coding_type;
   if (type != kPictureTypeI && type != kPictureTypeP && type != kPictureTypeB) return;
@@ -152,6 +156,7 @@ void decodePicture(MPEG_DECODER_CONTEXT& c) {
                                          : MPEG_REFERENCES{c.forward, nullptr, current};
   decodeSlices(c.stream, c.macroblocks, references);
   ++c.decodedPictures;
+  if (c.macroblocks.damaged) c.damagedPictures.insert(pictureAt);
   if (type == kPictureTypeB) {
     outputFrame(c, current, info);
     ++c.nextFrame();
@@ -380,6 +385,12 @@ const MPEG_OUTPUT_SLOT* mpegFetchPicture(MPEG_DECODER_CONTEXT* context, int fram
 }
 
 int mpegDecodedPictures(const MPEG_DECODER_CONTEXT* context) { return context->decodedPictures; }
+
+std::vector<std::int64_t> mpegDamagedPictures(const MPEG_VIDEO_HANDLE* handle) {
+  MPEG_DECODER_CONTEXT& c = *handle->context;
+  CriticalSectionLock hold(&c.lock);
+  return {c.damagedPictures.begin(), c.damagedPictures.end()};
+}
 
 int mpegGetFrame(MPEG_VIDEO_HANDLE* handle) {
   if (handle == nullptr || handle->buffer == nullptr) return 0;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "converter/mpeg/mpeg_picture.h"
 
@@ -123,5 +124,9 @@ struct MPEG_OUTPUT_SLOT {
 const MPEG_OUTPUT_SLOT* mpegFetchPicture(MPEG_DECODER_CONTEXT* context, int frameNumber);
 // Pictures decoded since open.
 int mpegDecodedPictures(const MPEG_DECODER_CONTEXT* context);
+// Where the pictures this handle decoded whose data did not decode cleanly
+// begin (file offsets, ascending): handles decoding the same file name the
+// same picture by the same offset.
+std::vector<std::int64_t> mpegDamagedPictures(const MPEG_VIDEO_HANDLE* handle);
 
 }  // namespace reelpack

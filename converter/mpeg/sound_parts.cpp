@@ -30,20 +30,24 @@ void CSoundParts::CountPictures(const PES_PACKET& packet) {
   }
 }
 
-std::vector<SOUND_PART> CSoundParts::Parts() const {
+std::int64_t CSoundParts::TicksOf(std::int64_t pictures) const {
   // Every stream plays at the first one's rate: the movie has one.
   const MpegFrameRate rate = mpegFrameRate(parts_.front().probe.FrameRateCode());
+  return rate.numerator > 0 ? pictures * kSystemClockTicksPerSecond * rate.denominator / rate.numerator : 0;
+}
+
+std::vector<SOUND_PART> CSoundParts::Parts() const {
   std::vector<SOUND_PART> parts;
   for (const Part& part : parts_) {
     SOUND_PART sound;
     sound.firstSoundByte = part.firstSoundByte;
-    if (rate.numerator > 0) {
-      sound.picturesTicks = part.picturesBefore * kSystemClockTicksPerSecond * rate.denominator / rate.numerator;
-    }
+    sound.picturesTicks = TicksOf(part.picturesBefore);
     sound.lead = part.probe.SoundLead();
     parts.push_back(sound);
   }
   return parts;
 }
+
+std::int64_t CSoundParts::PicturesTicks() const { return TicksOf(pictures_); }
 
 }  // namespace reelpack

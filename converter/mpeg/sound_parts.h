@@ -27,6 +27,8 @@ class CSoundParts {
   void TakePacket(const PES_PACKET& packet);
   // The streams met so far, the first one first.
   std::vector<SOUND_PART> Parts() const;
+  // Ticks (90 kHz) the pictures met so far last, every stream's together.
+  std::int64_t PicturesTicks() const;
 
  private:
   struct Part {
@@ -35,6 +37,7 @@ class CSoundParts {
     CStreamStartProbe probe;
   };
   void CountPictures(const PES_PACKET& packet);
+  std::int64_t TicksOf(std::int64_t pictures) const;
 
   CSystemStreamJoins joins_;
   std::vector<Part> parts_ = std::vector<Part>(1);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/byte_order.h"
+#include "common/last_error_text.h"
 #include "common/sjis_string.h"
 #include "engine/runtime/file_helpers.h"
 #include "host/base/diagnostics.h"
@@ -93,7 +94,10 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   // A missing archive is the caller's to judge; one that is there but cannot
   // be used is said here, since every entry of it will then count as missing.
   const std::int32_t fileSize = QueryFileSize(archivePath);
-  if (fileSize < 0) return nullptr;
+  if (fileSize < 0) {
+    if (!LastErrorIsMissingFile()) ReportDamage(archivePath, "cannot be opened (" + LastErrorText() + ")");
+    return nullptr;
+  }
   std::uint8_t header[kRlzHeaderSize];
   if (fileSize < static_cast<std::int32_t>(kRlzHeaderSize) ||
       ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize) {

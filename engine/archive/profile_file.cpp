@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/last_error_text.h"
 #include "common/sjis_string.h"
 #include "engine/runtime/file_helpers.h"
 #include "host/base/diagnostics.h"
@@ -28,6 +29,7 @@ struct ProfileCache {
   std::string lineEnd = "\r\n";  // the file's own, kept when it is written back
   bool changed = false;          // a value differs from the file's
   bool unreadable = false;       // the file exists but could not be read: never written over
+  std::string unreadableReason;  // the system's reason for that
 };
 
 ProfileCache gProfileCache;
@@ -106,7 +108,8 @@ bool UseProfile(const char* path) {
     ParseProfileText(static_cast<const char*>(text), size);
     LocalFree(text);
   } else {
-    gProfileCache.unreadable = FileExists(path) != 0;
+    gProfileCache.unreadable = !LastErrorIsMissingFile();
+    if (gProfileCache.unreadable) gProfileCache.unreadableReason = LastErrorText();
   }
   return true;
 }
@@ -153,6 +156,11 @@ bool SetProfileKey(ProfileLine sectionLine, const char* key, const std::string& 
 }  // namespace
 
 void ClearProfileCache() { gProfileCache = ProfileCache{}; }
+
+const char* ProfileReadFailure(const char* path) {
+  UseProfile(path);
+  return gProfileCache.unreadable ? gProfileCache.unreadableReason.c_str() : nullptr;
+}
 
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue, const char* path) {
   if (section == nullptr || key == nullptr || !UseProfile(path)) return defaultValue;
@@ -203,10 +211,12 @@ int FlushProfile() {
   // An unchanged file is not touched: its bytes, line ends and links stay.
   if (gProfileCache.cached && gProfileCache.changed && !gProfileCache.lines.empty()) {
     const std::string text = SerializeProfile();
-    const char* failedStep = "reading it at first";
+    // A file that could not be read was said so when it was read
+    // (ProfileReadFailure); it is left as it is.
+    const char* failedStep = nullptr;
     written = !gProfileCache.unreadable && ReplaceWholeFile(gProfileCache.path.c_str(), text.data(),
                                                             static_cast<std::uint32_t>(text.size()), &failedStep);
-    if (!written) DiagnosticLine("%s left as it was: %s failed", gProfileCache.path.c_str(), failedStep);
+    if (failedStep != nullptr) DiagnosticLine("%s left as it was: %s failed", gProfileCache.path.c_str(), failedStep);
   }
   gProfileCache = ProfileCache{};
   return written ? 1 : 0;

@@ -14,6 +14,9 @@
 
 // Forgets the cached file without writing it (start-up).
 void ClearProfileCache();
+// The system's reason when path is there but could not be read (it is then
+// never written over); null when it was read or is missing.
+const char* ProfileReadFailure(const char* path);
 // The key's value parsed by ParseInt, or defaultValue when the key is missing
 // or its value is empty.
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue, const char* path);

@@ -1,12 +1,11 @@
 #include <algorithm>
 
+#include "common/kernel_target.h"
 #include "engine/display/turned_copy.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
 
 #if defined(__SSE2__)
 namespace {
@@ -16,7 +15,7 @@ constexpr std::int32_t kTileRows = 16;
 constexpr std::int32_t kBandRows = 32;
 
 // Source rows k and k + 8 of eight pixels in one register, a half each.
-AVX2_FUNCTION [[gnu::always_inline]] inline __m256i TwoRows(const std::uint16_t* in, std::ptrdiff_t inPitch) {
+AVX2_INLINE __m256i TwoRows(const std::uint16_t* in, std::ptrdiff_t inPitch) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * inPitch)), 1);
 }
@@ -25,8 +24,8 @@ AVX2_FUNCTION [[gnu::always_inline]] inline __m256i TwoRows(const std::uint16_t*
 // one in-lane 8 x 8 transpose turns both halves, and each register comes
 // out as one whole target run. Written out whole, so that every value stays
 // in a register.
-AVX2_FUNCTION [[gnu::always_inline]] inline void TurnTile(const std::uint16_t* in, std::ptrdiff_t inPitch,
-                                                          std::uint8_t* to, std::ptrdiff_t stepAlongI) {
+AVX2_INLINE void TurnTile(const std::uint16_t* in, std::ptrdiff_t inPitch, std::uint8_t* to,
+                          std::ptrdiff_t stepAlongI) {
   const __m256i r0 = TwoRows(in, inPitch), r1 = TwoRows(in + inPitch, inPitch);
   const __m256i r2 = TwoRows(in + 2 * inPitch, inPitch), r3 = TwoRows(in + 3 * inPitch, inPitch);
   const __m256i r4 = TwoRows(in + 4 * inPitch, inPitch), r5 = TwoRows(in + 5 * inPitch, inPitch);

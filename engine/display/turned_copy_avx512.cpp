@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/kernel_target.h"
 #include "engine/display/turned_copy.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-
-#define AVX512_FUNCTION [[gnu::target("avx512f,avx512bw")]]
 
 #if defined(__SSE2__)
 namespace {
@@ -20,22 +19,14 @@ constexpr std::int32_t kAliasedGroupColumns = 64;
 
 // Dword and qword interleaves with every lane kept, spelt with a full mask: the
 // compiler's unmasked forms warn about their unused pass-through operand.
-AVX512_FUNCTION [[gnu::always_inline]] inline __m512i UnpackLow32(__m512i a, __m512i b) {
-  return _mm512_maskz_unpacklo_epi32(0xFFFF, a, b);
-}
-AVX512_FUNCTION [[gnu::always_inline]] inline __m512i UnpackHigh32(__m512i a, __m512i b) {
-  return _mm512_maskz_unpackhi_epi32(0xFFFF, a, b);
-}
-AVX512_FUNCTION [[gnu::always_inline]] inline __m512i UnpackLow64(__m512i a, __m512i b) {
-  return _mm512_maskz_unpacklo_epi64(0xFF, a, b);
-}
-AVX512_FUNCTION [[gnu::always_inline]] inline __m512i UnpackHigh64(__m512i a, __m512i b) {
-  return _mm512_maskz_unpackhi_epi64(0xFF, a, b);
-}
+AVX512_INLINE __m512i UnpackLow32(__m512i a, __m512i b) { return _mm512_maskz_unpacklo_epi32(0xFFFF, a, b); }
+AVX512_INLINE __m512i UnpackHigh32(__m512i a, __m512i b) { return _mm512_maskz_unpackhi_epi32(0xFFFF, a, b); }
+AVX512_INLINE __m512i UnpackLow64(__m512i a, __m512i b) { return _mm512_maskz_unpacklo_epi64(0xFF, a, b); }
+AVX512_INLINE __m512i UnpackHigh64(__m512i a, __m512i b) { return _mm512_maskz_unpackhi_epi64(0xFF, a, b); }
 
 // Four source rows k, k + 8, k + 16 and k + 24 of eight pixels in one
 // register, a quarter each.
-AVX512_FUNCTION [[gnu::always_inline]] inline __m512i FourRows(const std::uint16_t* in, std::ptrdiff_t inPitch) {
+AVX512_INLINE __m512i FourRows(const std::uint16_t* in, std::ptrdiff_t inPitch) {
   const auto row = [=](std::ptrdiff_t k) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * inPitch));
   };
@@ -47,8 +38,8 @@ AVX512_FUNCTION [[gnu::always_inline]] inline __m512i FourRows(const std::uint16
 // (one cache line each) out: one in-lane 8 x 8 transpose turns all four
 // quarters at once. Written out whole, so that every value stays in a
 // register.
-AVX512_FUNCTION [[gnu::always_inline]] inline void TurnTile(const std::uint16_t* in, std::ptrdiff_t inPitch,
-                                                            std::uint8_t* to, std::ptrdiff_t stepAlongI) {
+AVX512_INLINE void TurnTile(const std::uint16_t* in, std::ptrdiff_t inPitch, std::uint8_t* to,
+                            std::ptrdiff_t stepAlongI) {
   const __m512i r0 = FourRows(in, inPitch), r1 = FourRows(in + inPitch, inPitch);
   const __m512i r2 = FourRows(in + 2 * inPitch, inPitch), r3 = FourRows(in + 3 * inPitch, inPitch);
   const __m512i r4 = FourRows(in + 4 * inPitch, inPitch), r5 = FourRows(in + 5 * inPitch, inPitch);

@@ -23,6 +23,8 @@ constexpr std::uint32_t kSoundStartGraceMs = 1000;
 // within a tenth of a short movie's frames, ends it as planned.
 constexpr std::int64_t kTrackEndSlackMs = 1000;
 constexpr std::int64_t kTrackEndSlackPerFrames = 10;
+// The mixer's output: 16-bit stereo.
+constexpr std::uint32_t kMixerFrameBytes = 4;
 
 // In 64 bits: a damaged side near 2^32 must not wrap round to a small one.
 std::uint64_t Aligned16(std::uint64_t side) { return (side + 15) / 16 * 16; }
@@ -93,6 +95,7 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
             display_.cyHeight >= header.storedHeight && display_.cxWidth >= header.storedWidth;
   if (!direct_) frameBuffer_.assign(static_cast<std::size_t>(macroblocks) * 256, 0);
   if (!IsDefinedSize(header)) ClearDisplay();
+  ReportUnshownSize();
   if (header.frameCount > 0) {
     ShowFrame(0);
   } else {
@@ -124,16 +127,36 @@ void CMoviePlayer::StartSoundTrack(const std::string& moviePath, int volume, int
 
 std::int64_t CMoviePlayer::DueFrame() {
   const Rzm2Header& header = reader_->Header();
-  const std::uint32_t elapsed = GetClockMs() - startTime_;
+  const std::uint32_t now = GetClockMs();
+  const std::uint32_t elapsed = now - startTime_;
   if (audio_) {
     const std::int32_t position = mixer_->GetPlayPosition(kSoundSlot);
-    if (position > 0) soundStarted_ = true;
-    if (soundStarted_) return position < 0 ? -1 : MovieFrameAt(header.rateNumerator, header.timeBase, position);
+    if (position > 0) {
+      soundStarted_ = true;
+      lastPosition_ = position;
+      lastPositionAt_ = now;
+      trackEndedAt_.reset();
+    }
+    if (soundStarted_ && position >= 0) return MovieFrameAt(header.rateNumerator, header.timeBase, position);
+    if (soundStarted_) return FrameAfterTrackEnd(now);
     if (position == 0 && elapsed < kSoundStartGraceMs) return 0;
     audio_ = false;  // a track that never played: the engine clock takes over
     ReportUnplayedTrack(position < 0);
   }
   return MovieFrameAt(header.rateNumerator, header.timeBase, elapsed);
+}
+
+std::int64_t CMoviePlayer::FrameAfterTrackEnd(std::uint32_t now) {
+  // The channel ends once the mixer has taken its last sound, while the
+  // device still holds up to its queued buffers of it: the frames follow the
+  // clock from the last position read until that much more has passed.
+  if (!trackEndedAt_) trackEndedAt_ = now;
+  const std::uint32_t queuedMs = static_cast<std::uint32_t>(
+      std::uint64_t{CSoundMixer::kBuffers} * mixer_->GetBufferBytes() * 1000 /
+      (std::uint64_t{std::max<std::uint32_t>(mixer_->GetOutputRate(), 1)} * kMixerFrameBytes));
+  if (now - *trackEndedAt_ >= queuedMs) return -1;
+  const Rzm2Header& header = reader_->Header();
+  return MovieFrameAt(header.rateNumerator, header.timeBase, std::int64_t{lastPosition_} + (now - lastPositionAt_));
 }
 
 int CMoviePlayer::Advance() {
@@ -157,9 +180,23 @@ void CMoviePlayer::ReportEarlyTrackEnd(std::int64_t lastFrame) const {
   const std::int64_t slack =
       std::min<std::int64_t>(MovieFrameAt(header.rateNumerator, header.timeBase, kTrackEndSlackMs),
                              header.frameCount / kTrackEndSlackPerFrames);
-  if (lastFrame < 0 || header.frameCount - lastFrame <= slack) return;
+  // Frames after lastFrame were not shown.
+  if (lastFrame < 0 || header.frameCount - (lastFrame + 1) <= slack) return;
   DiagnosticLine("movie: %s ends at frame %lld of %u: its sound track ended there", moviePath_.c_str(),
                  static_cast<long long>(lastFrame + 1), header.frameCount);
+}
+
+void CMoviePlayer::ReportUnshownSize() const {
+  // The sound plays over a screen the frames never reach: say it once.
+  const Rzm2Header& header = reader_->Header();
+  // A turned frame's height runs along the screen's width.
+  const std::uint32_t across = header.version2 ? header.storedHeight : header.storedWidth;
+  if (MovieFrameShows(across, ScreenWidth())) return;
+  const std::uint32_t down = header.version2 ? header.storedWidth : header.storedHeight;
+  DiagnosticLine(
+      "movie: %s is %u x %u, larger than this build's %d x %d screen shows: its frames are not shown, "
+      "its sound plays (convert it at the screen's size)",
+      moviePath_.c_str(), across, down, GetScreenWidth(), GetScreenHeight());
 }
 
 void CMoviePlayer::ReportUnplayedTrack(bool ended) const {

@@ -16,12 +16,17 @@
 // the screen cannot show and a record of another size than the header's take
 // no display access; on a panel smaller than the screen the movie is placed
 // on the whole screen and cut to the panel.
+// Once the mixer has taken the track's last sound, the frames follow the
+// engine clock from the last play position for the time the device still has
+// queued, so the last frames show while the track's end is heard. A movie
+// larger than the build's screen is said once as it opens.
 // Stopping or ending the movie stops slot 0 and frees the player; after an end
 // the frame tick redraws the whole design area.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,11 +75,16 @@ class CMoviePlayer {
   // Says that the movie ends at lastFrame, well before its last frame,
   // because its sound track ended.
   void ReportEarlyTrackEnd(std::int64_t lastFrame) const;
+  // Says that the movie's frames are too large for this screen to show.
+  void ReportUnshownSize() const;
   // Says that the sound track ended (or did not start) before its position
   // grew, so the engine clock runs the frames.
   void ReportUnplayedTrack(bool ended) const;
   void Present();
   std::int64_t DueFrame();
+  // The frame due once the mixer has ended the sound track; -1 once the
+  // device has played what it held of it.
+  std::int64_t FrameAfterTrackEnd(std::uint32_t now);
   // The screen area of display memory at base, cut to the display's size.
   MovieScreen Screen(void* base) const;
   static std::uint32_t ScreenWidth();
@@ -93,6 +103,9 @@ class CMoviePlayer {
   // Set once the sound track's position has grown: from then on its end ends
   // the movie; before, a track that does not play hands over to the clock.
   bool soundStarted_ = false;
+  std::int32_t lastPosition_ = 0;              // the track's last play position read
+  std::uint32_t lastPositionAt_ = 0;           // engine clock ms of that read
+  std::optional<std::uint32_t> trackEndedAt_;  // engine clock ms the mixer ended the track
   std::uint32_t vgaQuality_ = 0;
   bool direct_ = false;
   CPictureDecoder decoder_;

@@ -1,5 +1,8 @@
 #include "engine/movie/movie_read_ahead.h"
 
+#include <utility>
+
+#include "common/last_error_text.h"
 #include "engine/runtime/thread_ctrl.h"
 #include "host/files/file_api.h"
 #include "host/time/time_api.h"
@@ -23,10 +26,10 @@ CMovieReadAhead::~CMovieReadAhead() {
 
 std::int32_t CMovieReadAhead::Open(LPCWSTR path, std::uint32_t bufferBytes) {
   Close();
-  failure_ = nullptr;
+  failure_.clear();
   file_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) file_ = nullptr;
-  if (!file_) return Fail("it cannot be opened");
+  if (!file_) return Fail("it cannot be opened (" + LastErrorText() + ")");
   filePosition_ = 0;
   DWORD sizeHigh = 0;
   const DWORD sizeLow = GetFileSize(file_, &sizeHigh);
@@ -63,9 +66,9 @@ std::int32_t CMovieReadAhead::Open(LPCWSTR path, std::uint32_t bufferBytes) {
   return 1;
 }
 
-std::int32_t CMovieReadAhead::Fail(const char* reason) {
+std::int32_t CMovieReadAhead::Fail(std::string reason) {
   FreeAll();
-  failure_ = reason;
+  failure_ = std::move(reason);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/rzm2_format.h"
@@ -25,7 +26,7 @@ class CMovieReadAhead : public CWinThreadMaster {
   std::int32_t Open(LPCWSTR path, std::uint32_t bufferBytes);
   // Why the last Open failed, as a clause ("it cannot be opened"); null
   // after one that succeeded.
-  const char* OpenFailure() const { return failure_; }
+  const char* OpenFailure() const { return failure_.c_str(); }
   // Starts the thread, once.
   void Start();
   // Stops the thread and frees everything; safe to call twice.
@@ -55,7 +56,7 @@ class CMovieReadAhead : public CWinThreadMaster {
   bool ReadAt(std::uint64_t fileOffset, std::uint8_t* into, std::uint32_t bytes);
   void FailReading();
   // Frees what Open took and keeps the reason; 0 for Open to return.
-  std::int32_t Fail(const char* reason);
+  std::int32_t Fail(std::string reason);
   void Publish(int which, BufferRun run);
   void FreeAll();
 
@@ -66,7 +67,7 @@ class CMovieReadAhead : public CWinThreadMaster {
   HANDLE file_ = nullptr;
   std::uint64_t filePosition_ = 0;
   bool started_ = false;
-  const char* failure_ = nullptr;
+  std::string failure_;
 
   // Shared with the main thread. The runs are guarded by runLock_; a run is
   // emptied before its buffer is refilled, so a lookup never sees half a read.

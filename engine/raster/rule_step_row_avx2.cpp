@@ -1,10 +1,10 @@
 #include "engine/raster/rule_step_row.h"
 
+#include "common/kernel_target.h"
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
 
 #if defined(__SSE2__)
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/last_error_text.h"
 #include "engine/runtime/file_write_queue.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
@@ -65,7 +66,7 @@ std::int32_t QueryFileSize(const char* path) {
 
 int FileExists(const char* path) {
   WIN32_FIND_DATAW found;
-  return FindPath(path, &found) ? 1 : 0;
+  return FindPath(path, &found) || !LastErrorIsMissingFile() ? 1 : 0;
 }
 
 std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int32_t offset, std::uint32_t count) {
@@ -95,10 +96,13 @@ void* ReadWholeFile(const char* path, std::uint32_t* size, std::uint32_t extra) 
   }
   DWORD read = 0;
   BOOL ok = ReadFile(file, block, bytes, &read, nullptr);
+  // A file cut while it was read ends short without an error of its own.
+  const DWORD why = !ok ? GetLastError() : ERROR_GEN_FAILURE;
   CloseHandle(file);
   // A short read would hand uninitialised bytes to the caller as file content.
   if (!ok || read != bytes) {
     LocalFree(block);
+    SetLastError(why);
     return nullptr;
   }
   if (size) *size = bytes;

@@ -12,6 +12,9 @@
 const WCHAR* AnsiToWideStatic(const char* text);
 // Size in bytes (low 32 bits), or -1 when the path is not found.
 std::int32_t QueryFileSize(const char* path);
+// 1 when something is at the path, also when it cannot be reached (a link
+// that loops): opening it then fails and says why, where a missing file is
+// quietly passed over.
 int FileExists(const char* path);
 // origin 0, 1, 2: seek from the beginning, the current position, the end by
 // offset; any other origin reads from the start. Returns bytes read; 0 when
@@ -19,7 +22,8 @@ int FileExists(const char* path);
 std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int32_t offset, std::uint32_t count);
 // A new local-heap block of size + extra bytes holding the whole file (the
 // extra bytes are not initialised), or null when the file is missing, cannot
-// be read in full or memory runs out. Free it with LocalFree.
+// be read in full or memory runs out; GetLastError then says which
+// (common/last_error_text.h). Free it with LocalFree.
 void* ReadWholeFile(const char* path, std::uint32_t* size, std::uint32_t extra);
 // createNew 1 replaces the file, else it is opened or created. Returns bytes
 // written; 0 when the file cannot be opened.

@@ -12,7 +12,6 @@
 enum class ReadRule {
   AsRead,        // stored as read, range unchecked
   Switch,        // non-zero becomes 1
-  Volume,        // below 10 or above 100 becomes 100
   Modulo11,      // the unsigned value modulo 11
   OutputRate,    // non-zero asks for 44,100 Hz; stored as the rate opened
   DeviceVolume,  // 1 to 65534 handed to the mixer; not stored
@@ -31,12 +30,19 @@ enum class SetterRule {
   FontIndex    // the font setter (count and index)
 };
 
+// A number key whose every value its setter and control take.
+inline constexpr std::int32_t kAnyValue = 0x7FFFFFFF;
+
 struct ConfigRule {
   const char* section;
   const char* key;
   std::int32_t defaultValue;  // numbers; text keys default to ""
   ReadRule read;
   SetterRule setter;
+  // The values its setter or its menu control (or the volume slider) take; a
+  // value read outside them takes the default and is said. Both kAnyValue:
+  // every value (switches, where any non-zero value means on).
+  std::int32_t lowest, highest;
   int target;             // the ConfigWord, the KeySlot of a key binding, or -1
   bool written;           // SaveConfig writes it, in table order
   std::uint32_t textMax;  // text keys: the longest value taken; 0 for numbers
@@ -48,9 +54,11 @@ std::span<const ConfigRule> ConfigRules();
 const ConfigRule* FindConfigRule(const char* key);
 // The row that stores word, or null.
 const ConfigRule* FindConfigRuleForWord(ConfigWord word);
-// A number from the file after the key's reading rule (Switch, Volume,
-// Modulo11; every other rule keeps the value).
+// A number from the file after the key's reading rule (Switch, Modulo11;
+// every other rule keeps the value).
 std::uint32_t ApplyReadRule(ReadRule rule, std::uint32_t value);
+// Whether the value read is one the key takes (always for kAnyValue keys).
+bool AcceptsValue(const ConfigRule& rule, std::uint32_t value);
 // A value as the menu's setter of that word stores it.
 std::uint32_t ApplySetterRule(ConfigWord word, std::uint32_t value);
 // The option words from the engine's construction until the settings file is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/format_text.h"
+#include "engine/archive/profile_file.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/shell/config_rules.h"
 #include "engine/shell/game_app.h"
@@ -22,6 +23,9 @@ constexpr std::int32_t kFontListEntries = 15;
 constexpr char kAbsent[] = "\x01";
 // The longest number value looked at when checking the file.
 constexpr std::uint32_t kLongestNumberText = 32;
+// The longest value the check reads whole, to tell a text that is too long
+// from one that is missing.
+constexpr std::uint32_t kLongestCheckedText = 65536;
 // Settings a missing-settings line names before it only counts.
 constexpr std::size_t kMissingNamed = 5;
 
@@ -49,6 +53,11 @@ class SettingsReader {
   // so what is missing or unreadable is said once here (a hand-written file
   // of a few keys is told the same, in one line).
   void ReportDamage() {
+    if (const char* reason = ProfileReadFailure(path_.c_str())) {
+      DiagnosticLine("%s cannot be read (%s); the settings take their defaults, and it is not written over",
+                     path_.c_str(), reason);
+      return;
+    }
     if (!FileExists(path_.c_str())) return;
     std::vector<std::string> missing;
     std::string notNumbers;
@@ -56,9 +65,13 @@ class SettingsReader {
     for (const ConfigRule& rule : ConfigRules()) {
       if (!rule.written) continue;
       ++written;
-      const std::string text = ReadText(rule, rule.key, kAbsent);
+      // Texts read whole: one longer than its key takes is there, not missing.
+      const std::string text = ReadText(rule, rule.key, kAbsent, rule.textMax != 0 ? kLongestCheckedText : 0);
       if (text == kAbsent) {
         missing.emplace_back(rule.key);
+      } else if (rule.textMax != 0 && text.size() > rule.textMax) {
+        DiagnosticLine("%s: %s is %zu bytes long, more than the %u it takes; it takes its default", path_.c_str(),
+                       rule.key, text.size(), rule.textMax);
       } else if (rule.textMax == 0 && !IsNumber(text)) {
         notNumbers += (notNumbers.empty() ? "" : ", ") + std::string(rule.key) + "=\"" + Shown(text) + "\" (read as " +
                       std::to_string(static_cast<std::int32_t>(ReadNumber(rule))) + ")";
@@ -142,8 +155,9 @@ class SettingsReader {
     return ApplyReadRule(rule.read, static_cast<std::uint32_t>(value));
   }
 
-  std::string ReadText(const ConfigRule& rule, const char* key, const char* absent = "") {
-    const std::uint32_t longest = rule.textMax == 0 ? kLongestNumberText : rule.textMax;
+  // longest 0: what the key takes (a longer value gives the default).
+  std::string ReadText(const ConfigRule& rule, const char* key, const char* absent = "", std::uint32_t longest = 0) {
+    if (longest == 0) longest = rule.textMax == 0 ? kLongestNumberText : rule.textMax;
     std::string text(longest + 1, '\0');
     app_.services->ReadProfileString(rule.section, key, absent, text.data(), longest, path_.c_str());
     text.resize(text.find('\0'));
@@ -178,8 +192,16 @@ class SettingsReader {
   }
 
   // Words with a menu item go through the menu's setter, which also marks it.
+  // A value the setter or its control does not take would leave the control
+  // without a choice (a cursor mode of 1000 ignores the cursor keys): it
+  // takes the default.
   void Store(const ConfigRule& rule, std::uint32_t value) {
     const auto word = static_cast<ConfigWord>(rule.target);
+    if (!AcceptsValue(rule, value)) {
+      DiagnosticLine("%s: %s=%d is not one of %d to %d; it takes its default, %d", path_.c_str(), rule.key,
+                     static_cast<std::int32_t>(value), rule.lowest, rule.highest, rule.defaultValue);
+      value = static_cast<std::uint32_t>(rule.defaultValue);
+    }
     if (rule.setter == SetterRule::NoMenuItem) {
       app_.options[word] = value;
     } else {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/last_error_text.h"
 #include "common/sjis_string.h"
 #include "engine/archive/archive_reader.h"
 #include "engine/runtime/engine_clock.h"
@@ -84,7 +85,7 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   if (!fromArchive && readWhole) {
     image = ReadWholeFile(path.c_str(), &imageBytes, 0);
     if (image == nullptr) {
-      *why = "\"" + file + "\" cannot be read";
+      *why = "\"" + file + "\" cannot be read (" + LastErrorText() + ")";
       return nullptr;
     }
   }

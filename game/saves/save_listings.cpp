@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/last_error_text.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
 #include "engine/runtime/file_helpers.h"
@@ -57,8 +58,11 @@ SlotFile ReadSaveSlot(const char* folder, int slot, SaveFile& save, const char**
   void* block = ReadWholeFile(path.c_str(), &size, 0);
   // A folder or an unreadable file in the slot's place is damaged too.
   if (block == nullptr) {
-    if (!FileExists(path.c_str())) return SlotFile::Missing;
-    if (damage != nullptr) *damage = "it cannot be read";
+    if (LastErrorIsMissingFile()) return SlotFile::Missing;
+    // The reason lives until this thread's next unreadable slot.
+    thread_local std::string unreadable;
+    unreadable = "it cannot be read (" + LastErrorText() + ")";
+    if (damage != nullptr) *damage = unreadable.c_str();
     return SlotFile::Damaged;
   }
   const int whole = DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save, damage);

@@ -23,6 +23,9 @@ struct SaveSlotState {
   std::int32_t lastSavedSlot = -1;
   // Previous-choice snapshots handed to the file writer and not yet finished.
   std::uint32_t snapshotWrites = 0;
+  // "system.dat" was there but could not be read (or kept aside when
+  // damaged): it is not written over in this run.
+  bool systemDataLeftAlone = false;
 };
 
 // Menu items nobody shows: the listings' target until the pop-up menu is

@@ -21,6 +21,9 @@ constexpr std::int64_t kTokensPerFrame = 4096;
 // still leaves the frame the tokens to run the tags after it.
 constexpr std::size_t kScriptBytesPerToken = 256;
 constexpr std::int64_t kMostTokensPerRead = kTokensPerFrame / 2;
+// Frames in a row that use up the tokens without waiting before the run is
+// said to loop: a long count ends well within them.
+constexpr std::uint32_t kRunawayFrames = 60;
 
 }  // namespace
 
@@ -40,6 +43,7 @@ int CScriptInterpreter::RunScriptFrame() {
       tags_.Store(start, next, row, command_);
       goOn = RunCommand(row, next);
     } else if (token[0] == '[') {
+      lastLabel_.assign(token + 1, std::strcspn(token + 1, "]"));
       Advance(next);
       goOn = true;
     } else if (token[0] == '\0' && next >= text_.size()) {
@@ -54,7 +58,22 @@ int CScriptInterpreter::RunScriptFrame() {
     }
     if (!goOn) break;
   }
+  NoteRunaway();
   return 1;
+}
+
+void CScriptInterpreter::NoteRunaway() {
+  // A frame that ran out of tokens did not wait; one that stopped early did.
+  if (tokenBudget_ > 0 || !hasScript_) {
+    framesWithoutWait_ = 0;
+    return;
+  }
+  if (++framesWithoutWait_ < kRunawayFrames || runawaySaid_) return;
+  runawaySaid_ = true;
+  DiagnosticLine(
+      "script: \"%s\" loops without waiting from %s%s%s on; nothing is shown while it does, and the game "
+      "still takes input",
+      scriptName_, lastLabel_.empty() ? "its start" : "label [", lastLabel_.c_str(), lastLabel_.empty() ? "" : "]");
 }
 
 bool CScriptInterpreter::RunText(const char* text, std::uint32_t next) {
@@ -101,6 +120,12 @@ int CScriptInterpreter::WaitMs(std::int32_t ms, int skippable) {
 }
 
 int CScriptInterpreter::JumpToScript(const char* name, const char* label) {
+  // A load from outside the script's own flow starts afresh.
+  kept_ = KeptScript();
+  return EnterScript(name, label, nullptr);
+}
+
+int CScriptInterpreter::EnterScript(const char* name, const char* label, KeptScript* ready) {
   jumped_ = true;
   if (StrLength(name) >= kScriptNameSize) {
     DiagnosticLine("script: the name \"%s\" is longer than %zu bytes; the script stops", name, kScriptNameSize - 1);
@@ -112,12 +137,16 @@ int CScriptInterpreter::JumpToScript(const char* name, const char* label) {
   DropScript();
   StrCopy(scriptName_, wanted);
   services_.MarkScriptSeen(scriptName_);
-  if (!services_.ReadScript(scriptName_, text_)) {
+  if (ready != nullptr) {
+    text_ = std::move(ready->text);
+    labels_ = std::move(ready->labels);
+  } else if (!services_.ReadScript(scriptName_, text_)) {
     DiagnosticLine("script: \"%s\" cannot be read from the script archive; the script stops", scriptName_);
     text_.clear();
     return 0;
+  } else {
+    tokenBudget_ -= std::min(static_cast<std::int64_t>(text_.size() / kScriptBytesPerToken), kMostTokensPerRead);
   }
-  tokenBudget_ -= std::min(static_cast<std::int64_t>(text_.size() / kScriptBytesPerToken), kMostTokensPerRead);
   hasScript_ = true;
   if (label[0] != '\0') SeekLabel(label);
   return 1;
@@ -130,7 +159,21 @@ void CScriptInterpreter::RestoreReadPosition(std::uint32_t position) {
 }
 
 int CScriptInterpreter::JumpFromScript(const char* name, const char* label) {
-  if (!hasScript_ || std::strcmp(name, scriptName_) != 0) return JumpToScript(name, label);
+  if (!hasScript_ || std::strcmp(name, scriptName_) != 0) {
+    // The script left is kept, and the one kept is taken back unread: a
+    // call and its return between two large scripts read neither again.
+    KeptScript left;
+    if (hasScript_) {
+      StrCopy(left.name, scriptName_);
+      left.text = std::move(text_);
+      left.labels = std::move(labels_);
+    }
+    KeptScript taken;
+    const bool wasKept = kept_.name[0] != '\0' && std::strcmp(kept_.name, name) == 0;
+    if (wasKept) taken = std::move(kept_);
+    kept_ = std::move(left);
+    return EnterScript(name, label, wasKept ? &taken : nullptr);
+  }
   // The script already loaded is restarted, not read again: a loop through
   // it would otherwise read the whole script at every pass.
   position_ = 0;
@@ -154,6 +197,7 @@ int CScriptInterpreter::SeekLabel(const char* label) {
   }
   position_ = *found;
   jumped_ = true;
+  lastLabel_ = label;
   return 1;
 }
 
@@ -178,4 +222,8 @@ void CScriptInterpreter::ClearScriptState() {
   DropScript();
   scriptName_[0] = '\0';
   return_ = CallReturn();
+  kept_ = KeptScript();
+  framesWithoutWait_ = 0;
+  runawaySaid_ = false;
+  lastLabel_.clear();
 }

@@ -99,11 +99,18 @@ class CScriptInterpreter {
   void ReportStall(const char* why) const;
 
   // JumpToScript for the script's own jumps, calls and returns: the script
-  // already loaded is restarted without being read again.
+  // already loaded is restarted, and the one left last taken back, without
+  // being read again.
   int JumpFromScript(const char* name, const char* label);
+  struct KeptScript;
+  // Loads name (ready: the script as kept, else read and charged to the
+  // frame) and seeks label.
+  int EnterScript(const char* name, const char* label, KeptScript* ready);
   void Advance(std::uint32_t next) { position_ = next; }
   // Frees the script and clears everything that belongs to it.
   void DropScript();
+  // Says once when frame after frame runs out of tokens without waiting.
+  void NoteRunaway();
 
   ScriptServices& services_;
   std::vector<char> text_;
@@ -121,6 +128,20 @@ class CScriptInterpreter {
   bool jumped_ = false;
   // Tokens the frame may still run; script reads are charged here too.
   std::int64_t tokenBudget_ = 0;
+  // The script left by the last jump to another one, kept whole: a call's
+  // return (or the next call) takes it back without reading it again, so a
+  // call and return between large scripts costs no more than a jump.
+  struct KeptScript {
+    char name[kScriptNameSize] = {};
+    std::vector<char> text;
+    std::optional<ScriptLabelIndex> labels;
+  } kept_;
+  // Frames in a row that ran out of tokens without waiting, and whether
+  // that was said for this load.
+  std::uint32_t framesWithoutWait_ = 0;
+  bool runawaySaid_ = false;
+  // The label the run last jumped to or passed, for that line.
+  std::string lastLabel_;
   ParsedCommand command_;
   CallReturn return_;
   std::uint32_t waitStart_ = 0;

@@ -38,21 +38,32 @@ class ImageReader {
   // A count of items that each take at least minBytes: larger than the rest
   // of the image can hold means a bad image.
   std::uint32_t Count(std::size_t minBytes) {
+    const std::size_t at = position_;
     const std::uint32_t count = Word();
-    if (count > (size_ - position_) / minBytes) return Fail();
+    if (count > (size_ - position_) / minBytes) {
+      position_ = at;
+      return Fail();
+    }
     return count;
   }
   bool ok() const { return ok_; }
   bool AtEnd() const { return position_ == size_; }
-
- private:
+  std::size_t Position() const { return position_; }
+  // Where the image went bad: the offset of the item that did not read.
+  std::size_t FailedAt() const { return failedAt_; }
+  // For a caller's own check of what was read (a stored length that does
+  // not match): marks the image bad here.
   std::uint32_t Fail() {
+    if (ok_) failedAt_ = position_;
     ok_ = false;
     position_ = size_;
     return 0;
   }
+
+ private:
   const std::uint8_t* bytes_;
   std::size_t size_;
   std::size_t position_ = 0;
+  std::size_t failedAt_ = 0;
   bool ok_ = true;
 };

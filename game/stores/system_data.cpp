@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "common/last_error_text.h"
 #include "common/sjis_string.h"
 #include "engine/runtime/file_helpers.h"
 #include "engine/runtime/file_write_queue.h"
@@ -31,34 +33,116 @@ struct StoredSet {
   std::vector<std::uint32_t> positions;
 };
 
+// The parts of the image in file order; a damaged image keeps the parts
+// before the damage (and the read-mark sets that read whole).
+constexpr const char* kPartNames[] = {"the global variables", "the pictures seen", "the scripts seen",
+                                      "the read marks"};
+constexpr int kPartCount = 4;
+
 struct SystemImage {
   std::vector<ScriptVariable> globals;
   std::vector<std::string> seen[kSeenListCount];
   std::vector<StoredSet> sets;
+  // How many of kPartNames read whole, in order; the read marks count only
+  // when every set did.
+  int wholeParts = 0;
+  std::uint32_t setsStored = 0;
 };
 
+bool HasMagic(const std::uint8_t* bytes, std::size_t size) {
+  return size >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
+}
+
+// A seen-list's names must fill exactly the byte length stored before them:
+// a forged count would otherwise take a later part's bytes as names.
+void CheckLength(ImageReader& in, std::size_t bodyStart, std::uint32_t length) {
+  if (in.ok() && in.Position() - bodyStart != length) in.Fail();
+}
+
+// Takes the image part by part up to the first damage; true when it is
+// whole and nothing follows it.
 bool ParseImage(ImageReader& in, SystemImage& image) {
-  in.Word();  // the magic, not checked
-  const std::uint32_t globals = in.Count(5);
-  for (std::uint32_t i = 0; i < globals && in.ok(); ++i) {
-    ScriptVariable& variable = image.globals.emplace_back();
+  in.Word();  // the magic, checked by the caller
+  std::vector<ScriptVariable> globals;
+  const std::uint32_t globalCount = in.Count(5);
+  for (std::uint32_t i = 0; i < globalCount && in.ok(); ++i) {
+    ScriptVariable& variable = globals.emplace_back();
     StrCopy(variable.name, in.Name().c_str());
     variable.value = static_cast<std::int32_t>(in.Word());
+    // Only globals are stored: another name is bytes of a later part, read
+    // under a forged count.
+    if (!IsGlobalVariableName(variable.name)) in.Fail();
   }
+  if (!in.ok()) return false;
+  image.globals = std::move(globals);
+  image.wholeParts = 1;
   for (auto& list : image.seen) {
+    std::vector<std::string> names;
     const std::uint32_t count = in.Count(1);
-    in.Word();  // byte length
-    for (std::uint32_t i = 0; i < count && in.ok(); ++i) list.push_back(in.Name());
+    const std::uint32_t length = in.Word();
+    const std::size_t body = in.Position();
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) names.push_back(in.Name());
+    CheckLength(in, body, length);
+    if (!in.ok()) return false;
+    list = std::move(names);
+    ++image.wholeParts;
   }
-  const std::uint32_t sets = in.Count(1);
+  // The sets are taken one by one (their byte length is not needed), so a
+  // damaged one keeps those before it.
+  image.setsStored = in.Count(1);
   in.Word();  // byte length
-  for (std::uint32_t i = 0; i < sets && in.ok(); ++i) {
-    StoredSet& set = image.sets.emplace_back();
+  for (std::uint32_t i = 0; i < image.setsStored && in.ok(); ++i) {
+    StoredSet set;
     set.name = in.Name();
     const std::uint32_t count = in.Count(4);
     for (std::uint32_t p = 0; p < count && in.ok(); ++p) set.positions.push_back(in.Word());
+    if (in.ok()) image.sets.push_back(std::move(set));
   }
-  return in.ok();
+  if (in.ok() && !in.AtEnd()) in.Fail();
+  if (!in.ok()) return false;
+  ++image.wholeParts;
+  return true;
+}
+
+void ApplyImage(const SystemImage& image, ScriptVariables& variables, CSeenStores& stores) {
+  variables.ClearGlobals();
+  for (const ScriptVariable& variable : image.globals) variables.Set(variable.name, variable.value);
+  stores.ClearSeenNames();
+  for (int list = 0; list < kSeenListCount; ++list) {
+    for (const std::string& name : image.seen[list]) stores.AddSeenName(list, name.c_str());
+  }
+  stores.ClearReadMarks();
+  for (const StoredSet& set : image.sets) {
+    stores.RestoreReadMarkSet(set.name.c_str(), set.positions.data(), static_cast<std::uint32_t>(set.positions.size()));
+  }
+}
+
+std::string JoinedList(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text.empty() ? "nothing" : text;
+}
+
+// "kept ...; lost ..." for an image that read up to its damage.
+std::string KeptAndLost(const SystemImage& image) {
+  std::vector<std::string> kept, lost;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (part < image.wholeParts) {
+      kept.push_back(kPartNames[part]);
+    } else if (part == kPartCount - 1 && image.sets.size() == image.setsStored) {
+      kept.push_back(kPartNames[part]);  // only bytes after the end are lost
+    } else if (part == kPartCount - 1 && !image.sets.empty()) {
+      const std::string stored = std::to_string(image.setsStored);
+      kept.push_back(std::to_string(image.sets.size()) + " of " + stored + " read-mark sets");
+      lost.push_back("the other read-mark sets");
+    } else {
+      lost.push_back(kPartNames[part]);
+    }
+  }
+  return "kept " + JoinedList(kept) + "; lost " + JoinedList(lost);
 }
 
 }  // namespace
@@ -89,19 +173,11 @@ std::vector<std::uint8_t> BuildSystemData(const ScriptVariables& variables, cons
 }
 
 int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables& variables, CSeenStores& stores) {
+  if (!HasMagic(bytes, size)) return 0;
   ImageReader in(bytes, size);
   SystemImage image;
   if (!ParseImage(in, image)) return 0;
-  variables.ClearGlobals();
-  for (const ScriptVariable& variable : image.globals) variables.Set(variable.name, variable.value);
-  stores.ClearSeenNames();
-  for (int list = 0; list < kSeenListCount; ++list) {
-    for (const std::string& name : image.seen[list]) stores.AddSeenName(list, name.c_str());
-  }
-  stores.ClearReadMarks();
-  for (const StoredSet& set : image.sets) {
-    stores.RestoreReadMarkSet(set.name.c_str(), set.positions.data(), static_cast<std::uint32_t>(set.positions.size()));
-  }
+  ApplyImage(image, variables, stores);
   return 1;
 }
 
@@ -116,17 +192,49 @@ void WriteSystemDataFile(const char* path, const ScriptVariables& variables, con
       });
 }
 
-int ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores) {
+SystemDataRead ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores) {
   std::uint32_t size = 0;
   void* block = ReadWholeFile(path, &size, 0);
-  if (block == nullptr) return 0;
-  const int applied = ApplySystemData(static_cast<const std::uint8_t*>(block), size, variables, stores);
-  if (!applied) {
-    // The next write replaces the file; a copy keeps what a player could
-    // still recover.
-    DiagnosticLine("%s is damaged; kept as %s.bad", path, path);
-    ReplaceWholeFile((std::string(path) + ".bad").c_str(), block, size);
+  if (block == nullptr) {
+    if (LastErrorIsMissingFile()) return SystemDataRead::Missing;
+    // Bytes that were not read cannot be kept beside: the file stays as it
+    // is, so that a later run that can read it finds the player's progress.
+    DiagnosticLine("%s cannot be read (%s); it is left as it is, and this run's progress will not be kept", path,
+                   LastErrorText().c_str());
+    return SystemDataRead::LeftAlone;
   }
+  const auto* bytes = static_cast<const std::uint8_t*>(block);
+  SystemImage image;
+  ImageReader in(bytes, size);
+  const bool magic = HasMagic(bytes, size);
+  if (magic && ParseImage(in, image)) {
+    ApplyImage(image, variables, stores);
+    LocalFree(block);
+    return SystemDataRead::Whole;
+  }
+  // What reads whole is used now; the next write replaces the file, so the
+  // damaged original goes beside it first, for a player to recover.
+  if (magic) ApplyImage(image, variables, stores);
+  std::string damage;
+  if (size == 0) {
+    damage = "is empty";
+  } else if (!magic) {
+    damage = "is damaged: it does not begin with \"STS0\"; nothing in it is used";
+  } else {
+    damage = "is damaged at byte " + std::to_string(in.FailedAt()) + " of " + std::to_string(size) + ": " +
+             KeptAndLost(image);
+  }
+  const std::string kept = std::string(path) + ".bad";
+  const char* failedStep = nullptr;
+  const int copied = ReplaceWholeFile(kept.c_str(), block, size, &failedStep);
   LocalFree(block);
-  return applied;
+  if (!copied) {
+    DiagnosticLine(
+        "%s %s; it could not be kept as %s (%s failed), so it is left as it is, and this run's progress "
+        "will not be kept",
+        path, damage.c_str(), kept.c_str(), failedStep);
+    return SystemDataRead::LeftAlone;
+  }
+  DiagnosticLine("%s %s; the damaged file is kept as %s", path, damage.c_str(), kept.c_str());
+  return SystemDataRead::Damaged;
 }

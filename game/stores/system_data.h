@@ -29,6 +29,15 @@ int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables
 // failed write is reported when it ends, leaves the previous file and keeps
 // nothing back for later.
 void WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores);
-// 0, with nothing changed, when the file is missing or not a whole image; a
-// damaged file is copied to path + ".bad" first.
-int ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores);
+enum class SystemDataRead {
+  Whole,
+  // No file: a first start, nothing said.
+  Missing,
+  // Said; what read whole before the damage is taken, the damaged file is
+  // copied to path + ".bad" and may be written over.
+  Damaged,
+  // The file is there but could not be read (or a damaged one could not be
+  // copied aside): said, and it must not be written over in this run.
+  LeftAlone,
+};
+SystemDataRead ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores);

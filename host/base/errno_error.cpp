@@ -20,6 +20,7 @@ DWORD HostErrorFromErrno(int error) {
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EBADF: return ERROR_INVALID_HANDLE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     default: return ERROR_GEN_FAILURE;
   }
 }
@@ -37,6 +38,7 @@ int HostErrnoForError(DWORD error) {
     case ERROR_INVALID_PARAMETER: return EINVAL;
     case ERROR_DISK_FULL: return ENOSPC;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
     default: return 0;
   }
 }

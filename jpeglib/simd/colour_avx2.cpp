@@ -8,10 +8,8 @@
 
 #include <immintrin.h>
 
+#include "common/kernel_target.h"
 #include "jpeglib/encode/jpeg_pixel_order.h"
-
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
-#define AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
 
 namespace {
 

@@ -10,11 +10,10 @@
 
 #include <cstdint>
 
+#include "common/kernel_target.h"
 #include "jpeglib/simd/fdct_constants.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
+#define FDCT_LANES_INLINE AVX2_INLINE
 #include "jpeglib/simd/fdct_quantize_lanes.h"
 
 namespace {
@@ -26,33 +25,31 @@ struct Ymm {
   using Reg = __m256i;
   static constexpr int kLanes = 16;
   FDCT_QUANTIZE_LANE_OPERATIONS(_mm256, si256)
-  static Reg loadRows(const std::int16_t* blocks, int r) {
+  AVX2_INLINE static Reg loadRows(const std::int16_t* blocks, int r) {
     return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(blocks + 64 + r * 8),
                                reinterpret_cast<const __m128i*>(blocks + r * 8));
   }
-  static void storeRows(std::int16_t* blocks, int r, Reg v) {
+  AVX2_INLINE static void storeRows(std::int16_t* blocks, int r, Reg v) {
     _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(blocks + 64 + r * 8), reinterpret_cast<__m128i*>(blocks + r * 8),
                          v);
   }
-  static Reg repeated(const std::int16_t* lanes) {
+  AVX2_INLINE static Reg repeated(const std::int16_t* lanes) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)));
   }
 };
 
 }  // namespace
 
-void fdctPairMmxAvx2(std::int16_t blocks[128]) { tangentDct<Ymm, false>(blocks); }
-void fdctPairSse2Avx2(std::int16_t blocks[128]) { tangentDct<Ymm, true>(blocks); }
-void fdctAanPairAvx2(std::int16_t blocks[128]) { aanDct<Ymm>(blocks); }
+AVX2_FUNCTION void fdctPairMmxAvx2(std::int16_t blocks[128]) { tangentDct<Ymm, false>(blocks); }
+AVX2_FUNCTION void fdctPairSse2Avx2(std::int16_t blocks[128]) { tangentDct<Ymm, true>(blocks); }
+AVX2_FUNCTION void fdctAanPairAvx2(std::int16_t blocks[128]) { aanDct<Ymm>(blocks); }
 
-void quantizeBlockMmxAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]) {
+AVX2_FUNCTION void quantizeBlockMmxAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]) {
   quantizeTangent<Ymm>(block, reciprocals);
 }
-void quantizeBlockSimdAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]) {
+AVX2_FUNCTION void quantizeBlockSimdAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]) {
   quantizeAan<Ymm>(block, reciprocals);
 }
-
-#pragma GCC pop_options
 
 #else  // no SSE2: the portable forms define the results (the table never picks these here)
 

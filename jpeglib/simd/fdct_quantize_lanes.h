@@ -6,47 +6,51 @@
 //
 // V provides `Reg`, the lane operations named after their instructions
 // (FDCT_QUANTIZE_LANE_OPERATIONS), and `loadRows`/`storeRows` (row r of its
-// blocks) and `repeated` (eight lanes in every half). A form built with wider instructions includes this header
-// under its target, so its instances are compiled for it. Every loop is
-// unrolled, so the arrays of registers stay in registers.
+// blocks) and `repeated` (eight lanes in every half). A form built with wider
+// instructions defines FDCT_LANES_INLINE as its target's inline form
+// (common/kernel_target.h) before including this header, so its instances
+// are compiled for it. Every loop is unrolled, so the arrays of registers
+// stay in registers.
 #pragma once
 
 #include <cstdint>
 
 #include "jpeglib/simd/fdct_constants.h"
 
+#ifndef FDCT_LANES_INLINE
+#define FDCT_LANES_INLINE [[gnu::always_inline]] inline
+#endif
+
 // The lane operations of a register type `Reg` whose intrinsics begin with
 // `prefix` (_mm, _mm256) and whose whole-register ones end with `suffix`.
-#define FDCT_QUANTIZE_LANE_OPERATIONS(prefix, suffix)                                            \
-  static Reg load(const void* p) { return prefix##_loadu_##suffix(static_cast<const Reg*>(p)); } \
-  static void store(void* p, Reg v) { prefix##_storeu_##suffix(static_cast<Reg*>(p), v); }       \
-  static Reg splat(std::int16_t value) { return prefix##_set1_epi16(value); }                    \
-  static Reg splat32(std::int32_t value) { return prefix##_set1_epi32(value); }                  \
-  static Reg add(Reg a, Reg b) { return prefix##_add_epi16(a, b); }                              \
-  static Reg sub(Reg a, Reg b) { return prefix##_sub_epi16(a, b); }                              \
-  static Reg adds(Reg a, Reg b) { return prefix##_adds_epi16(a, b); }                            \
-  static Reg subs(Reg a, Reg b) { return prefix##_subs_epi16(a, b); }                            \
-  static Reg addsU(Reg a, Reg b) { return prefix##_adds_epu16(a, b); }                           \
-  static Reg subsU(Reg a, Reg b) { return prefix##_subs_epu16(a, b); }                           \
-  static Reg mulhi(Reg a, Reg b) { return prefix##_mulhi_epi16(a, b); }                          \
-  static Reg shl(Reg a, int bits) { return prefix##_slli_epi16(a, bits); }                       \
-  static Reg sra(Reg a, int bits) { return prefix##_srai_epi16(a, bits); }                       \
-  static Reg srl(Reg a, int bits) { return prefix##_srli_epi16(a, bits); }                       \
-  static Reg bitOr(Reg a, Reg b) { return prefix##_or_##suffix(a, b); }                          \
-  static Reg madd(Reg a, Reg b) { return prefix##_madd_epi16(a, b); }                            \
-  static Reg add32(Reg a, Reg b) { return prefix##_add_epi32(a, b); }                            \
-  static Reg sra32(Reg a, int bits) { return prefix##_srai_epi32(a, bits); }                     \
-  static Reg packs32(Reg a, Reg b) { return prefix##_packs_epi32(a, b); }                        \
-  static Reg unpackLo16(Reg a, Reg b) { return prefix##_unpacklo_epi16(a, b); }                  \
-  static Reg unpackHi16(Reg a, Reg b) { return prefix##_unpackhi_epi16(a, b); }                  \
-  static Reg unpackLo32(Reg a, Reg b) { return prefix##_unpacklo_epi32(a, b); }                  \
-  static Reg unpackHi32(Reg a, Reg b) { return prefix##_unpackhi_epi32(a, b); }                  \
-  static Reg unpackLo64(Reg a, Reg b) { return prefix##_unpacklo_epi64(a, b); }                  \
-  static Reg unpackHi64(Reg a, Reg b) { return prefix##_unpackhi_epi64(a, b); }
+#define FDCT_QUANTIZE_LANE_OPERATIONS(prefix, suffix)                                                              \
+  FDCT_LANES_INLINE static Reg load(const void* p) { return prefix##_loadu_##suffix(static_cast<const Reg*>(p)); } \
+  FDCT_LANES_INLINE static void store(void* p, Reg v) { prefix##_storeu_##suffix(static_cast<Reg*>(p), v); }       \
+  FDCT_LANES_INLINE static Reg splat(std::int16_t value) { return prefix##_set1_epi16(value); }                    \
+  FDCT_LANES_INLINE static Reg splat32(std::int32_t value) { return prefix##_set1_epi32(value); }                  \
+  FDCT_LANES_INLINE static Reg add(Reg a, Reg b) { return prefix##_add_epi16(a, b); }                              \
+  FDCT_LANES_INLINE static Reg sub(Reg a, Reg b) { return prefix##_sub_epi16(a, b); }                              \
+  FDCT_LANES_INLINE static Reg adds(Reg a, Reg b) { return prefix##_adds_epi16(a, b); }                            \
+  FDCT_LANES_INLINE static Reg subs(Reg a, Reg b) { return prefix##_subs_epi16(a, b); }                            \
+  FDCT_LANES_INLINE static Reg addsU(Reg a, Reg b) { return prefix##_adds_epu16(a, b); }                           \
+  FDCT_LANES_INLINE static Reg subsU(Reg a, Reg b) { return prefix##_subs_epu16(a, b); }                           \
+  FDCT_LANES_INLINE static Reg mulhi(Reg a, Reg b) { return prefix##_mulhi_epi16(a, b); }                          \
+  FDCT_LANES_INLINE static Reg shl(Reg a, int bits) { return prefix##_slli_epi16(a, bits); }                       \
+  FDCT_LANES_INLINE static Reg sra(Reg a, int bits) { return prefix##_srai_epi16(a, bits); }                       \
+  FDCT_LANES_INLINE static Reg srl(Reg a, int bits) { return prefix##_srli_epi16(a, bits); }                       \
+  FDCT_LANES_INLINE static Reg bitOr(Reg a, Reg b) { return prefix##_or_##suffix(a, b); }                          \
+  FDCT_LANES_INLINE static Reg madd(Reg a, Reg b) { return prefix##_madd_epi16(a, b); }                            \
+  FDCT_LANES_INLINE static Reg add32(Reg a, Reg b) { return prefix##_add_epi32(a, b); }                            \
+  FDCT_LANES_INLINE static Reg sra32(Reg a, int bits) { return prefix##_srai_epi32(a, bits); }                     \
+  FDCT_LANES_INLINE static Reg packs32(Reg a, Reg b) { return prefix##_packs_epi32(a, b); }                        \
+  FDCT_LANES_INLINE static Reg unpackLo16(Reg a, Reg b) { return prefix##_unpacklo_epi16(a, b); }                  \
+  FDCT_LANES_INLINE static Reg unpackHi16(Reg a, Reg b) { return prefix##_unpackhi_epi16(a, b); }                  \
+  FDCT_LANES_INLINE static Reg unpackLo32(Reg a, Reg b) { return prefix##_unpacklo_epi32(a, b); }                  \
+  FDCT_LANES_INLINE static Reg unpackHi32(Reg a, Reg b) { return prefix##_unpackhi_epi32(a, b); }                  \
+  FDCT_LANES_INLINE static Reg unpackLo64(Reg a, Reg b) { return prefix##_unpacklo_epi64(a, b); }                  \
+  FDCT_LANES_INLINE static Reg unpackHi64(Reg a, Reg b) { return prefix##_unpackhi_epi64(a, b); }
 
 namespace fdct_quantize_lanes {
-
-#define FDCT_LANES_INLINE [[gnu::always_inline]] inline
 
 template <typename V>
 using Reg = typename V::Reg;
@@ -79,19 +83,29 @@ FDCT_LANES_INLINE void transpose(Reg<V> r[8]) {
   }
 }
 
+// The column pass's scaled sum and difference of two rows (functions, not
+// lambdas: a lambda would not carry the includer's target).
+template <typename V, bool SubtractFirst>
+FDCT_LANES_INLINE Reg<V> scaledSum(Reg<V> a, Reg<V> b) {
+  return SubtractFirst ? V::shl(V::adds(a, b), 3) : V::adds(V::shl(a, 3), V::shl(b, 3));
+}
+
+template <typename V, bool SubtractFirst>
+FDCT_LANES_INLINE Reg<V> scaledDifference(Reg<V> a, Reg<V> b, int bits) {
+  return SubtractFirst ? V::shl(V::subs(a, b), bits) : V::subs(V::shl(a, bits), V::shl(b, bits));
+}
+
 // Kind 1, column pass over rows x[0..7]; SubtractFirst: the class-6 member,
 // which shifts the differences and sums after forming them.
 template <typename V, bool SubtractFirst>
 FDCT_LANES_INLINE void tangentColumns(Reg<V> x[8]) {
   using namespace fdct_constants;
-  auto sum = [&](int a, int b) {
-    return SubtractFirst ? V::shl(V::adds(x[a], x[b]), 3) : V::adds(V::shl(x[a], 3), V::shl(x[b], 3));
-  };
-  auto diff = [&](int a, int b, int bits) {
-    return SubtractFirst ? V::shl(V::subs(x[a], x[b]), bits) : V::subs(V::shl(x[a], bits), V::shl(x[b], bits));
-  };
-  const Reg<V> t0 = sum(0, 7), t1 = sum(1, 6), t2 = sum(2, 5), t3 = sum(3, 4);
-  const Reg<V> t7 = diff(0, 7, 3), t4 = diff(3, 4, 3), t6 = diff(1, 6, 4), t5 = diff(2, 5, 4);
+  const Reg<V> t0 = scaledSum<V, SubtractFirst>(x[0], x[7]), t1 = scaledSum<V, SubtractFirst>(x[1], x[6]);
+  const Reg<V> t2 = scaledSum<V, SubtractFirst>(x[2], x[5]), t3 = scaledSum<V, SubtractFirst>(x[3], x[4]);
+  const Reg<V> t7 = scaledDifference<V, SubtractFirst>(x[0], x[7], 3);
+  const Reg<V> t4 = scaledDifference<V, SubtractFirst>(x[3], x[4], 3);
+  const Reg<V> t6 = scaledDifference<V, SubtractFirst>(x[1], x[6], 4);
+  const Reg<V> t5 = scaledDifference<V, SubtractFirst>(x[2], x[5], 4);
 
   const Reg<V> e03p = V::adds(t0, t3), e12p = V::adds(t1, t2);
   const Reg<V> e03m = V::subs(t0, t3), e12m = V::subs(t1, t2);
@@ -249,7 +263,5 @@ FDCT_LANES_INLINE void quantizeAan(std::int16_t* block, const std::uint16_t* rec
     V::store(block + i, V::sra(V::add(product, one), 1));
   }
 }
-
-#undef FDCT_LANES_INLINE
 
 }  // namespace fdct_quantize_lanes

@@ -8,6 +8,8 @@
 // the room rule.
 #include "jpeglib/simd/simd_kernels.h"
 
+#include "common/kernel_target.h"
+
 #if defined(__SSE2__)
 
 #include <immintrin.h>
@@ -16,9 +18,6 @@
 
 #include "common/zigzag.h"
 #include "jpeglib/simd/huffman_bits.h"
-
-#define AVX2_FUNCTION [[gnu::target("avx2,bmi,bmi2,lzcnt")]]
-#define AVX2_INLINE [[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline
 
 namespace {
 
@@ -272,7 +271,6 @@ AVX2_INLINE JPEG_STATUS codeBlock(JpegOutputStream& out, const JpegHuffmanCodes&
 
 #else  // no SSE2: the room-checked forms (the portable ones there) code every block
 
-#define AVX2_FUNCTION
 struct WordWriter;
 struct GroupWriter;
 template <typename Writer, JPEG_STATUS (*roomChecked)(JpegOutputStream&, const JpegHuffmanCodes&,

@@ -10,9 +10,8 @@
 
 #include <cstdint>
 
+#include "common/kernel_target.h"
 #include "jpeglib/simd/ycc_terms_sse2.h"
-
-#define AVX2_FUNCTION [[gnu::target("avx2")]]
 
 namespace {
 
@@ -40,22 +39,20 @@ const InterleaveMasks& interleaveMasks() {
 }
 
 // A chroma term over sixteen pixels, each repeated over its two.
-AVX2_FUNCTION [[gnu::always_inline]] inline __m256i repeatedTerm(__m128i term) {
+AVX2_INLINE __m256i repeatedTerm(__m128i term) {
   return _mm256_set_m128i(_mm_unpackhi_epi16(term, term), _mm_unpacklo_epi16(term, term));
 }
 
 // One channel of both rows as bytes: row 0 in the low half, row 1 in the
 // high half.
-AVX2_FUNCTION [[gnu::always_inline]] inline __m256i channelBytes(__m256i luma0, __m256i luma1, __m256i term,
-                                                                 bool subtract) {
+AVX2_INLINE __m256i channelBytes(__m256i luma0, __m256i luma1, __m256i term, bool subtract) {
   const __m256i a = subtract ? _mm256_sub_epi16(luma0, term) : _mm256_add_epi16(luma0, term);
   const __m256i b = subtract ? _mm256_sub_epi16(luma1, term) : _mm256_add_epi16(luma1, term);
   return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
 }
 
-AVX2_FUNCTION [[gnu::always_inline]] inline void storeInterleaved(const __m256i masks[3][3], __m256i first,
-                                                                  __m256i middle, __m256i last, std::uint8_t* row0,
-                                                                  std::uint8_t* row1) {
+AVX2_INLINE void storeInterleaved(const __m256i masks[3][3], __m256i first, __m256i middle, __m256i last,
+                                  std::uint8_t* row0, std::uint8_t* row1) {
   __m256i thirds[3];
   for (int t = 0; t < 3; ++t) {
     thirds[t] = _mm256_or_si256(
@@ -68,7 +65,7 @@ AVX2_FUNCTION [[gnu::always_inline]] inline void storeInterleaved(const __m256i 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(row1 + 32), _mm256_extracti128_si256(thirds[2], 1));
 }
 
-AVX2_FUNCTION [[gnu::always_inline]] inline __m256i lumaRow(const std::uint8_t* y) {
+AVX2_INLINE __m256i lumaRow(const std::uint8_t* y) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
 }
 

@@ -16,6 +16,7 @@
 #include "host/base/call_log.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/pcm_signal.h"
 
 using reelpack::ConversionSettings;
 using reelpack::RunReelpackCommand;
@@ -242,6 +243,32 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   ASSERT_FALSE(MakeStream(dir_.HostPath("mono.mpg"), "testsrc2=size=320x240:rate=25", "sine=frequency=440",
                           "-t 1 -c:v mpeg1video -c:a mp2 -ac 1 -b:a 384k -f mpeg")
                    .empty());
+  // Stereo at a bit rate the standard allows only for mono.
+  ASSERT_FALSE(MakeStream(dir_.HostPath("stereo48.mpg"), "testsrc2=size=320x240:rate=25", "sine=frequency=440",
+                          "-t 1 -c:v mpeg1video -c:a mp2 -ac 2 -b:a 48k -f mpeg")
+                   .empty());
+  // A whole file (ffmpeg writes no end code) whose sound ends a second
+  // before its pictures: no sign of a cut.
+  ASSERT_FALSE(MakeStream(dir_.HostPath("shortsound.mpg"), "testsrc2=size=320x240:rate=25",
+                          "sine=frequency=440:duration=1", "-t 2 -c:v mpeg1video -c:a mp2 -f mpeg")
+                   .empty());
+  // The sound carried as stream 0xC1 only.
+  std::vector<std::uint8_t> onC1 = ReadFileBytes(whole);
+  for (std::size_t at = 0; at + 4 < onC1.size(); ++at) {
+    if (onC1[at] == 0 && onC1[at + 1] == 0 && onC1[at + 2] == 1 && onC1[at + 3] == 0xC0) onC1[at + 3] = 0xC1;
+  }
+  dir_.WriteFile("c1.mpg", onC1);
+  // One picture: the standard rate keeps every second one.
+  ASSERT_FALSE(MakeStream(dir_.HostPath("onepicture.mpg"), "testsrc2=size=320x240:rate=30000/1001", "",
+                          "-frames:v 1 -c:v mpeg1video -f mpeg")
+                   .empty());
+  // A VCD file as mplex writes it: zeros fill each sector after its padding packet.
+  ASSERT_TRUE(pcm_signal::Run(
+      "cd '" + dir_.HostPath("") +
+      "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x240:rate=30000/1001 -frames:v 30 "
+      "-pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -v 0 -f 1 -o vcd.m1v && ffmpeg -nostdin -v error -y -f lavfi "
+      "-i sine=frequency=440 -t 1 -ac 2 -f s16le vcd.raw && twolame --quiet -r -s 44100 -N 2 -b 224 vcd.raw vcd.mp2 "
+      "&& mplex -v 0 -f 1 -o vcd.mpg vcd.m1v vcd.mp2"));
   struct Case {
     const char* name;
     int status;
@@ -250,13 +277,24 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
       {"whole", 0, ""},
       {"mono", 0, ""},
       {"cut", 0, "warning: the stream ends inside frame "},
-      {"packcut", 0, "warning: the stream has no end code and its sound ends "},
+      {"packcut", 0, "warning: the stream is cut short (its sound ends inside a frame): the movie holds "},
+      {"shortsound", 0, ""},
+      {"vcd", 0, ""},
       {"headcut", 0, "warning: the stream ends inside frame "},
       {"soundflip", 0, "warning: the sound is damaged: 1 frames could not be decoded and were left silent\n"},
       {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
       {"half", 3,
        "the movie is written but its sound track failed: the sound is MPEG-2 Layer II at 24 kHz, which cannot be read "
        "(only MPEG-1 Layer II): no sound track\n"},
+      {"stereo48", 3,
+       "the movie is written but its sound track failed: the sound is MPEG-1 Layer II at 44.1 kHz in stereo at 48 "
+       "kbit/s, which cannot be read (that bit rate is not allowed for stereo): no sound track\n"},
+      {"c1", 3,
+       "the movie is written but its sound track failed: the sound is on stream 0xC1, which the converter does not "
+       "read (only stream 0xC0): no sound track\n"},
+      {"onepicture", 1,
+       "the video is shorter than one movie frame at this frame rate; the full rate (--frame-rate full) converts "
+       "it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,7 +406,8 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
       {"a path too long", {"-o", out, longPath}, 1,
        "reelpack: " + longPath + ": the path is longer than the 1,023 bytes a conversion can hold\n", {}},
       {"an unwritable output folder", {"-o", out, stream}, 1,
-       "reelpack: " + out + ": no file can be written in the output folder\n", [] { HostFailCall("CreateFileA"); }},
+       "reelpack: " + out + ": no file can be written in the output folder: Permission denied\n",
+       [] { HostFailCall("CreateFileA"); }},
       {"a full medium", {"-o", out, stream}, 1,
        "reelpack: " + stream + ": the movie could not be written: " + out + "clip.rzm2: No space left on device\n",
        [] { HostFailWritesAfter(20000); }},

@@ -129,6 +129,7 @@ TEST(CommandOptions, HelpAndVersionWinOverTheRest) {
                             "--size",
                             "320x240 or 640x480",
                             "default: 320x240",
+                            "novel_ce3 plays 320x240 only",
                             "--quality",
                             "(default: 60)",
                             "--max-rate",

@@ -171,7 +171,8 @@ TEST_F(CommandProgram, OnATerminalTheBarIsRedrawnWithinItsWidthAndEndsWithANewLi
     std::size_t width;
     const char* lastFigures;
   } cases[] = {
-      {{200}, 200, "] 30/30 frames  29.970 fps  avg "},
+      // The movie's rate: every second frame of the 29.97 fps source.
+      {{200}, 200, "] 30/30 frames  14.985 fps  avg "},
       {{80}, 80, "] 30/30 frames  avg "},
       // Without a size from the terminal, COLUMNS, else 80.
       {{0, "50"}, 50, "] 30/30 frames  "},

@@ -56,8 +56,54 @@ TEST_F(JobDamagedInput, CutAndFlippedStreamsGiveAMovieOrNothing) {
   }
 }
 
+// Bits flipped in the pictures' data: the pictures that did not decode
+// cleanly are counted once each, whatever the threads; a clean source has
+// none.
+TEST_F(JobDamagedInput, DamagedPicturesAreCountedOnceAtEveryThreadCount) {
+  const std::string input = FixturePath("ntsc320");
+  ASSERT_FALSE(input.empty());
+  const std::vector<std::uint8_t> whole = ReadFileBytes(input);
+  std::vector<std::uint8_t> flipped = whole;
+  // Inside video packets, past their headers.
+  std::vector<std::size_t> payloads;
+  for (std::size_t at = 0; at + 6 < whole.size(); ++at) {
+    if (whole[at] == 0 && whole[at + 1] == 0 && whole[at + 2] == 1 && whole[at + 3] == 0xE0) {
+      const std::size_t length = whole[at + 4] << 8 | whole[at + 5];
+      for (std::size_t i = at + 6 + 20; i < std::min(at + 6 + length, whole.size()); ++i) payloads.push_back(i);
+    }
+  }
+  ASSERT_FALSE(payloads.empty());
+  std::mt19937 random(62);
+  for (int i = 0; i < 40; ++i)
+    flipped[payloads[random() % payloads.size()]] ^= static_cast<std::uint8_t>(1 << random() % 8);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } sources[] = {{"clean", whole}, {"40 bits flipped", flipped}};
+  for (const auto& source : sources) {
+    std::vector<std::int32_t> counts;
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << source.what << ", " << threads << " threads");
+      auto job = Job(dir_.WriteFile("clip.mpg", source.bytes), true);
+      job->m_threads = threads;
+      job->Run();
+      ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+      counts.push_back(job->m_damagedPictures);
+    }
+    SCOPED_TRACE(source.what);
+    EXPECT_EQ(counts[0], counts[1]);
+    if (source.bytes == whole) {
+      EXPECT_EQ(counts[0], 0);
+    } else {
+      EXPECT_GT(counts[0], 0);
+      EXPECT_LE(counts[0], 40);
+    }
+  }
+}
+
 // A cut after a whole frame keeps every frame; what shows the cut is told,
-// and a sound ending a little before the pictures is no sign of one.
+// and a sound ending before the pictures is no sign of one: the track is
+// made to cover the movie.
 TEST_F(JobDamagedInput, ACutAfterAWholeFrameIsToldByWhatShowsIt) {
   using reelpack::CutSign;
   const struct {
@@ -70,7 +116,7 @@ TEST_F(JobDamagedInput, ACutAfterAWholeFrameIsToldByWhatShowsIt) {
   } cases[] = {
       {"whole", -1, 0, 0, 0, CutSign::None},
       {"sound a little short", -1, 0, 250, 0, CutSign::None},
-      {"sound well short", -1, 0, 300, 0, CutSign::SoundEndsEarly},
+      {"sound well short", -1, 0, 4800, 0, CutSign::None},
       {"inside a packet", -1, 1, 0, 0, CutSign::InsidePacket},
       {"inside a packet, sound short", 12, 1, 640, 0, CutSign::InsidePacket},
       {"inside a frame", 9, 1, 640, 10, CutSign::None},

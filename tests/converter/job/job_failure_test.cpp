@@ -74,7 +74,7 @@ TEST_F(JobFailure, RefusalsTouchNoOutput) {
       {"frames not counted", dir_.HostPath("clip.mpg"), false, [](CMpegFileConv&) { Stub().frameCount = -1; },
        "counted"},
       {"shorter than a step", dir_.HostPath("clip.mpg"), false, [](CMpegFileConv&) { Stub().frameCount = 1; },
-       "shorter than one movie frame"},
+       "shorter than one movie frame at this frame rate; the full rate (--frame-rate full) converts it"},
       {"no frame rate", dir_.HostPath("clip.mpg"), false,
        [](CMpegFileConv&) {
          Stub().frameCount = 10;

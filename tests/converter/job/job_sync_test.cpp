@@ -85,5 +85,44 @@ void JobSync::ExpectFlashAndClickMeet(const StartOffset& offset) {
   EXPECT_LE(std::abs(offsetMs), boundMs);
 }
 
+// The engine ends a movie when its track ends: a source whose sound ends
+// before its pictures, or starts after them and ends with the sound of a
+// shorter source, gets a track with silence after the sound that lasts until
+// the last frame has been shown, with either encoder.
+TEST_F(JobSync, TheTrackLastsAsLongAsTheMovieWhenTheSoundIsShorter) {
+  const struct {
+    const char* what;
+    double soundDelay;    // seconds the sound's stamps start late
+    double soundSeconds;  // against 3 s of pictures
+  } cases[] = {{"sound ends early", 0, 1.0}, {"sound starts late", 0.5, 1.5}};
+  for (const auto& c : cases) {
+    for (const int encoder : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.what << (encoder == 0 ? ", MP3" : ", Ogg Vorbis"));
+      const std::string input = dir_.HostPath("short.mpg");
+      ASSERT_TRUE(pcm_signal::Run(
+          "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'testsrc=size=320x240:rate=30000/1001' "
+          "-itsoffset " +
+          std::to_string(c.soundDelay) + " -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
+          std::to_string(c.soundSeconds) + "' -t 3 -c:v mpeg1video -c:a mp2 -ac 2 -b:a 192k -f mpeg '" + input + "'"));
+      auto job = Job(input, true);
+      job->m_encoder = encoder;
+      job->Run();
+      ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;
+      ASSERT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::Written) << job->m_audioExport.text;
+      const std::vector<std::uint8_t> movie = OutBytes("short.rzm2");
+      const double movieSeconds = static_cast<double>(Word(movie, 0x08)) * Word(movie, 0x10) / Word(movie, 0x0C);
+      // Samples of the track as an independent decoder gives them, at 8 kHz mono.
+      const std::string samples =
+          pcm_signal::Output("ffmpeg -nostdin -v error -i '" + Out(encoder == 0 ? "short.mp3" : "short.ogg") +
+                             "' -f s16le -ac 1 -ar 8000 - | wc -c");
+      const double trackSeconds = std::strtod(samples.c_str(), nullptr) / 2 / 8000;
+      EXPECT_GE(trackSeconds, movieSeconds);
+      // Silence after the sound, not more of it: the track ends within a
+      // frame or two of the pictures (and an MP3 encoder's delay).
+      EXPECT_LT(trackSeconds, movieSeconds + 0.2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace job_test

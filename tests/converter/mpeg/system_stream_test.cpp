@@ -323,6 +323,92 @@ TEST(MpegSystemStream, HandlesFilesBeyondFourGigabytes) {
 
 // Random packet structures: any result, but no crash and no hang, and a
 // seek always reports where reading goes on.
+// Three packs of one packet each, `between` after each pack: what a VCD
+// multiplexer writes when `between` is zeros.
+Bytes packsWith(const Bytes& between) {
+  SystemStreamWriter s;
+  for (int i = 0; i < 3; ++i) {
+    s.packHeader();
+    s.packet({i == 1 ? 0xC0 : 0xE0, Bytes(100, static_cast<std::uint8_t>(0x40 + i)), {0x0F}});
+    s.raw(between);
+  }
+  s.endCode();
+  return s.data();
+}
+
+// The packs in the sectors of a RIFF CDXA file, as a VCD holds them: each
+// sector 24 bytes of sync and headers (its time in BCD: at 0:01 the sync's
+// last zero and the time read as a start code), the pack padded to 2,324
+// bytes, 4 bytes of error detection.
+Bytes inCdxaSectors(const Bytes& stream, std::uint8_t errorDetection) {
+  Bytes sectors;
+  for (std::size_t at = 0; at < stream.size(); at += 2324) {
+    const Bytes head = {
+        0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1, static_cast<std::uint8_t>(at / 2324),
+        2, 1,    1,    0x62, 0x0F, 1,    1,    0x62, 0x0F};
+    sectors.insert(sectors.end(), head.begin(), head.end());
+    Bytes data(stream.begin() + static_cast<std::ptrdiff_t>(at),
+               stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 2324)));
+    data.resize(2324, 0);
+    sectors.insert(sectors.end(), data.begin(), data.end());
+    sectors.insert(sectors.end(), 4, errorDetection);
+  }
+  const auto le32 = [](std::size_t v) {
+    return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                 static_cast<std::uint8_t>(v >> 24)};
+  };
+  Bytes file = text("RIFF");
+  for (const Bytes& part : {le32(36 + sectors.size()), text("CDXAfmt "), le32(16), Bytes(16, 0), text("data"),
+                            le32(sectors.size()), sectors}) {
+    file.insert(file.end(), part.begin(), part.end());
+  }
+  return file;
+}
+
+// Zeros between packs and a CDXA file's sector framing are filler; other
+// bytes between packs are damage, found where they begin.
+TEST(MpegSystemStream, SurveyTellsFillerBetweenPacksFromDamage) {
+  // Each pack of the VCD form in a sector of its own.
+  Bytes vcd;
+  for (int i = 0; i < 3; ++i) {
+    SystemStreamWriter s;
+    s.packHeader();
+    s.packet({i == 1 ? 0xC0 : 0xE0, Bytes(100, 0x41), {0x0F}});
+    if (i == 2) s.endCode();
+    Bytes pack = s.data();
+    pack.resize(2324, 0);
+    vcd.insert(vcd.end(), pack.begin(), pack.end());
+  }
+  const Bytes zeros = packsWith(Bytes(40, 0));
+  const std::int64_t firstGap = static_cast<std::int64_t>(packsWith({}).size() - 4) / 3;
+  const struct {
+    const char* what;
+    Bytes file;
+    std::int64_t damagedAt;
+  } cases[] = {
+      {"back to back", packsWith({}), -1},
+      {"zeros after each pack", zeros, -1},
+      {"other bytes after each pack", packsWith(Bytes(40, 0x5A)), firstGap},
+      {"zeros, then one other byte", packsWith(Bytes{0, 0, 0, 7}), firstGap},
+      {"a CDXA file", inCdxaSectors(vcd, 0), -1},
+      {"a CDXA file with error detection bytes", inCdxaSectors(vcd, 0xA5), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFile file(c.file);
+    const reelpack::SYSTEM_STREAM_SURVEY survey = reelpack::surveySystemStream(file.path());
+    EXPECT_EQ(survey.damagedAt, c.damagedAt);
+    EXPECT_TRUE(survey.endCode);
+    EXPECT_FALSE(survey.endsInsidePacket);
+  }
+  // The same bytes outside the sectors' framing are damage.
+  Bytes cdxa = inCdxaSectors(vcd, 0);
+  const std::size_t afterFirstPack = 44 + 24 + 12 + 107;  // RIFF header, sector head, pack header, packet
+  cdxa[afterFirstPack + 10] = 0x5A;
+  const TempFile damaged(cdxa);
+  EXPECT_EQ(reelpack::surveySystemStream(damaged.path()).damagedAt, static_cast<std::int64_t>(afterFirstPack));
+}
+
 TEST(MpegSystemStream, SurvivesRandomPacketStructures) {
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {

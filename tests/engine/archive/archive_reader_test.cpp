@@ -339,6 +339,13 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(nullptr, reader_.LoadIndex(dir_.HostPath("missing.mlz").c_str(), 0));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // One behind a link that loops is there but cannot be opened: said once,
+  // with the system's reason, not passed over as missing.
+  std::filesystem::create_symlink("loop.mlz", dir_.HostPath("loop.mlz"));
+  testing::internal::CaptureStderr();
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(nullptr, reader_.LoadIndex(dir_.HostPath("loop.mlz").c_str(), 1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            dir_.HostPath("loop.mlz") + " cannot be opened (Too many levels of symbolic links)\n");
 }
 
 // The build makes the packer before this program (a dependency of the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,47 @@ TEST_F(MoviePlayerTest, OpenShowsFrameZeroAsTheReferencePlacesIt) {
   }
 }
 
+// The small screen's build shows no frame of a movie made for the large
+// one: that is said once, when it opens, and the movie still plays.
+TEST_F(MoviePlayerTest, AMovieLargerThanTheScreenShowsIsSaidOnce) {
+  const struct {
+    const char* what;
+    bool version2;
+    std::uint32_t width, height;
+    DisplayGeometry display;
+    const char* said;  // empty: nothing
+  } cases[] = {
+      {"480 x 640 on the small screen", true, 480, 640, kQvga,
+       "clip.rzm2 is 640 x 480, larger than this build's 320 x 240 screen shows: its frames are not shown, its "
+       "sound plays (convert it at the screen's size)\n"},
+      {"version 1 of 640 x 480 on the small screen", false, 640, 480, kQvga,
+       "clip.rzm2 is 640 x 480, larger than this build's 320 x 240 screen shows"},
+      {"240 x 320 on the small screen", true, 240, 320, kQvga, ""},
+      {"480 x 640 on the large screen", true, 480, 640, kVga, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseScreen(c.display);
+    FakeDisplay display(c.display);
+    const std::string path = WriteMovie("clip.rzm2", MovieHeader(c.version2, c.width, c.height, 15, 1),
+                                        BlockPictureRecords(3, c.width, c.height));
+    CMoviePlayer player;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(player.Open(path.c_str(), nullptr, 100, 1, 0), 1);
+    Advance(player, 100);
+    EXPECT_EQ(player.Advance(), 1);
+    Advance(player, 70);
+    EXPECT_EQ(player.CurrentFrame(), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(said.find("movie: "), said.rfind("movie: ")) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
 // Each is said once, with the file and why; a missing movie is the caller's
 // to judge and says nothing.
 TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) {
@@ -161,6 +203,14 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(missing.Open(dir_.EnginePath("none.rzm2").c_str(), nullptr, 100, 1, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // One behind a link that loops is there, not missing: said with the reason.
+  std::filesystem::create_symlink("loop.rzm2", dir_.HostPath("loop.rzm2"));
+  CMoviePlayer looped;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(looped.Open(dir_.EnginePath("loop.rzm2").c_str(), nullptr, 100, 1, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "movie: " + dir_.EnginePath("loop.rzm2") +
+                " could not be played: it cannot be opened (Too many levels of symbolic links)\n");
   // A frame count gone to 0 leaves a movie that opens and shows nothing: said too.
   std::vector<std::uint8_t> noFrames = whole;
   noFrames[8] = noFrames[9] = noFrames[10] = noFrames[11] = 0;
@@ -259,6 +309,10 @@ class SoundClockTest : public MoviePlayerTest {
     }
     ASSERT_EQ(player.Open(path.c_str(), &mixer, 100, 1, 0), 1);
   }
+  // How long the device plays after the mixer has taken a track's last sound.
+  std::uint32_t QueuedSoundMs() const {
+    return CSoundMixer::kBuffers * mixer.GetBufferBytes() * 1000 / (mixer.GetOutputRate() * 4);
+  }
   static std::string MovieOf(const std::string& trackName) {
     return trackName.substr(0, trackName.rfind('.')) + ".rzm2";
   }
@@ -301,6 +355,8 @@ TEST_F(SoundClockTest, AFinishedTrackEndsTheMovieAndAnEarlyEndIsSaid) {
     EXPECT_EQ(player.Advance(), 1);
     mixer.position = -1;
     testing::internal::CaptureStderr();
+    EXPECT_EQ(player.Advance(), 1);  // the device still plays what it holds
+    HostClockAdvance(QueuedSoundMs());
     EXPECT_EQ(player.Advance(), 0);
     const std::string said = testing::internal::GetCapturedStderr();
     if (*c.said) {
@@ -310,6 +366,26 @@ TEST_F(SoundClockTest, AFinishedTrackEndsTheMovieAndAnEarlyEndIsSaid) {
       EXPECT_EQ(said, "");
     }
   }
+}
+
+// The mixer ends the track once it has taken its last sound, up to its
+// queued buffers before the device has played it: the frames follow the
+// clock from the last position read until then, so a track that lasts as
+// long as the movie shows its last frame.
+TEST_F(SoundClockTest, TheFramesRunOnWhileTheDevicePlaysTheTracksEnd) {
+  CMoviePlayer player;
+  OpenWithTrack(player, "clip.mp3", 7);  // 15 frames a second: frame 6 is due at 400 ms
+  mixer.position = 380;
+  EXPECT_EQ(player.Advance(), 1);
+  EXPECT_EQ(player.CurrentFrame(), 5);
+  mixer.position = -1;
+  testing::internal::CaptureStderr();
+  Advance(player, 30);
+  EXPECT_EQ(player.CurrentFrame(), 6);
+  EXPECT_EQ(player.FramesDecoded(), 3u);  // frames 0, 5 and 6
+  HostClockAdvance(QueuedSoundMs());
+  EXPECT_EQ(player.Advance(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // A track that ends or stalls before its position grows leaves the frames to

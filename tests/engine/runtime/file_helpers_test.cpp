@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/last_error_text.h"
+#include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
 #include "tests/support/temp_dir_test.h"
 
@@ -59,6 +61,40 @@ TEST_F(FileHelpers, ReadWholeFile) {
   LocalFree(block);
 
   EXPECT_EQ(nullptr, ReadWholeFile(dir_.EnginePath("Data\\none").c_str(), &size, 0));
+}
+
+// What every reader asks after a failure: a missing file is passed over, one
+// that is there but cannot be reached or read is said with the system's
+// reason, and it counts as there.
+TEST_F(FileHelpers, AFileThatCannotBeReadIsToldFromAMissingOneWithTheReason) {
+  std::filesystem::create_symlink("loop.bin", dir_.HostPath("Data/loop.bin"));
+  std::filesystem::create_directory(dir_.HostPath("Data/folder.bin"));
+  dir_.WriteFile("Data/text.txt", "hello");
+  const struct {
+    const char* name;
+    const char* failing;  // a host call made to fail, or null
+    int exists;
+    const char* reason;  // null: missing
+  } cases[] = {
+      {"none.bin", nullptr, 0, nullptr},
+      {"loop.bin", nullptr, 1, "Too many levels of symbolic links"},
+      {"folder.bin", nullptr, 1, "Permission denied"},
+      {"text.txt", "CreateFileW", 1, "Permission denied"},
+      {"text.txt", "ReadFile", 1, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.EnginePath(std::string("Data\\") + c.name);
+    EXPECT_EQ(FileExists(path.c_str()), c.exists);
+    if (c.failing != nullptr) HostFailCall(c.failing);
+    std::uint32_t size = 0;
+    EXPECT_EQ(ReadWholeFile(path.c_str(), &size, 0), nullptr);
+    const bool missing = LastErrorIsMissingFile();
+    const std::string reason = LastErrorText();
+    HostClearFailures();
+    EXPECT_EQ(missing, c.reason == nullptr);
+    if (c.reason != nullptr) EXPECT_EQ(reason, c.reason);
+  }
 }
 
 TEST_F(FileHelpers, WriteCreateNewReplacesOpenAlwaysKeeps) {

@@ -245,4 +245,100 @@ TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
   }
 }
 
+// A value that its setter or its menu control does not take would leave the
+// control without a choice (a cursor mode of 1000 or -1 ignores the cursor
+// keys for the whole run): it takes the key's default, said once with the
+// value read. Values the control takes stay as they are, unsaid.
+TEST_F(SettingsTest, AValueNoControlTakesFallsBackToItsDefaultAndIsSaid) {
+  const struct {
+    const char* section;
+    const char* line;
+    const char* key;
+    std::uint32_t word;
+    const char* said;
+  } cases[] = {
+      {"SYSTEM_CONFIG", "KET_CUR_MODE=1000", "KET_CUR_MODE", 0,
+       "KET_CUR_MODE=1000 is not one of 0 to 4; it takes its default, 0"},
+      {"SYSTEM_CONFIG", "KET_CUR_MODE=-1", "KET_CUR_MODE", 0,
+       "KET_CUR_MODE=-1 is not one of 0 to 4; it takes its default, 0"},
+      {"SYSTEM_CONFIG", "KET_CUR_MODE=4", "KET_CUR_MODE", 4, nullptr},
+      {"SYSTEM_CONFIG", "KEY_CEN_CTRL=6", "KEY_CEN_CTRL", 1,
+       "KEY_CEN_CTRL=6 is not one of 0 to 5; it takes its default, 1"},
+      {"SYSTEM_CONFIG", "DISP_FREE_MODE=3", "DISP_FREE_MODE", 0, "DISP_FREE_MODE=3 is not one of 0 to 2"},
+      {"MESSAGE_CONFIG", "MESSAGE_SPEED=10", "MESSAGE_SPEED", 1,
+       "MESSAGE_SPEED=10 is not one of 0 to 9; it takes its default, 1"},
+      {"MESSAGE_CONFIG", "MESSAGE_AUTO_ONE=-3", "MESSAGE_AUTO_ONE", 0, "MESSAGE_AUTO_ONE=-3 is not one of 0 to 9"},
+      {"MESSAGE_CONFIG", "TRANS_MODE=4", "TRANS_MODE", 0, "TRANS_MODE=4 is not one of 0 to 3"},
+      {"MESSAGE_CONFIG", "NAME_CHANGE=2", "NAME_CHANGE", 0, "NAME_CHANGE=2 is not one of 0 to 1"},
+      {"VOICE_CONFIG", "VOICE_CUT_MODE=7", "VOICE_CUT_MODE", 0, "VOICE_CUT_MODE=7 is not one of 0 to 2"},
+      {"MUSIC_CONFIG", "MASTER_VOL=5", "MASTER_VOL", 100,
+       "MASTER_VOL=5 is not one of 10 to 100; it takes its default, 100"},
+      {"MUSIC_CONFIG", "MASTER_VOL=55", "MASTER_VOL", 55, nullptr},
+      {"MESSAGE_CONFIG", "READ_SKIP=7", "READ_SKIP", 7, nullptr},  // a switch: any non-zero value is on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::internal::CaptureStderr();
+    auto app = Start("[" + std::string(c.section) + "]\r\n" + c.line + "\r\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Word(*app, c.key), c.word);
+    const std::size_t at = said.find(" is not one of ");
+    if (c.said == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << said;
+      continue;
+    }
+    EXPECT_NE(said.find("pelmo.cfg: " + std::string(c.said)), std::string::npos) << said;
+    EXPECT_EQ(said.find(" is not one of ", at + 1), std::string::npos) << said;
+  }
+}
+
+// A font name longer than the setting takes is there: said as too long, not
+// as missing, and the first listed font is used.
+TEST_F(SettingsTest, AFontNameTooLongIsSaidAsTooLong) {
+  testing::internal::CaptureStderr();
+  auto app =
+      Start(std::string(kPlayersFile).replace(std::string(kPlayersFile).find("Beta Gothic"), 11, std::string(300, 'F')),
+            false, kFonts);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.substr(said.find("pelmo.cfg")),
+            "pelmo.cfg: MESSAGE_FONT_NAME is 300 bytes long, more than the 127 it takes; it takes its default\n");
+  EXPECT_EQ(app->options[MESSAGE_FONT_INDEX], 0u);
+}
+
+// A settings file that is there but cannot be read is said with the system's
+// reason once; the run takes the defaults and leaves the file as it is.
+TEST_F(SettingsTest, AnUnreadableFileIsSaidWithTheReasonAndLeftAlone) {
+  const std::string path = dir_.HostPath("pelmo.cfg");
+  const struct {
+    const char* what;
+    bool loop;  // else a folder in its place
+    const char* reason;
+  } cases[] = {
+      {"a symlink loop", true, "Too many levels of symbolic links"},
+      {"a folder", false, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    if (c.loop) {
+      std::filesystem::create_symlink("pelmo.cfg", path);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    testing::internal::CaptureStderr();
+    auto app = Start(std::nullopt);
+    app->options[MESSAGE_SPEED] = 7;  // a change the exit would write
+    app->SaveConfig();
+    FlushProfile();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(said.find("pelmo.cfg")),
+              "pelmo.cfg cannot be read (" + std::string(c.reason) +
+                  "); the settings take their defaults, and it is not written over\n")
+        << said;
+    EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(path)), c.loop);
+    EXPECT_EQ(std::filesystem::is_directory(std::filesystem::symlink_status(path)), !c.loop);
+  }
+  std::filesystem::remove_all(path);
+}
+
 }  // namespace

@@ -34,29 +34,31 @@ const KeyCase kKeyCases[] = {
     {"VOICE_CONFIG", "VOICE_VOL", "9", 100, "100"},
     {"SE_CONFIG", "SE_VOL", "0x50", 80, "80"},
     {"MOV_CONFIG", "MOV_VOL", "5 ", 50, "50"},  // a trailing blank takes a decimal place
-    // Stored as read, written back unchanged.
+    // Within what the controls take (switches: any value), stored as read and written back unchanged.
     {"MUSIC_CONFIG", "PCM", std::nullopt, 2, "2"},
     {"MUSIC_CONFIG", "PCM", "7", 7, "7"},
     {"VOICE_CONFIG", "VOICE_PLAY", std::nullopt, 2, "2"},
     {"SE_CONFIG", "SE_PLAY", "0", 0, "0"},
-    {"MESSAGE_CONFIG", "NAME_CHANGE", "3", 3, "3"},
+    {"MESSAGE_CONFIG", "NAME_CHANGE", "3", 0, "0"},
     {"MESSAGE_CONFIG", "EFFECT_USE", std::nullopt, 1, "1"},
-    {"MESSAGE_CONFIG", "TRANS_MODE", "4", 4, "4"},
-    // A negative word keeps its sign in the file.
-    {"MESSAGE_CONFIG", "TRANS_MODE", "-1", 0xFFFFFFFF, "-1"},
-    {"SYSTEM_CONFIG", "KEY_CEN_CTRL", "-7", 0xFFFFFFF9, "-7"},
+    {"MESSAGE_CONFIG", "TRANS_MODE", "4", 0, "0"},
+    // A negative word keeps its sign in the file; outside what a control
+    // takes, a value takes its default.
+    {"MUSIC_CONFIG", "PCM", "-1", 0xFFFFFFFF, "-1"},
+    {"MESSAGE_CONFIG", "TRANS_MODE", "-1", 0, "0"},
+    {"SYSTEM_CONFIG", "KEY_CEN_CTRL", "-7", 1, "1"},
     {"MESSAGE_CONFIG", "MESSAGE_SPEED", std::nullopt, 1, "1"},
-    {"MESSAGE_CONFIG", "MESSAGE_SPEED", "12", 12, "12"},
+    {"MESSAGE_CONFIG", "MESSAGE_SPEED", "12", 1, "1"},
     {"MESSAGE_CONFIG", "READ_SKIP", "1", 1, "1"},
     {"MESSAGE_CONFIG", "LOCK_SKIP", "2", 2, "2"},
-    {"MESSAGE_CONFIG", "MESSAGE_AUTO_BASE", "10", 10, "10"},
+    {"MESSAGE_CONFIG", "MESSAGE_AUTO_BASE", "10", 0, "0"},
     {"MESSAGE_CONFIG", "MESSAGE_AUTO_ONE", "9", 9, "9"},
     {"MESSAGE_CONFIG", "VOICE_AUTOLOCK", "1", 1, "1"},
     {"SYSTEM_CONFIG", "KEY_CEN_CTRL", std::nullopt, 1, "1"},
-    {"SYSTEM_CONFIG", "KEY_CEN_CTRL", "9", 9, "9"},
-    {"SYSTEM_CONFIG", "KET_CUR_MODE", "5", 5, "5"},
+    {"SYSTEM_CONFIG", "KEY_CEN_CTRL", "9", 1, "1"},
+    {"SYSTEM_CONFIG", "KET_CUR_MODE", "5", 0, "0"},
     {"SYSTEM_CONFIG", "KET_DOUBLE_CLICK", "1", 1, "1"},
-    {"SYSTEM_CONFIG", "DISP_FREE_MODE", "3", 3, "3"},
+    {"SYSTEM_CONFIG", "DISP_FREE_MODE", "3", 0, "0"},
     {"SYSTEM_CONFIG", "MANA_VOICE_CUT", "1", 1, "1"},
     // Switches: non-zero becomes 1.
     {"MUSIC_CONFIG", "SAOUND_HALF", "7", 1, "1"},
@@ -97,9 +99,15 @@ TEST_F(SettingsTest, EveryKeyIsReadByItsRuleAndWrittenBackAsStored) {
 }
 
 TEST_F(SettingsTest, TheRendererGetsAtMostThreeWhateverTransModeHolds) {
-  for (const auto& [value, level] : {std::pair{"0", 0u}, {"3", 3u}, {"4", 3u}, {"-1", 3u}}) {
+  // From the file, a value outside 0 to 3 takes the default.
+  for (const auto& [value, level] : {std::pair{"0", 0u}, {"3", 3u}, {"4", 0u}, {"-1", 0u}}) {
     auto app = Start(std::string("[MESSAGE_CONFIG]\r\nTRANS_MODE=") + value + "\r\n");
     EXPECT_EQ(TextAntiAliasLevel(app->options), level) << value;
+  }
+  ConfigOptions options;
+  for (const std::uint32_t word : {4u, 0xFFFFFFFFu}) {
+    options[TRANS_MODE] = word;
+    EXPECT_EQ(TextAntiAliasLevel(options), 3u) << word;
   }
 }
 

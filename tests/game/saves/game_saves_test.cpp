@@ -354,6 +354,42 @@ TEST_F(GameSavesTest, WithoutASaveFolderNothingIsWrittenAnywhere) {
   EXPECT_TRUE(std::filesystem::is_empty(working.Path()));
 }
 
+// A "system.dat" that is there but cannot be read is said once at start-up
+// and keeps its bytes through the whole run: neither a save nor the exit
+// writes a fresh image over the player's progress.
+TEST_F(GameSavesTest, AnUnreadableSystemDataIsNeverWrittenOver) {
+  PlayToFirstPage();
+  ASSERT_EQ(SaveNow(0), 1);
+  const std::string progress = *File("system.dat");
+  const std::string path = dir.HostPath("system.dat");
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "a symlink loop" : "a read error");
+    if (loop) {
+      std::filesystem::remove(path);
+      std::filesystem::create_symlink("system.dat", path);
+    } else {
+      HostFailCall("ReadFile");
+    }
+    testing::internal::CaptureStderr();
+    MakeGame();
+    HostClearFailures();
+    PlayToFirstPage();
+    EXPECT_EQ(SaveNow(1), 1);
+    app->gameApp->WriteSystemData();
+    EXPECT_EQ(FileWriteQueue().Finish(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::size_t first = said.find("system.dat cannot be read (");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("system.dat", said.find('\n', first)), std::string::npos) << said;
+    EXPECT_NE(said.find("this run's progress will not be kept"), std::string::npos) << said;
+    if (loop) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    } else {
+      EXPECT_EQ(File("system.dat").value_or(""), progress);
+    }
+  }
+}
+
 TEST_F(GameSavesTest, AFailedWriteLeavesBothFilesAndFails) {
   PlayToFirstPage();
   ASSERT_EQ(SaveNow(3), 1);

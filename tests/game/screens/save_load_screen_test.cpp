@@ -183,6 +183,7 @@ TEST_F(SaveLoadScreenTest, LeavingFreesTheScreenAndRestoresTheGame) {
 // damaged, has no thumbnail, cannot be chosen in load mode, and a save in
 // save mode replaces it (where the file system lets it).
 TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplacesThem) {
+  const std::string kLoop = "<loop>";
   ASSERT_EQ(game.SaveGame(0), 1);
   FileWriteQueue().Finish();
   const std::optional<std::string> good = dir.ReadFile("save001.dat");
@@ -192,7 +193,7 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
   wrongMagic[2] = 'B';
   const struct {
     const char* what;
-    std::string bytes;  // empty: a folder in the file's place
+    std::string bytes;  // empty: a folder in the file's place; kLoop: a link to itself
     int replaced;
     const char* reason;
   } cases[] = {
@@ -200,7 +201,8 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
       {"one byte too many", wrongLength, 1, "its block lengths do not add up to its size"},
       {"foreign magic", wrongMagic, 1, "it does not begin with \"STA\" and a digit"},
       {"header only", good->substr(0, 1656), 1, "its block lengths do not add up to its size"},
-      {"a folder", "", 0, "it cannot be read"},
+      {"a folder", "", 0, "it cannot be read (Permission denied)"},
+      {"a symlink loop", kLoop, 1, "it cannot be read (Too many levels of symbolic links)"},
   };
   game.saves.lastSavedSlot = -1;
   for (const auto& c : cases) {
@@ -208,6 +210,8 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     std::filesystem::remove_all(dir.HostPath("save004.dat"));
     if (c.bytes.empty()) {
       std::filesystem::create_directory(dir.HostPath("save004.dat"));
+    } else if (c.bytes == kLoop) {
+      std::filesystem::create_symlink("save004.dat", dir.HostPath("save004.dat"));
     } else {
       dir.WriteFile("save004.dat", c.bytes);
     }

@@ -310,10 +310,10 @@ TEST_F(InterpreterTest, JumpsCallsAndReturnsWithinTheLoadedScriptDoNotReadIt) {
   EXPECT_EQ(Frame(), (Log{"MarkScriptSeen other.txt", "BgSet other"})) << "another script is read";
 }
 
-// A circle of calls between two scripts reads one of them at every step;
-// each read is charged to the frame by its size, so a frame reads about
-// 1 MiB at most (one script more at the end), and the next goes on.
-TEST_F(InterpreterTest, ACircleOfCallsBetweenScriptsReadsABoundedAmountAFrame) {
+// A circle of calls between two scripts reads each of them once: the script
+// left is kept and taken back unread, so later frames read nothing and the
+// loop goes on, a bounded number of tokens a frame.
+TEST_F(InterpreterTest, ACircleOfCallsBetweenScriptsReadsEachOnce) {
   constexpr int kScriptBytes = 64 * 1024;
   std::string padding;
   while (padding.size() < kScriptBytes) padding += "[pad" + std::to_string(padding.size()) + "]";
@@ -322,9 +322,39 @@ TEST_F(InterpreterTest, ACircleOfCallsBetweenScriptsReadsABoundedAmountAFrame) {
   for (int frame = 0; frame < 3; ++frame) {
     const int reads = services.scriptReads;
     const Log log = Frame();
-    EXPECT_GE(services.scriptReads - reads, 2) << "frame " << frame;
-    EXPECT_LE((services.scriptReads - reads - 1) * kScriptBytes, 1024 * 1024) << "frame " << frame;
-    EXPECT_EQ(std::ssize(log), services.scriptReads - reads) << "every read marks its script seen";
+    EXPECT_EQ(services.scriptReads - reads, frame == 0 ? 1 : 0) << "frame " << frame;
+    EXPECT_GT(log.size(), 100u) << "frame " << frame << ": the loop goes on";
+  }
+}
+
+// A loop without a wait is said once, naming the script and the label it
+// loops from, and keeps running a bounded number of tokens a frame; a long
+// count that ends is not said.
+TEST_F(InterpreterTest, ALoopWithoutAWaitIsSaidOnce) {
+  const struct {
+    const char* script;
+    const char* said;  // null: nothing said
+  } cases[] = {
+      {"<BgSet top>[a]<Jump b>[b]<Jump a>", "script: \"main.txt\" loops without waiting from label ["},
+      {"[self]<Jump self>", "script: \"main.txt\" loops without waiting from label [self] on"},
+      {"[count]<Inc n><Jump count>", "script: \"main.txt\" loops without waiting from label [count] on"},
+      {"<Mov n,0>[count]<Inc n><IF count,n!=20000><BgSet done><TW 9999>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    interpreter.ClearScriptState();
+    Start(c.script);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 200; ++frame) Frame();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.said == nullptr) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(interpreter.GetVariable("n"), 20000);
+      continue;
+    }
+    EXPECT_EQ(said.find(c.said), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(interpreter.HasScript());
   }
 }
 
@@ -342,6 +372,14 @@ TEST_F(InterpreterTest, AJumpIntoALargeScriptRunsTheTagsAfterItInTheSameFrame) {
        "<BgSet no>[top]<BgSet in_other><TW 9999>",
        {"BgSet a", "MarkScriptSeen other.txt", "BgSet in_other"}},
       {64 * 1024,
+       "<JumpR s,other.txt><BgSet back><TW 9999>",
+       "[s]<BgSet in_other><Return>",
+       {"MarkScriptSeen other.txt", "BgSet in_other", "MarkScriptSeen main.txt", "BgSet back"}},
+      {512 * 1024,
+       "<JumpR s,other.txt><BgSet back><TW 9999>",
+       "[s]<BgSet in_other><Return>",
+       {"MarkScriptSeen other.txt", "BgSet in_other", "MarkScriptSeen main.txt", "BgSet back"}},
+      {4 * 1024 * 1024,
        "<JumpR s,other.txt><BgSet back><TW 9999>",
        "[s]<BgSet in_other><Return>",
        {"MarkScriptSeen other.txt", "BgSet in_other", "MarkScriptSeen main.txt", "BgSet back"}},

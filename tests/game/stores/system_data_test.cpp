@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,7 @@ TEST_F(SystemDataTest, WrittenThenReadBackGivesTheSameState) {
   CSeenStores readStores;
   readStores.AddSeenName(kSeenPictures, "stale");
   readStores.AddReadMark("stale.txt", 1);
-  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Whole);
   EXPECT_EQ(State(readVariables, readStores), State(variables, stores));
   EXPECT_EQ(readVariables.Get("g_stale"), 0);
   EXPECT_EQ(readVariables.Get("local"), 4);
@@ -115,20 +117,20 @@ TEST_F(SystemDataTest, ATornWriteLeavesTheOldFile) {
 
   ScriptVariables readVariables;
   CSeenStores readStores;
-  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Whole);
   EXPECT_EQ(readVariables.Get("g_cleared"), 5);
   EXPECT_EQ(readStores.SeenCount(kSeenPictures), 2u);
 
   // Once there is room again, the next write puts everything down.
   ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
-  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Whole);
   EXPECT_EQ(readVariables.Get("g_cleared"), 6);
   EXPECT_EQ(readStores.SeenCount(kSeenPictures), 3u);
 }
 
 TEST_F(SystemDataTest, AMissingShortOrBadImageChangesNothing) {
   const std::string before = State(variables, stores);
-  EXPECT_EQ(ReadSystemDataFile(dir.EnginePath("none.dat").c_str(), variables, stores), 0);
+  EXPECT_EQ(ReadSystemDataFile(dir.EnginePath("none.dat").c_str(), variables, stores), SystemDataRead::Missing);
   const Bytes image = BuildSystemData(variables, stores);
   for (std::size_t size = 0; size < image.size(); ++size) {
     EXPECT_EQ(ApplySystemData(image.data(), size, variables, stores), 0) << size;
@@ -150,8 +152,12 @@ TEST_F(SystemDataTest, ADamagedFileIsKeptBesideAndTheNextWriteReplacesOnlyTheFil
 
   ScriptVariables readVariables;
   CSeenStores readStores;
-  EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 0);
-  EXPECT_TRUE(readVariables.Globals().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Damaged);
+  testing::internal::GetCapturedStderr();
+  // Only the last read-mark set was cut.
+  EXPECT_EQ(readVariables.Get("g_cleared"), 5);
+  EXPECT_EQ(readStores.HasReadMark("sub.txt", 8), 0);
   EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), damaged);
   ASSERT_EQ(WriteNow(path.c_str(), readVariables, readStores), 1);
   EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), damaged);
@@ -191,9 +197,103 @@ TEST_F(SystemDataTest, FullStoresRoundTripWhole) {
   ASSERT_EQ(WriteNow(path.c_str(), ScriptVariables(), full), 1);
   ScriptVariables readVariables;
   CSeenStores readStores;
-  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), 1);
+  ASSERT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Whole);
   EXPECT_EQ(State(readVariables, readStores), State(ScriptVariables(), full));
   EXPECT_EQ(readStores.HasReadMark("script255.txt", 1023 * 16 + 255), 1);
+}
+
+// Every kind of damage a card or a torn write leaves: what reads whole before
+// the damage is taken, the rest is said as lost, and the original is kept
+// beside, byte for byte, before anything can write over it.
+TEST_F(SystemDataTest, ADamagedFileKeepsWhatReadsWholeAndIsSaid) {
+  const Bytes image = BuildSystemData(variables, stores);
+  Bytes cut(image.begin(), image.end() - 4);
+  Bytes forgedGlobals = image;
+  forgedGlobals[4] = 3;  // three globals where two are stored
+  Bytes forgedPictures = image;
+  forgedPictures[4 + 4 + 10 + 4 + 8 + 4] = 1;  // one picture name where two are stored
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::int32_t cleared;  // g_cleared as read
+    std::uint32_t pictures, scripts;
+    int subMarked;  // the second read-mark set's position
+    const char* said;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, 0, 0, 0, "system.dat is empty; the damaged file is kept as"},
+      {"zeros of 100 bytes", Bytes(100, 0), 0, 0, 0, 0, "does not begin with \"STS0\"; nothing in it is used"},
+      {"zeros of 4,096 bytes", Bytes(4096, 0), 0, 0, 0, 0, "does not begin with \"STS0\""},
+      {"cut by 4 bytes", cut, 5, 2, 1, 0,
+       "kept the global variables, the pictures seen, the scripts seen and 1 of 2 read-mark sets; lost the other "
+       "read-mark sets"},
+      {"a forged globals count", forgedGlobals, 0, 0, 0, 0,
+       "kept nothing; lost the global variables, the pictures seen, the scripts seen and the read marks"},
+      {"a forged pictures count", forgedPictures, 5, 0, 0, 0,
+       "kept the global variables; lost the pictures seen, the scripts seen and the read marks"},
+  };
+  const std::string path = dir.EnginePath("system.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.WriteFile("system.dat", c.bytes);
+    ScriptVariables readVariables;
+    CSeenStores readStores;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Damaged);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("kept as " + path + ".bad"), std::string::npos) << said;
+    EXPECT_EQ(readVariables.Get("g_cleared"), c.cleared);
+    EXPECT_EQ(readStores.SeenCount(kSeenPictures), c.pictures);
+    EXPECT_EQ(readStores.SeenCount(kSeenScripts), c.scripts);
+    EXPECT_EQ(readStores.HasReadMark("main.txt", 300), c.cleared != 0 && c.pictures != 0 ? 1 : 0);
+    EXPECT_EQ(readStores.HasReadMark("sub.txt", 8), c.subMarked);
+    EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or("-"), std::string(c.bytes.begin(), c.bytes.end()));
+  }
+}
+
+// A file that is there but cannot be read: its bytes cannot be kept beside,
+// so it is said with the system's reason and nothing is taken or copied.
+TEST_F(SystemDataTest, AFileThatCannotBeReadIsSaidWithTheReason) {
+  const std::string path = dir.EnginePath("system.dat");
+  struct Case {
+    const char* what;
+    std::function<void()> hide;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a symlink loop", [&] { std::filesystem::create_symlink("system.dat", dir.HostPath("system.dat")); },
+       "(Too many levels of symbolic links)"},
+      {"a read error",
+       [&] {
+         ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
+         HostFailCall("ReadFile");
+       },
+       "(Input/output error)"},
+      {"no permission",
+       [&] {
+         ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
+         HostFailCall("CreateFileW");
+       },
+       "(Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.HostPath("system.dat"));
+    c.hide();
+    ScriptVariables readVariables;
+    CSeenStores readStores;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::LeftAlone);
+    const std::string said = testing::internal::GetCapturedStderr();
+    HostClearFailures();
+    EXPECT_EQ(said, path + " cannot be read " + c.reason +
+                        "; it is left as it is, and this run's progress will not be kept\n");
+    EXPECT_TRUE(readVariables.Globals().empty());
+    EXPECT_FALSE(dir.ReadFile("system.dat.bad").has_value());
+  }
 }
 
 }  // namespace

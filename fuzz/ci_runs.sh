@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# CI's check that the fuzz targets keep building and running: configures a
+# libFuzzer build with clang (build-dir, default build-fuzz), builds the
+# fuzz targets only, and runs each on its corpus for a fixed number of
+# executions with a fixed seed (never a time, so a slow machine does the same
+# work). A crash, hang or leak ends the script with a non-zero status; the
+# input is in build-dir/fuzz/findings/<name>/.
+#   fuzz/ci_runs.sh [build-dir] [runs]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-fuzz}
+runs=${2:-2000}
+jobs=$(nproc)
+
+mkdir -p "$build"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNOVEL_FUZZ=ON -DNOVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  > "$build/ci_configure.log" || { cat "$build/ci_configure.log" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" --target fuzz_targets
+for source in "$root"/fuzz/targets/*.cpp; do
+  name=$(basename "$source" .cpp)
+  # The work folder starts empty, so every run does the same executions.
+  rm -rf "$build/fuzz/work/$name"
+  log=$build/fuzz/ci_$name.log
+  if ! "$root/fuzz/run.sh" "$name" 0 "$build" 1 -runs="$runs" -seed=1 > "$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "fuzz_$name failed; the input is in $build/fuzz/findings/$name/" >&2
+    exit 1
+  fi
+  echo "fuzz_$name: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | tr '\n' ' ')"
+done
