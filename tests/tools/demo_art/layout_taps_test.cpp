@@ -29,7 +29,8 @@ std::map<std::string, std::vector<Piece>> ReadSheets() {
   EXPECT_TRUE(in) << kLayout;
   std::map<std::string, std::vector<Piece>> sheets;
   const std::regex names(R"re("names": \["([^"]+)")re");
-  const std::regex piece(R"re(\{"rect": \[(\d+), (\d+), (\d+), (\d+)\], "label": "((?:[^"\\]|\\.)*)", "shows": "([^"]+)")re");
+  const std::regex piece(
+      R"re(\{"rect": \[(\d+), (\d+), (\d+), (\d+)\], "label": "((?:[^"\\]|\\.)*)", "shows": "([^"]+)")re");
   std::string line, sheet;
   std::smatch m;
   while (std::getline(in, line)) {
