@@ -181,16 +181,18 @@ void CGame::QuickLoad() {
     return;
   }
   // The listings count a damaged quick save as none: the player who asked
-  // for one is told why nothing loads.
-  if (engine_.saveFolder.empty()) return;
-  for (int n = 0; n < kQuickSaveSlots; ++n) {
+  // for one is told why nothing loads, or that there is none yet.
+  bool damaged = false;
+  for (int n = 0; n < kQuickSaveSlots && !engine_.saveFolder.empty(); ++n) {
     SaveFile save;
     const char* damage = nullptr;
     if (ReadSaveSlot(engine_.saveFolder.c_str(), kFirstQuickSaveSlot + n, save, &damage) == SlotFile::Damaged) {
       DiagnosticLine("quick load: %s is damaged: %s; the game goes on unchanged",
                      SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str(), damage);
+      damaged = true;
     }
   }
+  if (!damaged) DiagnosticLine("quick load: there is no quick save yet; the game goes on unchanged");
 }
 
 int CGame::LoadGame(int slot) {

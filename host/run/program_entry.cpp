@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,15 @@ int HostRunProgram(int argc, char** argv, WinMainFunction winMain, const HostPan
   if (options.help) {
     std::printf("%s", HostOptionsHelp());
     return 0;
+  }
+  // The game draws its whole screen into the panel: a smaller one would show
+  // only a corner of it.
+  const auto shortSide = [](const HostPanel& p) { return std::min(p.width, p.height); };
+  const auto longSide = [](const HostPanel& p) { return std::max(p.width, p.height); };
+  if (shortSide(options.panel) < shortSide(defaultPanel) || longSide(options.panel) < longSide(defaultPanel)) {
+    DiagnosticLine("--panel=%dx%d: the panel is smaller than this program's %dx%d screen; give one at least as large",
+                   options.panel.width, options.panel.height, longSide(defaultPanel), shortSide(defaultPanel));
+    return 2;
   }
   HostDisplaySetPanel(options.panel);
   bool headless = false;

@@ -84,17 +84,3 @@ def draw_label(context, label, left, top, width, height):
         context.set_source_rgba(1, 1, 1, 1)
         context.fill()
 
-
-def draw_corner_name(context, name, surface):
-    """The picture's name, small in the lower right corner, so a screenshot
-    says which picture it shows."""
-    width, height = surface.get_width(), surface.get_height()
-    box_height = max(14, height // 24)
-    box_width = min(width, box_height * max(4, len(name)) * 0.6)
-    context.save()
-    context.identity_matrix()
-    context.rectangle(width - box_width - 2, height - box_height - 2, box_width, box_height)
-    context.set_source_rgba(0, 0, 0, 0.55)
-    context.fill()
-    draw_label(context, name, width - box_width - 2, height - box_height - 2, box_width, box_height)
-    context.restore()

@@ -1,5 +1,5 @@
-"""Frames of the demo's movies, numbered PNGs at 30 frames a second with
-the frame number in the upper right corner, the same on every run."""
+"""Frames of the demo's movies, numbered PNGs at 30 frames a second, the same
+on every run."""
 
 import colorsys
 import math
@@ -11,15 +11,6 @@ import cairo
 from canvas import draw_label, new_picture
 
 FRAMES_PER_SECOND = 30
-
-
-def draw_frame_number(context, number, width, height):
-    box_width, box_height = width // 6, height // 12
-    left = width - box_width - 4
-    context.set_source_rgba(0, 0, 0, 0.7)
-    context.rectangle(left, 4, box_width, box_height)
-    context.fill()
-    draw_label(context, "%04d" % number, left, 4, box_width, box_height)
 
 
 def draw_opening(context, index, count, width, height):
@@ -89,7 +80,6 @@ def write_movie_frames(name, folder):
     for index in range(count):
         surface, context = new_picture(width, height)
         painter(context, index, count, width, height)
-        draw_frame_number(context, index + 1, width, height)
         surface.flush()
         surface.write_to_png(os.path.join(folder, "%04d.png" % (index + 1)))
     return count

@@ -9,7 +9,7 @@ import zlib
 
 import cairo
 
-from canvas import DESIGN_HEIGHT, DESIGN_WIDTH, draw_corner_name, new_picture
+from canvas import DESIGN_HEIGHT, DESIGN_WIDTH, new_picture
 
 SKIES = {
     # top colour, horizon colour
@@ -204,8 +204,6 @@ class ScenePainter:
         if draws == "rule":
             paint_rule(context, width, height)
             surface.flush()
-            # The rule is never shown itself: a name on it would only be a
-            # blot in the wipe.
             return surface
         if draws == "character":
             paint_character(context, 0, 0, width, height, picture)
@@ -225,7 +223,6 @@ class ScenePainter:
             if draws == "hill" and width > DESIGN_WIDTH:
                 paint_dome(context, width * 0.85, height * 0.4, 160, picture["sky"])
         self.paint_figures(context, picture.get("figures", []), width, height)
-        draw_corner_name(context, picture["name"], surface)
         surface.flush()
         return surface
 

@@ -12,9 +12,6 @@ namespace {
 
 constexpr int kPanelPart = 470;
 constexpr int kHighlightPart = 471;
-constexpr std::int32_t kPanelX = 660, kPanelY = 10, kPanelWidth = 136, kPanelHeight = 423;
-constexpr std::int32_t kButtonX = 678, kButtonTop = 34, kButtonWidth = 96, kButtonHeight = 47;
-constexpr std::int32_t kButtons = 8;
 enum MenuButton : std::int32_t { kSave = 0, kLoad = 1, kBacklog = 2, kSystem = 3, kClose = 5 };
 
 // The bar's hit rectangles (each inside its highlight cell).
@@ -41,24 +38,28 @@ void CGameMenuScreen::Enter(int argument) {
 }
 
 void CGameMenuScreen::ShowPanel() {
-  CreateImageSprite(game_.Engine(), kPanelPart, kWindowPartsSlot, 769, 0, kPanelWidth, kPanelHeight, kPanelX, kPanelY,
-                    0, 0, 12);
+  CreateImageSprite(game_.Engine(), kPanelPart, kWindowPartsSlot, kMenuPanelSourceX, 0, kMenuPanelWidth,
+                    kMenuPanelHeight, kMenuPanelX, kMenuPanelY, 0, 0, 12);
 }
 
 std::int32_t CGameMenuScreen::ButtonUnderStylus() const {
   const CGameEngine& engine = game_.Engine();
-  if (!IsStylusInDesignRect(engine, kPanelX, kPanelY, kPanelWidth, kPanelHeight)) return kMenuTapOutside;
-  for (std::int32_t b = 0; b < kButtons; ++b) {
-    if (IsStylusInDesignRect(engine, kButtonX, kButtonTop + kButtonHeight * b, kButtonWidth, kButtonHeight)) return b;
+  if (!IsStylusInDesignRect(engine, kMenuPanelX, kMenuPanelY, kMenuPanelWidth, kMenuPanelHeight))
+    return kMenuTapOutside;
+  for (std::int32_t b = 0; b < kMenuButtons; ++b) {
+    if (IsStylusInDesignRect(engine, kMenuButtonX, kMenuButtonTop + kMenuButtonHeight * b, kMenuButtonWidth,
+                             kMenuButtonHeight))
+      return b;
   }
   return kMenuNoButton;
 }
 
 void CGameMenuScreen::ShowHighlight(std::int32_t button) {
-  if (state.highlight < kButtons) FreePartSlot(game_.Engine(), kHighlightPart, 1);
-  if (button >= 0 && button < kButtons) {
-    CreateImageSprite(game_.Engine(), kHighlightPart, kWindowPartsSlot, 575, kButtonHeight * button, kButtonWidth,
-                      kButtonHeight, kButtonX, 32 + kButtonHeight * button, 0, 0, 11);
+  if (state.highlight < kMenuButtons) FreePartSlot(game_.Engine(), kHighlightPart, 1);
+  if (button >= 0 && button < kMenuButtons) {
+    CreateImageSprite(game_.Engine(), kHighlightPart, kWindowPartsSlot, kMenuHighlightSourceX,
+                      kMenuButtonHeight * button, kMenuButtonWidth, kMenuButtonHeight, kMenuButtonX,
+                      kMenuHighlightTop + kMenuButtonHeight * button, 0, 0, 11);
   }
   state.highlight = button;
 }
@@ -77,11 +78,11 @@ void CGameMenuScreen::RunFrame() {
   std::int32_t next = before;
   if (words[INPUT_UP] != 0) {
     words[INPUT_UP] = 0;
-    next = (before == 0 || before == kMenuTapOutside || before == kMenuNoButton) ? kButtons - 1 : before - 1;
+    next = (before == 0 || before == kMenuTapOutside || before == kMenuNoButton) ? kMenuButtons - 1 : before - 1;
   }
   if (words[INPUT_DOWN] != 0) {
     words[INPUT_DOWN] = 0;
-    next = (next == kMenuTapOutside || next == kMenuNoButton) ? 0 : (next + 1) % kButtons;
+    next = (next == kMenuTapOutside || next == kMenuNoButton) ? 0 : (next + 1) % kMenuButtons;
   }
   if (words[INPUT_TAP] != 0) next = ButtonUnderStylus();
   if (next != state.highlight) ShowHighlight(next);

@@ -11,6 +11,15 @@ class CGame;
 inline constexpr std::int32_t kMenuTapOutside = 8;
 inline constexpr std::int32_t kMenuNoButton = 100;
 
+// The panel and its buttons' tap rectangles in design points (the demo's
+// layout check lays the art's words against these).
+inline constexpr std::int32_t kMenuPanelX = 660, kMenuPanelY = 10, kMenuPanelWidth = 136, kMenuPanelHeight = 423;
+inline constexpr std::int32_t kMenuPanelSourceX = 769;
+// Button b's highlight is cut from (575, 47 x b) and shown at y 32 + 47 x b.
+inline constexpr std::int32_t kMenuHighlightSourceX = 575, kMenuHighlightTop = 32;
+inline constexpr std::int32_t kMenuButtonX = 678, kMenuButtonTop = 34, kMenuButtonWidth = 96, kMenuButtonHeight = 47;
+inline constexpr std::int32_t kMenuButtons = 8;
+
 struct GameMenuRecord {
   std::int32_t argument = 0;  // kept from the caller, not read
   std::int32_t highlight = kMenuNoButton;

@@ -90,6 +90,30 @@ TEST_F(HeadlessRunTest, ProgramRunsHeadlessAndWritesItsScreenshot) {
   EXPECT_NE(std::system((program + " --panel=huge >/dev/null 2>&1").c_str()), 0);
 }
 
+// A panel smaller than the program's screen would show a corner of the game:
+// refused with the reason; one at least as large, either way round, plays.
+TEST_F(HeadlessRunTest, APanelSmallerThanTheScreenIsRefusedAndSaid) {
+  const struct {
+    const char* program;
+    const char* panel;
+    bool refused;
+  } kRuns[] = {{"novel_ce5", "240x320", true},
+               {"novel_ce5", "640x400", true},
+               {"novel_ce5", "640x480", false},
+               {"novel_ce3", "240x320", false},
+               {"novel_ce3", "480x640", false}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(std::string(run.program) + " " + run.panel);
+    const std::string said = dir_.HostPath("said.txt");
+    const std::string command = std::string(NOVEL_BINARY_DIR) + "/bin/" + run.program +
+                                " --backend=headless --quit-after=100 --panel=" + run.panel + " 2>" + said;
+    const int status = std::system(command.c_str());
+    const std::string text = dir_.ReadFile("said.txt").value_or("");
+    EXPECT_EQ(status != 0, run.refused) << text;
+    EXPECT_EQ(text.find("smaller than this program's") != std::string::npos, run.refused) << text;
+  }
+}
+
 TEST_F(HeadlessRunTest, ARunWithoutADisplaySaysWhatItDidAndHowToSeeTheGame) {
   const std::string program = std::string(NOVEL_BINARY_DIR) + "/bin/novel_ce5";
   const struct {

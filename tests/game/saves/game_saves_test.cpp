@@ -305,7 +305,8 @@ TEST_F(GameSavesTest, QuickSavesGoRoundTheRingEvenWithinOneSecond) {
 }
 
 // The listings count a damaged quick save as none, so a quick load finds
-// nothing to load: it says which file is damaged, and the game goes on.
+// nothing to load: it says which file is damaged, or that there is none, and
+// the game goes on.
 TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
   PlayToFirstPage();
   Game().CaptureSaveState();
@@ -326,11 +327,14 @@ TEST_F(GameSavesTest, AQuickLoadOfADamagedQuickSaveIsSaid) {
   EXPECT_NE(messages.find("save501.dat is damaged: its block lengths do not add up to its size"), std::string::npos)
       << messages;
 
-  // No quick save at all is nothing to say.
+  // No quick save at all is said too: the title's quick load otherwise does
+  // nothing a player could see.
   std::remove(dir.HostPath("save501.dat").c_str());
   testing::internal::CaptureStderr();
   Game().QuickLoad();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Fingerprint(), before);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quick load: there is no quick save yet; the game goes on unchanged\n");
 }
 
 TEST_F(GameSavesTest, WithoutAGameNothingIsSaved) {

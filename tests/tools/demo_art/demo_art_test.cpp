@@ -398,10 +398,10 @@ TEST_F(DemoArt, TitleLetteringKeepsClearOfTheEndingPictures) {
 
 // The system screen lays its toggles' chosen state and three fixed bars
 // from "sys_parts": each says what it is in words, the chosen state's mark
-// beside the choice's name (a lone mark would hide that name). Beside the
-// two fixed knob-shaped parts the background says what they show. At 640
-// x 480 only: the 320 x 240 letters are a few pixels high, too blurred to
-// measure.
+// beside the choice's name (a lone mark would hide that name). The two fixed
+// knob-shaped parts carry no caption beside them: a captioned square reads
+// as a button. At 640 x 480 only: the 320 x 240 letters are a few pixels
+// high, too blurred to measure.
 TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   ASSERT_EQ(Draw("art"), 0) << LogOf("art");
   const PictureSet& set = kSets[0];
@@ -417,7 +417,7 @@ TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   }
   const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/sys_base.png");
   const SetPicture screen(base, set);
-  for (std::uint32_t knobY : {170u, 254u}) EXPECT_GT(screen.WhiteIn({0, knobY, 206, 24}), 0u) << knobY;
+  for (std::uint32_t knobY : {170u, 254u}) EXPECT_EQ(screen.WhiteIn({0, knobY, 206, 24}), 0u) << knobY;
 }
 
 // Each thumbnail cell names what the screen opens there: the CG identifier
