@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/last_error_text.h"
 #include "converter/base/file_helpers.h"
 #include "converter/base/thread_ctrl.h"
 #include "converter/cli/command_options.h"

@@ -46,6 +46,8 @@ struct SystemImage {
   // How many of kPartNames read whole, in order; the read marks count only
   // when every set did.
   int wholeParts = 0;
+  // Whether the read marks' set count was read: until then, nothing of them.
+  bool setsCounted = false;
   std::uint32_t setsStored = 0;
 };
 
@@ -91,6 +93,8 @@ bool ParseImage(ImageReader& in, SystemImage& image) {
   // damaged one keeps those before it.
   image.setsStored = in.Count(1);
   in.Word();  // byte length
+  if (!in.ok()) return false;
+  image.setsCounted = true;
   for (std::uint32_t i = 0; i < image.setsStored && in.ok(); ++i) {
     StoredSet set;
     set.name = in.Name();
@@ -130,11 +134,12 @@ std::string JoinedList(const std::vector<std::string>& items) {
 std::string KeptAndLost(const SystemImage& image) {
   std::vector<std::string> kept, lost;
   for (int part = 0; part < kPartCount; ++part) {
+    const bool marks = part == kPartCount - 1 && image.setsCounted;
     if (part < image.wholeParts) {
       kept.push_back(kPartNames[part]);
-    } else if (part == kPartCount - 1 && image.sets.size() == image.setsStored) {
+    } else if (marks && image.sets.size() == image.setsStored) {
       kept.push_back(kPartNames[part]);  // only bytes after the end are lost
-    } else if (part == kPartCount - 1 && !image.sets.empty()) {
+    } else if (marks && !image.sets.empty()) {
       const std::string stored = std::to_string(image.setsStored);
       kept.push_back(std::to_string(image.sets.size()) + " of " + stored + " read-mark sets");
       lost.push_back("the other read-mark sets");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/format_text.h"
 #include "engine/pictures/picture_object.h"
@@ -101,11 +102,15 @@ void CSaveLoadScreen::DrawRow(std::int32_t row) {
   const SlotFile file =
       engine.saveFolder.empty() ? SlotFile::Missing : ReadSaveSlot(engine.saveFolder.c_str(), slot, save, &damage);
   state.rowPresent[row] = file == SlotFile::Whole ? 1u : 0u;
-  // Said once while the file stays damaged: pages are drawn again and again.
+  // Said once while the file stays damaged the same way: pages are drawn
+  // again and again.
   if (file != SlotFile::Damaged) damagedSaid_.erase(slot);
   if (file == SlotFile::Missing) return;
   if (file == SlotFile::Damaged) {
-    if (damagedSaid_.insert(slot).second) {
+    const std::string reason = damage != nullptr ? damage : "";
+    std::string& said = damagedSaid_[slot];
+    if (said != reason) {
+      said = reason;
       DiagnosticLine("save/load screen: %s%s is damaged: %s; its row shows it damaged and cannot be loaded",
                      engine.saveFolder.c_str(), SaveFileName(slot).c_str(), damage);
     }

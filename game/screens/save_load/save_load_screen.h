@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
+#include <string>
 
 class CGame;
 
@@ -63,6 +64,6 @@ class CSaveLoadScreen {
   void Leave();
 
   CGame& game_;
-  // Slots whose damaged file has been said.
-  std::set<int> damagedSaid_;
+  // Slots whose damaged file has been said, with the damage said.
+  std::map<int, std::string> damagedSaid_;
 };

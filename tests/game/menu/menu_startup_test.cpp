@@ -25,7 +25,7 @@ class MenuStartupTest : public SettingsTest {
   std::unique_ptr<CGameApp> app;
 };
 
-TEST_F(MenuStartupTest, MarksFollowTheFileAndOutOfRangeGroupsStayUnmarked) {
+TEST_F(MenuStartupTest, MarksFollowTheFileAndOutOfRangeValuesTakeTheirDefaults) {
   CSystemMenu& menu = StartWithMenu(
       "[MUSIC_CONFIG]\r\nMASTER_VOL=55\r\nMUSIC_VOL=5\r\nPCM=0\r\nSAOUND_QUALITY=1\r\nOGG_USE_LEVEL=3\r\n"
       "[VOICE_CONFIG]\r\nVOICE_CUT_MODE=7\r\nVOICE_VOL=30\r\n"
@@ -51,18 +51,18 @@ TEST_F(MenuStartupTest, MarksFollowTheFileAndOutOfRangeGroupsStayUnmarked) {
       {"sound quality as the device opened", 40258, 2, {40259}},
       {"Ogg level 3: stored as 0", 40260, 2, {40260}},
       {"voice cut 7: stored as 0", 40193, 3, {40193}},
-      {"anti-alias 4: kept, no item", 40051, 4, {}},
+      {"anti-alias 4: read as 0", 40051, 4, {40051}},
       {"speed 5", 40225, 10, {40230}},
-      {"auto base 12: kept, no item", 40235, 10, {}},
+      {"auto base 12: read as 0", 40235, 10, {40235}},
       {"log start 1", 40220, 2, {40221}},
-      {"centre key 9: kept, no item", 40163, 6, {}},
+      {"centre key 9: read as 1", 40163, 6, {40164}},
       {"cursor mode 2", 40120, 5, {40122}},
       {"font: the listed spelling's item", 40178, 3, {40179}},
   };
   for (const Group& group : groups) EXPECT_EQ(checkedIn(group.first, group.count), group.checked) << group.what;
   EXPECT_FALSE(menu.Item(nullptr, 40179)->flags & kMenuEnabled);
   EXPECT_EQ(app->options[MASTER_VOL], 55u);
-  EXPECT_EQ(app->options[TRANS_MODE], 4u);
+  EXPECT_EQ(app->options[TRANS_MODE], 0u);
   // The title's switches: Load as allowed, Save and the previous choice off;
   // no save yet, so nothing to load.
   EXPECT_TRUE(menu.Root()->items[0].flags & kMenuEnabled);

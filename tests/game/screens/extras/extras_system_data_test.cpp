@@ -1,6 +1,7 @@
 // What the extras take from "system.dat" as the game reads it at start-up:
 // the pictures' seen-list unlocks the gallery, the globals the recollection
-// (and the title's variant); a damaged file unlocks nothing at all.
+// (and the title's variant); a damaged file unlocks what reads whole before
+// its damage.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,38 +85,52 @@ TEST_F(ExtrasSystemDataTest, AFullPicturesListStillUnlocksItsLastName) {
   EXPECT_EQ(ReachableTracks(), kMusicTracks);
 }
 
-// Damaged: cut anywhere, or a count beyond what the file holds (the magic
-// and the byte lengths are not read, so they cannot damage it).
-TEST_F(ExtrasSystemDataTest, AMissingOrDamagedFileUnlocksNothingAndIsKeptAside) {
+// Damaged: cut anywhere, or a count beyond what the file holds. What reads
+// whole before the damage (globals, then each seen-list) unlocks what it
+// names; nothing after it does, and the file is kept aside.
+TEST_F(ExtrasSystemDataTest, ADamagedFileUnlocksOnlyWhatReadsWholeAndIsKeptAside) {
   const Bytes whole = HandMadeSystemData(kGlobals, kPictures, kScripts);
-  std::vector<Bytes> damaged;
-  for (std::size_t size = 0; size < whole.size(); ++size) damaged.emplace_back(whole.begin(), whole.begin() + size);
-  for (const std::size_t countAt : {std::size_t{4}, std::size_t{50}, whole.size() - 8}) {
-    damaged.push_back(whole);
-    damaged.back()[countAt + 1] = 0x01;  // 256 more
+  // Where each part ends: every empty seen-list or read-mark block is a
+  // count and a byte length.
+  const std::size_t globalsEnd = HandMadeSystemData(kGlobals, {}, {}).size() - 3 * 8;
+  const std::size_t picturesEnd = HandMadeSystemData(kGlobals, kPictures, {}).size() - 2 * 8;
+  const std::size_t scriptsEnd = whole.size() - 8;
+  struct Case {
+    Bytes bytes;
+    std::size_t wholeUpTo;  // the damage's place: parts ending at or before it read whole
+  };
+  std::vector<Case> cases;
+  for (std::size_t size = 0; size < whole.size(); ++size)
+    cases.push_back({Bytes(whole.begin(), whole.begin() + size), size});
+  for (const std::size_t countAt : {std::size_t{4}, globalsEnd, scriptsEnd}) {
+    Bytes forged = whole;
+    forged[countAt + 1] = 0x01;  // 256 more
+    cases.push_back({forged, countAt});
   }
-  std::vector<const Bytes*> files = {nullptr};
-  for (const Bytes& d : damaged) files.push_back(&d);
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
+    const Case& c = cases[i];
     game.reset();
     game = std::make_unique<CGame>(*engine);
-    std::remove(dir.HostPath("system.dat").c_str());
     std::remove(dir.HostPath("system.dat.bad").c_str());
-    StartUp(files[i]);
-    EXPECT_EQ(game->seen.SeenCount(kSeenPictures), 0u);
-    EXPECT_EQ(game->seen.SeenCount(kSeenScripts), 0u);
-    EXPECT_TRUE(game->Interpreter().Variables().Globals().empty());
+    StartUp(&c.bytes);
+    const bool globals = c.wholeUpTo >= globalsEnd;
+    EXPECT_EQ(game->Interpreter().Variables().Globals().size(), globals ? kGlobals.size() : 0u);
+    EXPECT_EQ(game->seen.SeenCount(kSeenPictures), c.wholeUpTo >= picturesEnd ? kPictures.size() : 0u);
+    EXPECT_EQ(game->seen.SeenCount(kSeenScripts), c.wholeUpTo >= scriptsEnd ? kScripts.size() : 0u);
     game->cgGallery->SetUp(0, 0);
-    EXPECT_EQ(game->extras->gallery.filled[1], 0u);
+    EXPECT_EQ(game->extras->gallery.filled[1], c.wholeUpTo >= picturesEnd ? 1u : 0u);
     game->recollectionScreen->SetUp(5);
-    EXPECT_EQ(game->extras->recollection.unlocked[0], 0u);
-    if (files[i] != nullptr) {
-      EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), std::string(files[i]->begin(), files[i]->end()));
-    }
+    EXPECT_EQ(game->extras->recollection.unlocked[0], globals ? 1u : 0u);
+    EXPECT_EQ(TitleVariant(), globals ? 1u : 0u);
+    EXPECT_EQ(dir.ReadFile("system.dat.bad").value_or(""), std::string(c.bytes.begin(), c.bytes.end()));
   }
-  // With nothing taken in, the title is the ordinary one and the music room
-  // offers every track.
+  // No file at all: the ordinary title, and the music room offers every track.
+  game.reset();
+  game = std::make_unique<CGame>(*engine);
+  std::remove(dir.HostPath("system.dat").c_str());
+  StartUp(nullptr);
+  EXPECT_TRUE(game->Interpreter().Variables().Globals().empty());
   EXPECT_EQ(TitleVariant(), 0u);
   EXPECT_EQ(ReachableTracks(), kMusicTracks);
 }
