@@ -88,7 +88,7 @@ AVX2_FUNCTION void SumColumns(std::span<const std::uint8_t> source, const BmpInf
   }
   for (; b < bytes; ++b) {
     std::uint32_t sum = 0;
-    for (int t = 0; t < footprint.count; ++t) sum += weights[t] * top[t * down + b];
+    for (int t = 0; t < footprint.count; ++t) sum += weights[t] * (top + t * down)[b];
     sums[b] = sum;
   }
 }
