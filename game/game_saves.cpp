@@ -144,6 +144,10 @@ int CGame::SaveGame(int slot) {
 void CGame::FinishSaveWrite(int slot, int written, std::int32_t lastBefore) {
   const bool snapshot = slot == kPreviousChoiceSlot;
   if (snapshot) --saves.snapshotWrites;
+  // A quick save leaves nothing on screen: the player is told it is done.
+  if (written && IsQuickSlot(slot)) {
+    DiagnosticLine("quick save: the game is saved in %s", SavePath(SaveFileName(slot).c_str()).c_str());
+  }
   if (written) return;
   DiagnosticLine("save: slot %d could not be written; the previous save stays", slot);
   if (leaving_) return;

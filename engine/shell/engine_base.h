@@ -19,6 +19,7 @@
 #include "engine/shell/back_buffer.h"
 #include "engine/shell/key_map.h"
 #include "engine/shell/shell_ports.h"
+#include "engine/shell/unread_key_presses.h"
 #include "engine/sound/sound_mixer.h"
 #include "engine/sprites/sprite_part.h"
 #include "host/device/gapi.h"
@@ -90,6 +91,7 @@ class CEngineBase : public CAppWindow {
   std::unique_ptr<CSoundMixer> mixer;
   InputState input;
   CKeyMap keyMap;
+  UnreadKeyPresses unreadKeyPresses;
   std::unique_ptr<CDirtyRectList> dirtyList;
   // The pop-up menu the program installs (MakeGameApp) before the engine runs.
   std::unique_ptr<SystemMenuPort> systemMenu;

@@ -44,7 +44,9 @@ void CEngineBase::OnStylusMove(HWND /*window*/, std::int32_t x, std::int32_t y, 
 }
 
 void CEngineBase::OnKey(HWND window, std::uint32_t key, int down) {
+  const UnreadKeyPresses::Counters before = UnreadKeyPresses::Take(input.words.data());
   keyMap.TranslateKey(input.words.data(), key, down, options[KET_CUR_MODE], options[KET_DOUBLE_CLICK]);
+  unreadKeyPresses.AfterKey(input.words.data(), before);
   // The key that opens the menu counts as consumed (2), not released (0):
   // its auto-repeat would count 1 again and close the menu at once.
   auto consume = [this](InputWord key) {
@@ -61,6 +63,7 @@ void CEngineBase::OnKey(HWND window, std::uint32_t key, int down) {
 }
 
 std::uint32_t CEngineBase::PollInput() {
+  unreadKeyPresses.OnInputStep(input.words.data());
   input[INPUT_TAP] = input[INPUT_STYLUS_DOWN_EVENT];
   input[INPUT_SECOND_EVENT] = input[INPUT_SECOND_EVENT_RAW];
   input[INPUT_STYLUS_DOWN_EVENT] = 0;

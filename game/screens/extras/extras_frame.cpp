@@ -19,9 +19,6 @@ constexpr int kPageMark = 16;
 constexpr int kPortrait = 11;  // part; picture slot 12
 constexpr int kPortraitSheet = 12;
 constexpr int kTabPart = 20;
-constexpr std::int32_t kTabW = 72;
-constexpr std::int32_t kTabH = 85;
-constexpr std::int32_t kTabY = 457;
 constexpr int kThumbnailPart = 64;
 constexpr int kLowerFramePart = 80;
 constexpr int kUpperFramePart = 96;
@@ -125,16 +122,17 @@ void BuildCharacterScreen(CGameEngine& engine, const char* background, const cha
   engine.pictureSlots.LoadNeededPicture(kExtrasThumbnails, thumbnails, 1, "extras screen");
   CreateImageSprite(engine, kPortrait, kPortraitSheet, 0, 0, 440, 544, 360, 0, 0, 0, 34);
   for (std::uint32_t i = 0; i < kCharacterTabs; ++i) {
-    const std::int32_t x = static_cast<std::int32_t>(kTabW * i);
-    CreateImageSprite(engine, kTabPart + static_cast<int>(i), kExtrasPartsSheet, x, i == tab ? kTabH : 0, kTabW, kTabH,
-                      26 + x, kTabY, 0, 0, 32);
+    const std::int32_t x = static_cast<std::int32_t>(kExtrasTabWidth * i);
+    CreateImageSprite(engine, kTabPart + static_cast<int>(i), kExtrasPartsSheet, x, i == tab ? kExtrasTabHeight : 0,
+                      kExtrasTabWidth, kExtrasTabHeight, kExtrasTabX + x, kExtrasTabY, 0, 0, 32);
   }
   DecodeExtrasScreensAhead(engine);
 }
 
 RingPosition TabRingPosition(std::uint32_t i) {
-  const std::int32_t x = static_cast<std::int32_t>(kTabW * i);
-  return {26 + x, kTabY, kTabW, kTabH, x, kTabH, kTabW, kTabH, 26 + x, kTabY, 30};
+  const std::int32_t x = static_cast<std::int32_t>(kExtrasTabWidth * i);
+  return {kExtrasTabX + x, kExtrasTabY,      kExtrasTabWidth, kExtrasTabHeight, x, kExtrasTabHeight,
+          kExtrasTabWidth, kExtrasTabHeight, kExtrasTabX + x, kExtrasTabY,      30};
 }
 
 void ShowPageControls(CGameEngine& engine, std::uint32_t pageCount, std::uint32_t page) {
@@ -156,7 +154,18 @@ RingPosition PageRingPosition(std::uint32_t p) {
 
 RingPosition ButtonRingPosition(std::uint32_t b, std::int32_t sourceY) {
   const std::int32_t i = static_cast<std::int32_t>(b);
-  return {384 + 104 * i, 544, 104, 56, 104 * i, sourceY, 104, 56, 384 + 104 * i, 544, 32};
+  const std::int32_t x = kExtrasButtonX + kExtrasButtonWidth * i;
+  return {x,
+          kExtrasButtonY,
+          kExtrasButtonWidth,
+          kExtrasButtonHeight,
+          kExtrasButtonWidth * i,
+          sourceY,
+          kExtrasButtonWidth,
+          kExtrasButtonHeight,
+          x,
+          kExtrasButtonY,
+          32};
 }
 
 std::uint32_t LoadNextViewedPicture(CGameEngine& engine, ExtrasWords& words) {

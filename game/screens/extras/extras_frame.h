@@ -68,6 +68,12 @@ void ShowPageControls(CGameEngine& engine, std::uint32_t pageCount, std::uint32_
 // selected.
 void BuildCharacterScreen(CGameEngine& engine, const char* background, const char* portrait, const char* thumbnails,
                           std::uint32_t tab);
+// Tab i's and screen button b's tap rectangles in design points, the tabs
+// kExtrasTabWidth and the buttons kExtrasButtonWidth apart (the demo's layout
+// check lays the art's words against these).
+inline constexpr std::int32_t kExtrasTabX = 26, kExtrasTabY = 457, kExtrasTabWidth = 72, kExtrasTabHeight = 85;
+inline constexpr std::int32_t kExtrasButtonX = 384, kExtrasButtonY = 544, kExtrasButtonWidth = 104,
+                              kExtrasButtonHeight = 56;
 // The ring position of character tab i.
 RingPosition TabRingPosition(std::uint32_t i);
 

@@ -25,9 +25,6 @@ constexpr int kScreenBaseSlot = 160, kPartsSlot = 161, kTextSlot = 162, kFirstTh
 constexpr int kBackgroundPart = 400, kTextPart = 401, kTabPart = 402, kMarkerPart = 403, kHighlightPart = 404;
 constexpr int kFirstThumbnailPart = 410, kLastScreenPart = 419;
 constexpr std::int32_t kRowX = 120, kRowTop = 64, kRowPitch = 95, kRowWidth = 560, kRowHeight = 91;
-constexpr std::int32_t kTabLeft = 10, kTabWidth = 40, kTabY = 554, kTabHeight = 49;
-constexpr std::int32_t kButtonY = 546, kButtonWidth = 104, kButtonHeight = 56;
-constexpr std::int32_t kToLoadX = 592, kToSaveX = 488, kBackX = 696;
 constexpr std::int32_t kTextSize = 16, kTextLines = 3, kLabelWeight = 4;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kThumbnailWidth = 100, kThumbnailHeight = 75;
@@ -78,8 +75,8 @@ void CSaveLoadScreen::DrawPage(std::int32_t page) {
   engine.pictureSlots.FreePictureSlot(kTextSlot);
   engine.pictureSlots.CreateBlankPictureSlot(kTextSlot, kDesignWidth, kDesignHeight);
   CreateFullScreenSprite(engine, kTextPart, kTextSlot, 6);
-  CreateImageSprite(engine, kTabPart, kPartsSlot, kTabWidth * page, 183, kTabWidth, kTabHeight,
-                    kTabLeft + kTabWidth * page, kTabY, 0, 0, 6);
+  CreateImageSprite(engine, kTabPart, kPartsSlot, kSaveTabWidth * page, 183, kSaveTabWidth, kSaveTabHeight,
+                    kSaveTabLeft + kSaveTabWidth * page, kSaveTabY, 0, 0, 6);
   for (std::int32_t row = 0; row < kSaveRowsPerPage; ++row) DrawRow(row);
   const std::int32_t last = game_.saves.lastSavedSlot;
   if (last >= 0 && last / kSaveRowsPerPage == page && page < kSavePages) {
@@ -164,17 +161,20 @@ std::int32_t CSaveLoadScreen::TargetUnderStylus() const {
   }
   for (std::int32_t tab = 0; tab < kSavePages; ++tab) {
     if (tab == state.page) continue;
-    if (IsStylusInDesignRect(engine, kTabLeft + kTabWidth * tab, kTabY, kTabWidth, kTabHeight)) {
+    if (IsStylusInDesignRect(engine, kSaveTabLeft + kSaveTabWidth * tab, kSaveTabY, kSaveTabWidth, kSaveTabHeight)) {
       return kFirstTabSelection + tab;
     }
   }
-  if (state.mode == 0 && IsStylusInDesignRect(engine, kToLoadX, kButtonY, kButtonWidth, kButtonHeight)) {
+  if (state.mode == 0 &&
+      IsStylusInDesignRect(engine, kSaveToLoadX, kSaveButtonY, kSaveButtonWidth, kSaveButtonHeight)) {
     return kToLoadSelection;
   }
-  if (state.mode == 1 && IsStylusInDesignRect(engine, kToSaveX, kButtonY, kButtonWidth, kButtonHeight)) {
+  if (state.mode == 1 &&
+      IsStylusInDesignRect(engine, kSaveToSaveX, kSaveButtonY, kSaveButtonWidth, kSaveButtonHeight)) {
     return kToSaveSelection;
   }
-  if (IsStylusInDesignRect(engine, kBackX, kButtonY, kButtonWidth, kButtonHeight)) return kBackSelection;
+  if (IsStylusInDesignRect(engine, kSaveBackX, kSaveButtonY, kSaveButtonWidth, kSaveButtonHeight))
+    return kBackSelection;
   return kNoSaveSelection;
 }
 
@@ -197,14 +197,14 @@ void CSaveLoadScreen::ShowHighlight(std::int32_t selection) {
                       kRowTop + kRowPitch * selection, 0, 0, 5);
   } else if (IsTab(selection)) {
     const std::int32_t tab = selection - kFirstTabSelection;
-    CreateImageSprite(engine, kHighlightPart, kPartsSlot, kTabWidth * tab, 233, kTabWidth, kTabHeight,
-                      kTabLeft + kTabWidth * tab, kTabY, 0, 0, 5);
+    CreateImageSprite(engine, kHighlightPart, kPartsSlot, kSaveTabWidth * tab, 233, kSaveTabWidth, kSaveTabHeight,
+                      kSaveTabLeft + kSaveTabWidth * tab, kSaveTabY, 0, 0, 5);
   } else if (selection >= kToLoadSelection && selection <= kBackSelection) {
     static constexpr std::int32_t kSourceX[] = {104, 0, 208};
-    static constexpr std::int32_t kX[] = {kToLoadX, kToSaveX, kBackX};
+    static constexpr std::int32_t kX[] = {kSaveToLoadX, kSaveToSaveX, kSaveBackX};
     const std::int32_t i = selection - kToLoadSelection;
-    CreateImageSprite(engine, kHighlightPart, kPartsSlot, kSourceX[i], 282, kButtonWidth, kButtonHeight, kX[i],
-                      kButtonY, 0, 0, 5);
+    CreateImageSprite(engine, kHighlightPart, kPartsSlot, kSourceX[i], 282, kSaveButtonWidth, kSaveButtonHeight, kX[i],
+                      kSaveButtonY, 0, 0, 5);
   }
 }
 

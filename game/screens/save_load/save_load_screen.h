@@ -18,6 +18,12 @@ inline constexpr std::int32_t kToLoadSelection = 20;
 inline constexpr std::int32_t kToSaveSelection = 21;
 inline constexpr std::int32_t kBackSelection = 22;
 inline constexpr std::int32_t kNoSaveSelection = 100;
+// Tap rectangles in design points (the demo's layout check lays the art's
+// words against these): page tab t at kSaveTabLeft + kSaveTabWidth x t, the
+// buttons on one line.
+inline constexpr std::int32_t kSaveTabLeft = 10, kSaveTabWidth = 40, kSaveTabY = 554, kSaveTabHeight = 49;
+inline constexpr std::int32_t kSaveButtonY = 546, kSaveButtonWidth = 104, kSaveButtonHeight = 56;
+inline constexpr std::int32_t kSaveToLoadX = 592, kSaveToSaveX = 488, kSaveBackX = 696;
 
 // A row's date from its packed save time key, "YYYY年MM月DD日 hh:mm" in
 // Shift-JIS; the key's year counts from 2000.

@@ -28,12 +28,6 @@ constexpr int kVoiceLevels = 11;
 constexpr int kVolumeCells = 10;
 constexpr std::uint32_t kVoiceCodeStride = 15;
 
-constexpr std::int32_t kButtonX = 508;
-constexpr std::int32_t kButtonY = 546;
-constexpr std::int32_t kButtonWidth = 64;
-constexpr std::int32_t kButtonHeight = 56;
-constexpr std::int32_t kButtonSourceY = 231;
-
 constexpr std::int32_t kCellWidth = 12;
 constexpr std::int32_t kCellHeight = 24;
 constexpr std::int32_t kKnobX = 626;
@@ -45,12 +39,6 @@ constexpr std::int32_t kVoicePitch = 27;
 constexpr std::int32_t kKnobSourceY = 343;
 constexpr std::int32_t kKnobWidth = 16;
 
-constexpr std::int32_t kToggleWidth = 128;
-constexpr std::int32_t kToggleHeight = 21;
-constexpr std::int32_t kReadSkipX = 89;
-constexpr std::int32_t kReadSkipY = 336;
-constexpr std::int32_t kSceneSkipX = 322;
-constexpr std::int32_t kSceneSkipY = 232;
 constexpr std::int32_t kSceneSkipSourceRow = 5;
 
 // The fixed decorations: part, source x, y, w, h, position.
@@ -104,14 +92,15 @@ void CSystemScreen::ShowKnob(int part, std::int32_t level, std::int32_t y) {
 
 void CSystemScreen::ShowReadSkip() {
   const std::int32_t s = game_.Engine().options[READ_SKIP] == 0 ? 1 : 0;
-  CreateImageSprite(game_.Engine(), kReadSkipPart, kPartsPicture, 0, kToggleHeight * s, kToggleWidth, kToggleHeight,
-                    kReadSkipX, kReadSkipY + kToggleHeight * s, 0, 0, kPriority);
+  CreateImageSprite(game_.Engine(), kReadSkipPart, kPartsPicture, 0, kSystemToggleHeight * s, kSystemToggleWidth,
+                    kSystemToggleHeight, kSystemReadSkipX, kSystemReadSkipY + kSystemToggleHeight * s, 0, 0, kPriority);
 }
 
 void CSystemScreen::ShowSceneSkip() {
   const std::int32_t s = game_.Interpreter().Variables().Get(kSceneSkipVariable) != 0 ? 0 : 1;
-  CreateImageSprite(game_.Engine(), kSceneSkipPart, kPartsPicture, 0, kToggleHeight * (kSceneSkipSourceRow + s),
-                    kToggleWidth, kToggleHeight, kSceneSkipX, kSceneSkipY + kToggleHeight * s, 0, 0, kPriority);
+  CreateImageSprite(game_.Engine(), kSceneSkipPart, kPartsPicture, 0, kSystemToggleHeight * (kSceneSkipSourceRow + s),
+                    kSystemToggleWidth, kSystemToggleHeight, kSystemSceneSkipX,
+                    kSystemSceneSkipY + kSystemToggleHeight * s, 0, 0, kPriority);
 }
 
 std::uint32_t CSystemScreen::ControlUnderStylus() const {
@@ -119,8 +108,8 @@ std::uint32_t CSystemScreen::ControlUnderStylus() const {
   // Later tests win: buttons, music, effects, voices, read skip, scene skip.
   std::uint32_t control = SYSTEM_NO_CONTROL;
   for (std::uint32_t b = SYSTEM_BACK; b <= SYSTEM_QUIT; ++b) {
-    if (IsStylusInDesignRect(engine, kButtonX + kButtonWidth * static_cast<std::int32_t>(b), kButtonY, kButtonWidth,
-                             kButtonHeight)) {
+    if (IsStylusInDesignRect(engine, kSystemButtonX + kSystemButtonWidth * static_cast<std::int32_t>(b), kSystemButtonY,
+                             kSystemButtonWidth, kSystemButtonHeight)) {
       control = b;
     }
   }
@@ -142,11 +131,13 @@ std::uint32_t CSystemScreen::ControlUnderStylus() const {
   }
   // Each toggle is tapped on the row its marker does not show.
   const std::int32_t readRow = engine.options[READ_SKIP] != 0 ? 1 : 0;
-  if (IsStylusInDesignRect(engine, kReadSkipX, kReadSkipY + kToggleHeight * readRow, kToggleWidth, kToggleHeight)) {
+  if (IsStylusInDesignRect(engine, kSystemReadSkipX, kSystemReadSkipY + kSystemToggleHeight * readRow,
+                           kSystemToggleWidth, kSystemToggleHeight)) {
     control = SYSTEM_READ_SKIP;
   }
   const std::int32_t sceneRow = game_.Interpreter().Variables().Get(kSceneSkipVariable) != 0 ? 1 : 0;
-  if (IsStylusInDesignRect(engine, kSceneSkipX, kSceneSkipY + kToggleHeight * sceneRow, kToggleWidth, kToggleHeight)) {
+  if (IsStylusInDesignRect(engine, kSystemSceneSkipX, kSystemSceneSkipY + kSystemToggleHeight * sceneRow,
+                           kSystemToggleWidth, kSystemToggleHeight)) {
     control = SYSTEM_SCENE_SKIP;
   }
   return control;
@@ -158,8 +149,9 @@ void CSystemScreen::ShowHighlight(std::uint32_t previous) {
   if (!IsButton(highlight)) return;
   const auto b = static_cast<std::int32_t>(highlight);
   // The highlight sits on the button's touch rectangle.
-  CreateImageSprite(engine, kButtonHighlightPart, kPartsPicture, kButtonWidth * b, kButtonSourceY, kButtonWidth,
-                    kButtonHeight, kButtonX + kButtonWidth * b, kButtonY, 0, 0, kPriority);
+  CreateImageSprite(engine, kButtonHighlightPart, kPartsPicture, kSystemButtonWidth * b, kSystemButtonSourceY,
+                    kSystemButtonWidth, kSystemButtonHeight, kSystemButtonX + kSystemButtonWidth * b, kSystemButtonY, 0,
+                    0, kPriority);
 }
 
 void CSystemScreen::RunFrame() {

@@ -20,6 +20,17 @@ enum SystemControl : std::uint32_t {
   SYSTEM_NO_CONTROL = 300,
 };
 
+// Tap rectangles in design points (the demo's layout check lays the art's
+// words against these). Button b at kSystemButtonX + kSystemButtonWidth x b,
+// its highlight cut from "sys_parts" at (kSystemButtonWidth x b,
+// kSystemButtonSourceY); each toggle's rows "on" then "off".
+inline constexpr std::int32_t kSystemButtonX = 508, kSystemButtonY = 546, kSystemButtonWidth = 64,
+                              kSystemButtonHeight = 56;
+inline constexpr std::int32_t kSystemButtonSourceY = 231;
+inline constexpr std::int32_t kSystemToggleWidth = 128, kSystemToggleHeight = 21;
+inline constexpr std::int32_t kSystemReadSkipX = 89, kSystemReadSkipY = 336;
+inline constexpr std::int32_t kSystemSceneSkipX = 322, kSystemSceneSkipY = 232;
+
 // The global variable the scene-skip toggle sets ("g_シーンスキップ").
 inline constexpr char kSceneSkipVariable[] = "g_\x83\x56\x81\x5B\x83\x93\x83\x58\x83\x4C\x83\x62\x83\x76";
 

@@ -40,13 +40,7 @@ constexpr Cut kEndingCuts[] = {
 constexpr const char* kBasePictures[] = {"start_base_A.rbp", "start_base_B.rbp", "start_base_C.rbp"};
 constexpr const char* kTitleParts = "TITLE_PARTS.rbp";
 
-// Menu rows: hit rectangles and highlights, 31 px apart.
-constexpr std::int32_t kRowX = 65;
-constexpr std::int32_t kRowWidth = 120;
-constexpr std::int32_t kRowHeight = 31;
-constexpr std::int32_t kRowHitTop = 300;
 constexpr std::int32_t kRowHighlightTop = 298;
-constexpr std::int32_t kHighlightSourceTop = 504;
 
 }  // namespace
 
@@ -225,9 +219,9 @@ std::uint32_t CTitleScreen::ItemFromInput() {
     item = kTitleNoItem;
     // Neighbouring rows share their boundary pixel: the first row wins.
     for (std::uint32_t row = 0; row < 7; ++row) {
-      if (ItemShown(row) &&
-          IsStylusInDesignRect(game_.Engine(), kRowX, kRowHitTop + kRowHeight * static_cast<std::int32_t>(row),
-                               kRowWidth, kRowHeight)) {
+      if (ItemShown(row) && IsStylusInDesignRect(game_.Engine(), kTitleRowX,
+                                                 kTitleRowHitTop + kTitleRowHeight * static_cast<std::int32_t>(row),
+                                                 kTitleRowWidth, kTitleRowHeight)) {
         item = row;
         break;
       }
@@ -241,8 +235,8 @@ void CTitleScreen::Highlight(std::uint32_t item) {
   if (highlighted != kTitleNoItem) FreePartSlot(engine, kHighlight, 1);
   if (item <= TITLE_EXTRA_PICTURES) {
     const std::int32_t row = static_cast<std::int32_t>(item);
-    CreateImageSprite(engine, kHighlight, kParts, 0, kHighlightSourceTop + kRowHeight * row, kRowWidth, kRowHeight,
-                      kRowX, kRowHighlightTop + kRowHeight * row, 0, 0, 32);
+    CreateImageSprite(engine, kHighlight, kParts, 0, kTitleHighlightSourceTop + kTitleRowHeight * row, kTitleRowWidth,
+                      kTitleRowHeight, kTitleRowX, kRowHighlightTop + kTitleRowHeight * row, 0, 0, 32);
   }
   highlighted = item;
 }

@@ -8,6 +8,12 @@ class CGame;
 
 inline constexpr std::uint32_t kTitleNoItem = 100;
 
+// Menu row r's tap rectangle in design points, 31 apart from y 300 (the
+// demo's layout check lays the art's words against these); its highlight is
+// cut from "TITLE_PARTS" at (0, 504 + 31 x r).
+inline constexpr std::int32_t kTitleRowX = 65, kTitleRowWidth = 120, kTitleRowHeight = 31, kTitleRowHitTop = 300;
+inline constexpr std::int32_t kTitleHighlightSourceTop = 504;
+
 enum TitleItem : std::uint32_t {
   TITLE_NEW_GAME = 0,
   TITLE_LOAD = 1,

@@ -138,6 +138,44 @@ TEST_F(InputTest, CentreKeyModeOpensTheMenuWithStartOrB) {
   }
 }
 
+// A key pressed and released between two input steps (a quick tap while the
+// program was busy, as when the menu has just opened) counts for the next
+// frame; a press a frame has read ends with its release, as the key map says.
+TEST_F(InputTest, APressReleasedBeforeAnyFrameReadsItCountsForOneFrame) {
+  struct Case {
+    const char* events;  // X: B pressed; d, u: down pressed, released; p: an input step
+    std::uint32_t downAfter;
+    std::uint32_t downAfterNextStep;
+  } cases[] = {
+      {"du", 1, 0},    // read by the next step, gone at the one after
+      {"Xdu", 1, 0},   // the same with the menu just opened by B
+      {"dpu", 0, 0},   // read before the release: released at once
+      {"dudu", 2, 0},  // two taps before a step count two
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.events);
+    engine = std::make_unique<CEngineBase>();
+    auto fake = std::make_unique<FakeMenu>();
+    menu = fake.get();
+    engine->systemMenu = std::move(fake);
+    engine->options[KEY_CEN_CTRL] = 1;
+    for (const char* e = test.events; *e; ++e) {
+      switch (*e) {
+        case 'X': engine->HandleWindowMessage(nullptr, WM_KEYDOWN, 'X', 0); break;
+        case 'd': engine->HandleWindowMessage(nullptr, WM_KEYDOWN, VK_DOWN, 0); break;
+        case 'u': engine->HandleWindowMessage(nullptr, WM_KEYUP, VK_DOWN, 0); break;
+        case 'p': engine->PollInput(); break;
+        default: break;
+      }
+    }
+    engine->PollInput();
+    EXPECT_EQ(in()[INPUT_DOWN], test.downAfter);
+    in()[INPUT_DOWN] = test.downAfter;  // a screen that does not take it
+    engine->PollInput();
+    EXPECT_EQ(in()[INPUT_DOWN], test.downAfterNextStep);
+  }
+}
+
 TEST_F(InputTest, StylusMessagesSetTheEventWordsAndMappedPoint) {
   engine->HandleWindowMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, (100 << 16) | 50);
   EXPECT_EQ(in()[INPUT_STYLUS_DOWN_EVENT], 1u);

@@ -289,8 +289,13 @@ TEST_F(GameSavesTest, QuickSavesGoRoundTheRingEvenWithinOneSecond) {
     SCOPED_TRACE(n);
     Game().Interpreter().SetVariable("n", n + 1);
     Game().CaptureSaveState();
+    testing::internal::CaptureStderr();
     Game().QuickSave();
     FileWriteQueue().Finish();
+    // Nothing on screen shows a quick save: it is said once it is written.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "quick save: the game is saved in " + Game().Engine().saveFolder + SaveFileName(expected[n]) + "\n");
     const std::string bytes = File(SaveFileName(expected[n])).value_or("");
     SaveFile save;
     ASSERT_EQ(DecodeSaveFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), save), 1);
