@@ -157,6 +157,11 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
 }
 
 bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& lists) {
+  return WriteJbpRecord(source, record, lists, {});
+}
+
+bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& lists,
+                    const JbpSizeOnlyTest& sizeOnly) {
   record.clear();
   if (source.blocks == nullptr || source.lumaQuantiser == nullptr || source.chromaQuantiser == nullptr ||
       source.width < 1 || source.height < 1 || source.width > kJbpMaxDimension || source.height > kJbpMaxDimension) {
@@ -197,6 +202,10 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
   const std::size_t quantiserStart = countsStart + RoundUpToWord(packedBytes);
   const std::size_t dcStart = quantiserStart + 2 * kJbpQuantiserBytes;
   const std::size_t acStart = dcStart + dcBytes;
+  if (sizeOnly && sizeOnly(acStart + acBytes)) {
+    record.resize(acStart + acBytes);
+    return true;
+  }
   record.assign(acStart + acBytes, 0);
 
   JbpPictureHeader header;
