@@ -101,11 +101,12 @@ bool CollectPictureSymbols(const std::int16_t* blocks, std::size_t blockCount, J
   lists.dcDifferences.resize(blockCount);
   lists.acSymbolCount = 0;
   JbpAcEntry blockEntries[kJbpMaxAcEntriesPerBlock];
-  if (HoldsUncodedValue(blocks, 64 * blockCount)) return false;
   int previousDc = 0;
   int largestDc = 0;
   for (std::size_t b = 0; b < blockCount; ++b) {
     const std::int16_t* block = blocks + 64 * b;
+    // Checked block by block, while the block is at hand for its runs.
+    if (HoldsUncodedValue(block, 64)) return false;
     largestDc = std::max(largestDc, std::abs(int{block[0]}));
     const int difference = block[0] - previousDc;
     if (difference < -kJbpMaxMagnitude || difference > kJbpMaxMagnitude) return false;
