@@ -154,7 +154,8 @@ FrameCodeStatus CFrameCoder::TakePicture(std::span<const std::uint8_t> image) {
   return FrameCodeStatus::kCoded;
 }
 
-FrameCodeStatus CFrameCoder::CodeTakenPicture(int quality, std::vector<std::uint8_t>& record) {
+FrameCodeStatus CFrameCoder::CodeTakenPicture(int quality, std::vector<std::uint8_t>& record,
+                                              const JbpSizeOnlyTest& sizeOnly) {
   record.clear();
   if (!pictureTaken_ || quality < 1 || quality > 100) return FrameCodeStatus::kFailed;
   if (!pictureTransformed_) return BuildPictureRecordFromJpeg(picture_, quality, record);
@@ -164,9 +165,9 @@ FrameCodeStatus CFrameCoder::CodeTakenPicture(int quality, std::vector<std::uint
   }
   std::uint8_t luma[64];
   std::uint8_t chroma[64];
-  const bool written =
-      NaturalTable(tables[0], luma) && NaturalTable(tables[1], chroma) &&
-      WriteRecord(*ReadBmpInfo(picture_), quality, quantised_.data(), luma, chroma, record) == FrameCodeStatus::kCoded;
+  const bool written = NaturalTable(tables[0], luma) && NaturalTable(tables[1], chroma) &&
+                       WriteRecord(*ReadBmpInfo(picture_), quality, quantised_.data(), luma, chroma, record,
+                                   sizeOnly) == FrameCodeStatus::kCoded;
 
   // The JPEG the library would write: headers, the scan data (one to two
   // bytes for each eight bits, as 0xFF bytes are stuffed) and EOI; it must
@@ -222,7 +223,7 @@ FrameCodeStatus CFrameCoder::BuildPictureRecordFromJpeg(std::span<const std::uin
 
 FrameCodeStatus CFrameCoder::WriteRecord(const BmpInfo& info, int quality, const std::int16_t* blocks,
                                          const std::uint8_t luma[64], const std::uint8_t chroma[64],
-                                         std::vector<std::uint8_t>& record) {
+                                         std::vector<std::uint8_t>& record, const JbpSizeOnlyTest& sizeOnly) {
   JbpPictureSource picture;
   picture.width = info.width;
   picture.height = info.height;
@@ -230,7 +231,7 @@ FrameCodeStatus CFrameCoder::WriteRecord(const BmpInfo& info, int quality, const
   picture.blocks = blocks;
   picture.lumaQuantiser = luma;
   picture.chromaQuantiser = chroma;
-  return WriteJbpRecord(picture, record, recordLists_) ? FrameCodeStatus::kCoded : FrameCodeStatus::kFailed;
+  return WriteJbpRecord(picture, record, recordLists_, sizeOnly) ? FrameCodeStatus::kCoded : FrameCodeStatus::kFailed;
 }
 
 }  // namespace reelpack

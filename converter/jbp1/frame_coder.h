@@ -47,8 +47,10 @@ class CFrameCoder {
   FrameCodeStatus TakePicture(std::span<const std::uint8_t> image);
 
   // Replaces record with the taken picture's record at quality; record is
-  // left empty unless the result is kCoded.
-  FrameCodeStatus CodeTakenPicture(int quality, std::vector<std::uint8_t>& record);
+  // left empty unless the result is kCoded. A record whose size passes
+  // sizeOnly may come back with that size alone, its bytes unwritten.
+  FrameCodeStatus CodeTakenPicture(int quality, std::vector<std::uint8_t>& record,
+                                   const JbpSizeOnlyTest& sizeOnly = {});
 
   // Takes the image and codes it at quality.
   FrameCodeStatus BuildPictureRecord(std::span<const std::uint8_t> image, int quality,
@@ -65,7 +67,8 @@ class CFrameCoder {
   };
 
   FrameCodeStatus WriteRecord(const BmpInfo& info, int quality, const std::int16_t* blocks, const std::uint8_t luma[64],
-                              const std::uint8_t chroma[64], std::vector<std::uint8_t>& record);
+                              const std::uint8_t chroma[64], std::vector<std::uint8_t>& record,
+                              const JbpSizeOnlyTest& sizeOnly = {});
 
   std::unique_ptr<JPEG_PROPERTIES, JpegRelease> jpegLibrary_;
   std::span<const std::uint8_t> picture_;

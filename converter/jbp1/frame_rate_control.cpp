@@ -106,7 +106,11 @@ std::optional<FittedRecord> FitRecordToBitrate(const RecordCoder& code, const Fr
   while (within - over > 1) {
     const int step = over < 0 ? 0 : search.Guess(over, within, qualityAt);
     ++fitted.codings;
-    const FrameCodeStatus trialStatus = code(qualityAt(step), trial);
+    // A record over the limit before the last step is only measured.
+    const auto discarded = [&](std::size_t bytes) {
+      return step < steps - 1 && FrameBitRate(bytes, settings.outputFps) > limit;
+    };
+    const FrameCodeStatus trialStatus = code(qualityAt(step), trial, discarded);
     if (trialStatus == FrameCodeStatus::kFailed) return std::nullopt;
     // A refused JPEG has no bytes: it passes the rate test and fails the cap.
     const bool overRate = FrameBitRate(trial.size(), settings.outputFps) > limit;
@@ -130,7 +134,7 @@ std::optional<FittedRecord> FitRecordToBitrate(const RecordCoder& code, const Fr
     if (fitted.quality <= kLowestQuality) return std::nullopt;
     fitted.quality -= fitted.quality > kLowestRateQuality ? 2 : 1;
     ++fitted.codings;
-    status = code(fitted.quality, fitted.bytes);
+    status = code(fitted.quality, fitted.bytes, {});
     if (status == FrameCodeStatus::kFailed) return std::nullopt;
   }
   return fitted;
@@ -144,8 +148,10 @@ std::optional<FittedRecord> FitFrameToBitrate(CFrameCoder& coder, std::span<cons
       settings.recordCapBytes != 0 ? settings.recordCapBytes : MovieReadBufferBytes(info->width, info->height);
   if (coder.TakePicture(image) != FrameCodeStatus::kCoded) return std::nullopt;
   return FitRecordToBitrate(
-      [&](int quality, std::vector<std::uint8_t>& record) { return coder.CodeTakenPicture(quality, record); }, settings,
-      cap);
+      [&](int quality, std::vector<std::uint8_t>& record, const JbpSizeOnlyTest& sizeOnly) {
+        return coder.CodeTakenPicture(quality, record, sizeOnly);
+      },
+      settings, cap);
 }
 
 }  // namespace reelpack

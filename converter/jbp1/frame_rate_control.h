@@ -49,8 +49,10 @@ struct FittedRecord {
   int codings = 0;  // how many times the frame was coded
 };
 
-// Codes a frame at one quality into record.
-using RecordCoder = std::function<FrameCodeStatus(int quality, std::vector<std::uint8_t>& record)>;
+// Codes a frame at one quality into record; a record whose size passes
+// sizeOnly is thrown away unread, so it may be given as that size alone.
+using RecordCoder =
+    std::function<FrameCodeStatus(int quality, std::vector<std::uint8_t>& record, const JbpSizeOnlyTest& sizeOnly)>;
 
 // The rate control over any coder, with an explicit cap (no 0 here).
 // Nothing when the base quality is outside 1 to 100, the coder fails, or no

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace reelpack {
@@ -14,11 +15,12 @@ std::optional<BmpImage> RotateBmpImage(BmpImage&& source) {
   return turned;
 }
 
-bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned) {
+bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned, BmpRowOrder order) {
   const std::optional<BmpInfo> info = ReadBmpInfo(image);
   if (!info || info->bitsPerPixel != kBmpBitsPerPixel) return false;
   ShapeBmpImage(turned, info->height, info->width);
   const std::size_t turnedRowBytes = BmpRowBytes(info->height);
+  const int lastRow = info->height - 1;
   // Eight turned rows at a time, so that each source row is read eight
   // pixels at a stretch rather than one pixel a row apart.
   constexpr int kBand = 8;
@@ -27,14 +29,23 @@ bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned) {
     std::uint8_t* out[kBand];
     for (int t = 0; t < band; ++t) out[t] = BmpRow(turned, first + t, turnedRowBytes);
     const std::size_t column = 3 * static_cast<std::size_t>(info->width - 1 - first);
-    for (int j = 0; j < info->height; ++j) {
-      const std::uint8_t* in = BmpRow(image, j, info->rowBytes) + column;
+    const auto sourceRow = [&](int j) {
+      return BmpRow(image, order == BmpRowOrder::Reversed ? lastRow - j : j, info->rowBytes) + column;
+    };
+    // A pixel moves as one word: read from the byte before it (the header
+    // lies before the first row) and stored with one byte too many, which
+    // the next pixel of the turned row overwrites.
+    for (int j = 0; j < lastRow; ++j) {
+      const std::uint8_t* in = sourceRow(j);
       for (int t = 0; t < band; ++t) {
-        out[t][3 * j] = in[-3 * t];
-        out[t][3 * j + 1] = in[-3 * t + 1];
-        out[t][3 * j + 2] = in[-3 * t + 2];
+        std::uint32_t word;
+        std::memcpy(&word, in - 3 * t - 1, 4);
+        word >>= 8;
+        std::memcpy(out[t] + 3 * j, &word, 4);
       }
     }
+    const std::uint8_t* in = sourceRow(lastRow);
+    for (int t = 0; t < band; ++t) std::memcpy(out[t] + 3 * lastRow, in - 3 * t, 3);
   }
   return true;
 }

@@ -16,8 +16,15 @@ namespace reelpack {
 // 24-bit image.
 std::optional<BmpImage> RotateBmpImage(BmpImage&& source);
 
+enum class BmpRowOrder {
+  AsStored,
+  Reversed,  // the source's stored row j read as its row Hs - 1 - j
+};
+
 // The same turn into turned, reusing its memory; false (turned unchanged)
-// where RotateBmpImage gives nothing.
-bool RotateBmpImageInto(std::span<const std::uint8_t> source, BmpImage& turned);
+// where RotateBmpImage gives nothing. Reversed turns the source as if its
+// rows were stored the other way up.
+bool RotateBmpImageInto(std::span<const std::uint8_t> source, BmpImage& turned,
+                        BmpRowOrder order = BmpRowOrder::AsStored);
 
 }  // namespace reelpack

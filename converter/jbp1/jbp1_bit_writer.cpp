@@ -22,29 +22,24 @@ void JbpBitWriter::Init(std::uint8_t* buffer, std::size_t capacity) {
   capacity_ = capacity;
 }
 
-void JbpBitWriter::PutBit(std::uint32_t bit) { PutBits(1, bit); }
-
-void JbpBitWriter::PutBits(int n, std::uint32_t value) {
-  if (n == 0) return;
-  // The first bit written takes the lowest free position.
-  accumulator_ |= std::uint64_t{ReverseBits(value) >> (32 - n)} << bitsPending_;
-  bitsPending_ += n;
-  if (bitsPending_ >= 32) StoreWord();
-}
-
 void JbpBitWriter::Flush() {
-  if (bitsPending_ != 0) StoreWord();
+  if (bitsPending_ == 0) return;
+  accumulator_ <<= 32 - bitsPending_;
+  bitsPending_ = 32;
+  StoreWord();
 }
 
 void JbpBitWriter::StoreWord() {
+  bitsPending_ -= 32;
+  // The first bit written is the word's least significant.
+  const std::uint32_t word = ReverseBits(static_cast<std::uint32_t>(accumulator_ >> bitsPending_));
+  accumulator_ &= (std::uint64_t{1} << bitsPending_) - 1;
   if (capacity_ - bytesStored_ >= 4) {
-    WriteLe32(output_ + bytesStored_, static_cast<std::uint32_t>(accumulator_));
+    WriteLe32(output_ + bytesStored_, word);
     bytesStored_ += 4;
   } else {
     overflowed_ = true;
   }
-  accumulator_ >>= 32;
-  bitsPending_ = bitsPending_ > 32 ? bitsPending_ - 32 : 0;
 }
 
 }  // namespace reelpack

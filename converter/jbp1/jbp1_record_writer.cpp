@@ -101,11 +101,12 @@ bool CollectPictureSymbols(const std::int16_t* blocks, std::size_t blockCount, J
   lists.dcDifferences.resize(blockCount);
   lists.acSymbolCount = 0;
   JbpAcEntry blockEntries[kJbpMaxAcEntriesPerBlock];
-  if (HoldsUncodedValue(blocks, 64 * blockCount)) return false;
   int previousDc = 0;
   int largestDc = 0;
   for (std::size_t b = 0; b < blockCount; ++b) {
     const std::int16_t* block = blocks + 64 * b;
+    // Checked block by block, while the block is at hand for its runs.
+    if (HoldsUncodedValue(block, 64)) return false;
     largestDc = std::max(largestDc, std::abs(int{block[0]}));
     const int difference = block[0] - previousDc;
     if (difference < -kJbpMaxMagnitude || difference > kJbpMaxMagnitude) return false;
@@ -157,6 +158,11 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
 }
 
 bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& lists) {
+  return WriteJbpRecord(source, record, lists, {});
+}
+
+bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& lists,
+                    const JbpSizeOnlyTest& sizeOnly) {
   record.clear();
   if (source.blocks == nullptr || source.lumaQuantiser == nullptr || source.chromaQuantiser == nullptr ||
       source.width < 1 || source.height < 1 || source.width > kJbpMaxDimension || source.height > kJbpMaxDimension) {
@@ -197,6 +203,10 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
   const std::size_t quantiserStart = countsStart + RoundUpToWord(packedBytes);
   const std::size_t dcStart = quantiserStart + 2 * kJbpQuantiserBytes;
   const std::size_t acStart = dcStart + dcBytes;
+  if (sizeOnly && sizeOnly(acStart + acBytes)) {
+    record.resize(acStart + acBytes);
+    return true;
+  }
   record.assign(acStart + acBytes, 0);
 
   JbpPictureHeader header;

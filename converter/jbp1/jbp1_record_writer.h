@@ -4,7 +4,9 @@
 // tables and both streams are laid out behind the header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/jbp1_huffman_tree.h"
@@ -46,5 +48,12 @@ struct JbpRecordWorkspace {
 // or DC difference is beyond the value coding (|v| > 32,767).
 bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record);
 bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& workspace);
+
+// Says, from a record's size, that the record will be thrown away unread.
+using JbpSizeOnlyTest = std::function<bool(std::size_t recordBytes)>;
+// The same; where sizeOnly holds for the record's size, record only takes
+// that size and its bytes are left unwritten.
+bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& record, JbpRecordWorkspace& workspace,
+                    const JbpSizeOnlyTest& sizeOnly);
 
 }  // namespace reelpack

@@ -33,13 +33,20 @@ void BmpFromDecodedRows(const std::uint8_t* rows, std::uint32_t stride, int widt
 std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, std::span<const std::uint8_t> source,
                                                         const MovieFrameGeometry& frame,
                                                         const FrameRateSettings& settings) {
-  if (!ScaleFrameInto(source, frame.pictureWidth, frame.pictureHeight, work.scaled, work.scale)) return std::nullopt;
-  const BmpImage* picture = &work.scaled;
-  if (frame.Padded()) {
-    PlaceOnBlack(work.scaled, frame, work.placed);
-    picture = &work.placed;
+  // A picture kept at its size and filling the box is turned straight from
+  // the source, whose rows the scaler would only turn the right way up.
+  const std::optional<BmpInfo> info = ReadBmpInfo(source);
+  if (info && info->width == frame.pictureWidth && info->height == frame.pictureHeight && !frame.Padded()) {
+    if (!RotateBmpImageInto(source, work.turned, BmpRowOrder::Reversed)) return std::nullopt;
+  } else {
+    if (!ScaleFrameInto(source, frame.pictureWidth, frame.pictureHeight, work.scaled, work.scale)) return std::nullopt;
+    const BmpImage* picture = &work.scaled;
+    if (frame.Padded()) {
+      PlaceOnBlack(work.scaled, frame, work.placed);
+      picture = &work.placed;
+    }
+    if (!RotateBmpImageInto(*picture, work.turned)) return std::nullopt;
   }
-  if (!RotateBmpImageInto(*picture, work.turned)) return std::nullopt;
   std::optional<FittedRecord> fitted = FitFrameToBitrate(work.coder, work.turned, settings);
   if (!fitted) return std::nullopt;
   return std::move(fitted->bytes);

@@ -6,6 +6,52 @@
 
 namespace reelpack {
 
+namespace {
+
+// The short codes of a coefficient table with their sign bit, looked up by
+// one peek: most coefficients of a picture take one load and one skip.
+class CoefficientLookup {
+ public:
+  static constexpr int kBits = 11;
+
+  struct Entry {
+    std::int16_t level = 0;  // signed; 0 for end of block
+    std::uint8_t run = 0;
+    std::uint8_t length = 0;  // bits with the sign; 0: not held here
+  };
+
+  explicit CoefficientLookup(const MpegVlcTable& table) {
+    const int shift = table.maxLength() + 1 - kBits;
+    for (std::uint32_t index = 0; index < (1u << kBits); ++index) {
+      int length;
+      const int value = table.lookup(index << shift >> 1, &length);
+      if (value == MpegVlcTable::kNoEntry || value == kCoefficientEscape) continue;
+      Entry& e = entries_[index];
+      if (value == kCoefficientEndOfBlock) {
+        e.length = static_cast<std::uint8_t>(length);
+        continue;
+      }
+      if (length + 1 > kBits) continue;
+      const bool negative = (index >> (kBits - length - 1) & 1) != 0;
+      e.level = static_cast<std::int16_t>(negative ? -(value & 0xFF) : (value & 0xFF));
+      e.run = static_cast<std::uint8_t>(value >> 8);
+      e.length = static_cast<std::uint8_t>(length + 1);
+    }
+  }
+
+  const Entry& operator[](std::uint32_t peek) const { return entries_[peek]; }
+
+ private:
+  Entry entries_[1u << kBits];
+};
+
+const CoefficientLookup& coefficientLookup(bool first) {
+  static const CoefficientLookup next(coefficientTable(false)), firstLookup(coefficientTable(true));
+  return first ? firstLookup : next;
+}
+
+}  // namespace
+
 int decodeCoefficient(MPEG_BIT_STREAM& stream, const MpegVlcTable& table, int* run, int* level) {
   // The code and the sign bit after it in one peek.
   const int bits = table.maxLength();
@@ -36,6 +82,16 @@ int decodeCoefficient(MPEG_BIT_STREAM& stream, const MpegVlcTable& table, int* r
   return 1;
 }
 
+int decodeCoefficientFast(MPEG_BIT_STREAM& stream, bool first, int* run, int* level) {
+  const CoefficientLookup::Entry& e = coefficientLookup(first)[bitsPeek(stream, CoefficientLookup::kBits)];
+  if (e.length == 0) return decodeCoefficient(stream, coefficientTable(first), run, level);
+  bitsSkip(stream, e.length);
+  if (e.level == 0) return 0;
+  *run = e.run;
+  *level = e.level;
+  return 1;
+}
+
 int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, int* predictor,
                      const std::uint16_t* scaledIntra, std::int16_t* block) {
   const int size = dcSizeTable.decode(stream);
@@ -45,10 +101,9 @@ int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, i
     *predictor += v >= (1 << (size - 1)) ? v : v - (1 << size) + 1;
   }
   block[0] = static_cast<std::int16_t>(std::clamp(*predictor * 8, -2048, 2047));
-  const MpegVlcTable& next = coefficientTable(false);
   int run, level;
   for (int i = 1;; ++i) {
-    if (decodeCoefficient(stream, next, &run, &level) <= 0) return 1;
+    if (decodeCoefficientFast(stream, false, &run, &level) <= 0) return 1;
     i += run;
     if (i > 63) return 0;
     const int k = kZigzagToNatural[i];
@@ -57,11 +112,9 @@ int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, i
 }
 
 int decodeNonIntraBlock(MPEG_BIT_STREAM& stream, const std::uint16_t* scaledNonIntra, std::int16_t* block) {
-  const MpegVlcTable& first = coefficientTable(true);
-  const MpegVlcTable& next = coefficientTable(false);
   int run, level;
   for (int i = 0;; ++i) {
-    if (decodeCoefficient(stream, i == 0 ? first : next, &run, &level) <= 0) return 1;
+    if (decodeCoefficientFast(stream, i == 0, &run, &level) <= 0) return 1;
     i += run;
     if (i > 63) return 0;
     const int k = kZigzagToNatural[i];

@@ -14,6 +14,9 @@ namespace reelpack {
 // and the signed *level; 0 at end of block; -1 for bits that start no code
 // (the block ends the same way).
 int decodeCoefficient(MPEG_BIT_STREAM& stream, const MpegVlcTable& table, int* run, int* level);
+// The same from coefficientTable(first), its short codes through one flat
+// lookup; what the block decoders use.
+int decodeCoefficientFast(MPEG_BIT_STREAM& stream, bool first, int* run, int* level);
 
 // A dequantised value made odd (an even, non-zero value moves one step
 // toward zero) and clamped to -2048..2047.

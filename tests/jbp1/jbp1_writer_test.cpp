@@ -282,6 +282,33 @@ TEST(Jbp1BitWriter, FillsWordsFromTheLeastSignificantBit) {
   }
 }
 
+TEST(Jbp1BitWriter, PlacesEveryBitOfMixedWidthsWhereTheStreamSays) {
+  // Widths 0 to 32 in random order, values with bits above the width set:
+  // each written bit must land at its own stream position, and nothing else.
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::uint8_t> expected(512, 0);
+    std::vector<std::uint8_t> bytes(512, 0xAA);
+    JbpBitWriter writer;
+    writer.Init(bytes.data(), bytes.size());
+    std::size_t position = 0;
+    while (position + 32 <= 8 * expected.size() - 32) {
+      const int n = static_cast<int>(random() % 33);
+      const std::uint32_t value = static_cast<std::uint32_t>(random());
+      writer.PutBits(n, value);
+      for (int k = n - 1; k >= 0; --k, ++position) {
+        if ((value >> k & 1) != 0) expected[position / 8] |= static_cast<std::uint8_t>(1u << position % 8);
+      }
+    }
+    writer.Flush();
+    ASSERT_FALSE(writer.Overflowed());
+    ASSERT_EQ(writer.BytesStored(), (position + 31) / 32 * 4);
+    expected.resize(writer.BytesStored());
+    bytes.resize(writer.BytesStored());
+    EXPECT_EQ(bytes, expected) << "round " << round;
+  }
+}
+
 TEST(Jbp1BitWriter, StopsAtItsCapacity) {
   std::uint8_t bytes[8] = {};
   JbpBitWriter writer;

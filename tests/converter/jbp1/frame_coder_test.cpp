@@ -240,6 +240,11 @@ TEST(FrameCoder, TakenPictureGivesTheRecordsOfItsJpegReadBack) {
       EXPECT_EQ(status, throughJpeg.BuildPictureRecordFromJpeg(picture, quality, expected))
           << name << " quality " << quality;
       EXPECT_EQ(record, expected) << name << " quality " << quality;
+      // Only measured, the record has the same size and outcome.
+      std::vector<std::uint8_t> measured;
+      EXPECT_EQ(taken.CodeTakenPicture(quality, measured, [](std::size_t) { return true; }), status)
+          << name << " quality " << quality;
+      EXPECT_EQ(measured.size(), record.size()) << name << " quality " << quality;
       ++kinds[static_cast<int>(status)];
     }
   }

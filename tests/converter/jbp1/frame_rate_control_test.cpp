@@ -32,7 +32,7 @@ struct StubCoder {
   std::vector<int> tried;
 
   reelpack::RecordCoder Coder() {
-    return [this](int quality, std::vector<std::uint8_t>& record) {
+    return [this](int quality, std::vector<std::uint8_t>& record, const reelpack::JbpSizeOnlyTest&) {
       tried.push_back(quality);
       record.assign(size(quality), 0);
       return record.empty() ? FrameCodeStatus::kNoJpeg : FrameCodeStatus::kCoded;
@@ -56,7 +56,7 @@ std::optional<reelpack::FittedRecord> WalkingFit(const reelpack::RecordCoder& co
   const auto codeAt = [&](int quality) {
     fitted.quality = quality;
     ++fitted.codings;
-    status = code(quality, fitted.bytes);
+    status = code(quality, fitted.bytes, {});
     return status != FrameCodeStatus::kFailed;
   };
   const std::uint32_t limit = FrameBitRateLimit(settings.maxRateSetting);
@@ -199,7 +199,7 @@ TEST(FrameRateControl, FailsWhereNoQualityHelps) {
   EXPECT_FALSE(FitRecordToBitrate(refused.Coder(), {60, 45, 15.0}, 1000));
   EXPECT_EQ(refused.tried.back(), 1);
   int calls = 0;
-  const reelpack::RecordCoder failing = [&](int, std::vector<std::uint8_t>&) {
+  const reelpack::RecordCoder failing = [&](int, std::vector<std::uint8_t>&, const reelpack::JbpSizeOnlyTest&) {
     ++calls;
     return FrameCodeStatus::kFailed;
   };
@@ -267,7 +267,7 @@ class MemoCoder {
  public:
   explicit MemoCoder(const BmpImage& image) : image_(image) {}
   reelpack::RecordCoder Coder(int& codings) {
-    return [this, &codings](int quality, std::vector<std::uint8_t>& record) {
+    return [this, &codings](int quality, std::vector<std::uint8_t>& record, const reelpack::JbpSizeOnlyTest&) {
       ++codings;
       auto found = memo_.find(quality);
       if (found == memo_.end()) {
@@ -333,11 +333,15 @@ TEST(FrameRateControl, SearchChoosesTheWalksQualityForShrinkingSizes) {
   Agreement agreement;
   for (const auto& [name, size] : shapes) {
     const auto coder = [&size](int& codings) -> reelpack::RecordCoder {
-      return [&size, &codings](int quality, std::vector<std::uint8_t>& record) {
-        ++codings;
-        record.assign(size(quality), static_cast<std::uint8_t>(quality));
-        return record.empty() ? FrameCodeStatus::kNoJpeg : FrameCodeStatus::kCoded;
-      };
+      return
+          [&size, &codings](int quality, std::vector<std::uint8_t>& record, const reelpack::JbpSizeOnlyTest& sizeOnly) {
+            ++codings;
+            // A record given as its size alone holds no quality: kept, it would
+            // not match the walk's.
+            const bool measured = sizeOnly && sizeOnly(size(quality));
+            record.assign(size(quality), static_cast<std::uint8_t>(measured ? 0xEE : quality));
+            return record.empty() ? FrameCodeStatus::kNoJpeg : FrameCodeStatus::kCoded;
+          };
     };
     ExpectSameChoice(coder, name, 60000, agreement);
   }

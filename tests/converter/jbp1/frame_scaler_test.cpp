@@ -331,6 +331,21 @@ TEST(RotateBmpImage, ReusedImageKeepsNothingOfItsPast) {
   EXPECT_EQ(reused, *fresh);
 }
 
+TEST(RotateBmpImage, ReversedOrderTurnsTheRowsAsIfFlipped) {
+  for (const auto [width, height] : {std::pair{1, 1}, std::pair{9, 5}, std::pair{16, 2}, std::pair{17, 7}}) {
+    const BmpImage source = MakeNoiseImage(width, height, 11);
+    BmpImage flipped = source;
+    const std::size_t rowBytes = reelpack::BmpRowBytes(width);
+    for (int row = 0; row < height; ++row) {
+      std::copy_n(reelpack::BmpRow(std::span<const std::uint8_t>(source), height - 1 - row, rowBytes), rowBytes,
+                  reelpack::BmpRow(flipped, row, rowBytes));
+    }
+    BmpImage turned;
+    ASSERT_TRUE(reelpack::RotateBmpImageInto(source, turned, reelpack::BmpRowOrder::Reversed));
+    EXPECT_EQ(turned, *RotateBmpImage(std::move(flipped))) << width << "x" << height;
+  }
+}
+
 TEST(RotateBmpImage, ScaledFrameTurnsToPortrait) {
   auto scaled = ScaleFrame(SourceFrame("testsrc2", 640, 480), 320, 240);
   ASSERT_TRUE(scaled);

@@ -83,6 +83,37 @@ TEST(VideoBlocks, CoefficientCodesEscapesAndEndOfBlock) {
   }
 }
 
+TEST(VideoBlocks, FlatCoefficientLookupDecodesAsTheTable) {
+  // Random bits, denser in zeros for the long codes and escapes; both
+  // decoders walk a copy each and must agree on every result, value and
+  // position. Bits that start no code are stepped over by one.
+  for (const int zeroPercent : {50, 75, 90}) {
+    std::mt19937 random(static_cast<unsigned>(zeroPercent));
+    BitWriter tableBits, flatBits;
+    for (int k = 0; k < 60000; ++k) {
+      const int bit = static_cast<int>(random() % 100) >= zeroPercent ? 1 : 0;
+      tableBits.put(bit, 1);
+      flatBits.put(bit, 1);
+    }
+    Bits table(tableBits);
+    Bits flat(flatBits);
+    for (int step = 0; table.stream.lookAheadBits() > 0; ++step) {
+      const bool first = step % 3 == 0;
+      int tableRun = -7, tableLevel = -7, flatRun = -7, flatLevel = -7;
+      const int expected = decodeCoefficient(table.stream, coefficientTable(first), &tableRun, &tableLevel);
+      ASSERT_EQ(decodeCoefficientFast(flat.stream, first, &flatRun, &flatLevel), expected) << step;
+      ASSERT_EQ(flatRun, tableRun) << step;
+      ASSERT_EQ(flatLevel, tableLevel) << step;
+      ASSERT_EQ(bitsPeek(flat.stream, 32), bitsPeek(table.stream, 32)) << step;
+      ASSERT_EQ(bitsTell(flat.stream), bitsTell(table.stream)) << step;
+      if (expected < 0) {
+        bitsSkip(table.stream, 1);
+        bitsSkip(flat.stream, 1);
+      }
+    }
+  }
+}
+
 TEST(VideoBlocks, IntraDcAndRunsPastTheBlock) {
   const std::uint16_t* matrix = nullptr;
   std::uint16_t flat[64];
