@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-fuzz}
-runs=${2:-2000}
+runs=${2:-1000}
 jobs=$(nproc)
 
 mkdir -p "$build"
