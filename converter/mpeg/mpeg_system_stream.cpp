@@ -120,10 +120,10 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     const std::int64_t at = reader->tell() - (item == SystemItem::Packet ? 6 + packet.packetLength : 4);
     // Every item ends where the next start code begins: other bytes between
     // them than filler belong to nothing, and a packet's length was wrong.
-    if (at > expected && survey.damagedAt < 0 && !gaps.IsFiller(expected, at)) survey.damagedAt = expected;
+    if (at > expected && !gaps.IsFiller(expected, at)) survey.lostAt.push_back(expected);
     survey.endCode = code == kSystemEndCode;
     if (item == SystemItem::Packet) {
-      if (packet.packetLength == 0 && survey.damagedAt < 0) survey.damagedAt = at;
+      if (packet.packetLength == 0) survey.lostAt.push_back(at);
       ends.Take(packet);
     } else {
       const bool pack = code == kPackStartCode;
@@ -145,6 +145,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     expected = reader->tell();
   }
   survey.soundShortfall = ends.SoundShortfall();
+  if (!survey.lostAt.empty()) survey.damagedAt = survey.lostAt.front();
   return survey;
 }
 
