@@ -253,7 +253,11 @@ bool seekTo(MPEG_DECODER_CONTEXT& c, int frame) {
   seekByFrame(&c.gop, c.index, frame);
   bitsSeek(c.stream, c.gop.position, 0);
   releaseReferences(c);
-  if (c.gop.count == 0 || frame < c.gop.firstFrame) return false;
+  if (c.gop.count == 0 || frame < c.gop.firstFrame) {
+    // The stream stands anywhere: the next fetch seeks again.
+    c.nextFrame() = -1;
+    return false;
+  }
   startDecoding(c, c.gop.firstFrame);
   return true;
 }

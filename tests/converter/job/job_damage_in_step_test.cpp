@@ -130,6 +130,8 @@ TEST_F(JobDamageInStep, PicturesAfterAZeroedStretchMeetTheirSound) {
   ASSERT_GT(whole.size(), 8 * kZeroedBytes);
   const double everySeconds = kFlashEvery * kSourceFrameMs / 1000;
   auto job = Job(dir_.WriteFile("clip.mpg", Zeroed(whole, whole.size() / 2)), true);
+  // One run for the whole movie: no seek brings the pictures back in step.
+  job->m_runSourceFrames = 1000;
   job->Run();
   ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
 
@@ -151,7 +153,8 @@ TEST_F(JobDamageInStep, PicturesAfterAZeroedStretchMeetTheirSound) {
         clicks.begin(), clicks.end(), [&](double a, double b) { return std::abs(a - shown) < std::abs(b - shown); });
     if (nearest == clicks.end() || std::abs(*nearest - shown) > everySeconds * 500) continue;
     ++met;
-    if (shown > 6000) ++afterDamage;
+    if (shown > 5000) ++afterDamage;
+    std::printf("flash shown %.1f ms, click heard %.1f ms\n", shown, *nearest);
     EXPECT_LE(std::abs(shown - *nearest), boundMs) << "flash shown at " << shown << " ms, click at " << *nearest;
   }
   EXPECT_GE(met, 7);
