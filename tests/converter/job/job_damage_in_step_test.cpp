@@ -22,6 +22,8 @@ constexpr std::size_t kZeroedBytes = 64 * 1024;
 constexpr double kSourceFrameMs = 1000.0 * 1001 / 30000;
 constexpr int kFlashEvery = 30;
 constexpr int kFirstFlash = 15;
+// ffmpeg's packs of an MPEG-1 system stream.
+constexpr std::size_t kPackBytes = 2048;
 
 std::vector<std::uint8_t> Zeroed(std::vector<std::uint8_t> bytes, std::size_t at) {
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -67,6 +69,10 @@ class JobDamageInStep : public JobTest {
     for (const std::string& name : OutNames()) std::filesystem::remove(Out(name));
     return outcome;
   }
+
+  // Converts the source in one run and holds each flash shown to the click
+  // heard nearest it.
+  void ExpectFlashesMeetClicks(const std::vector<std::uint8_t>& bytes);
 
   // 10 s at 29.97 fps of dark noise with a white flash and a click each
   // second, together; empty when ffmpeg failed.
@@ -128,8 +134,17 @@ TEST_F(JobDamageInStep, ADamagedSourceGivesTheSameMovieAndWordsAtEveryThreadCoun
 TEST_F(JobDamageInStep, PicturesAfterAZeroedStretchMeetTheirSound) {
   const std::vector<std::uint8_t> whole = FlashAndClickSource();
   ASSERT_GT(whole.size(), 8 * kZeroedBytes);
+  // In the middle of a pack, and on whole packs, where the zeros read as
+  // filler between them.
+  for (const std::size_t at : {whole.size() / 2, whole.size() / 2 / kPackBytes * kPackBytes}) {
+    SCOPED_TRACE(at);
+    ExpectFlashesMeetClicks(Zeroed(whole, at));
+  }
+}
+
+void JobDamageInStep::ExpectFlashesMeetClicks(const std::vector<std::uint8_t>& bytes) {
   const double everySeconds = kFlashEvery * kSourceFrameMs / 1000;
-  auto job = Job(dir_.WriteFile("clip.mpg", Zeroed(whole, whole.size() / 2)), true);
+  auto job = Job(dir_.WriteFile("clip.mpg", bytes), true);
   // One run for the whole movie: no seek brings the pictures back in step.
   job->m_runSourceFrames = 1000;
   job->Run();
