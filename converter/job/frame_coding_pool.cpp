@@ -21,7 +21,6 @@ CFrameCodingPool::CFrameCodingPool(int workers, std::uint32_t frames, std::uint3
     : frames_(frames), runFrames_(std::max<std::uint32_t>(runFrames, 1)), make_(std::move(make)) {
   if (workers <= 1) return;
   // Set before any worker starts, which reads it.
-  sharers_ = static_cast<std::uint32_t>(workers);
   window_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{runFrames_} * (workers + 1), UINT32_MAX));
   workers_.reserve(static_cast<std::size_t>(workers));
   for (int i = 0; i < workers; ++i) {
@@ -64,10 +63,7 @@ void CFrameCodingPool::Work(int worker) {
     changed_.wait(lock, [this] { return closing_ || claimed_ >= frames_ || claimed_ - taken_ < window_; });
     if (closing_ || claimed_ >= frames_) return;
     const std::uint32_t first = claimed_;
-    // Runs shorten towards the end, so the workers finish close together.
-    const std::uint32_t left = frames_ - first;
-    const std::uint32_t share = left / (2 * sharers_);
-    const std::uint32_t end = first + std::min(left, std::clamp(share, std::max(runFrames_ / 4, 1u), runFrames_));
+    const std::uint32_t end = first + std::min(frames_ - first, runFrames_);
     claimed_ = end;
     slots_.resize(slots_.size() + (end - first));
     for (std::uint32_t frame = first; frame < end; ++frame) {

@@ -36,8 +36,10 @@ class CFrameCodingPool {
 
   // workers 0 or 1 makes each frame on the calling thread as it is taken;
   // so does a pool none of whose threads could be started (one that started
-  // some runs with those). runFrames is the length of a worker's run at
-  // most; runs near the end are shorter, down to a quarter of it.
+  // some runs with those). Runs are runFrames long (the last one up to the
+  // end) and start at its multiples whatever the workers, so a maker that
+  // starts its source afresh at each run's first frame makes the same frames
+  // at every thread count.
   CFrameCodingPool(int workers, std::uint32_t frames, std::uint32_t runFrames, Make make);
   // Workers finish the frame in hand and end.
   ~CFrameCodingPool();
@@ -70,8 +72,6 @@ class CFrameCodingPool {
   // Frames past the oldest one not taken that may be claimed, so records
   // made ahead of a slow run stay few.
   std::uint32_t window_ = 0;
-  // The workers asked for, among whom the frames left are shared.
-  std::uint32_t sharers_ = 1;
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

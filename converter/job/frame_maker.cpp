@@ -9,8 +9,9 @@ CFrameMaker::CFrameMaker(SourceHandle source)
       stride_(static_cast<std::uint32_t>(BmpRowBytes(source_->width))),
       decoded_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(source_->height), 0) {}
 
-bool CFrameMaker::Fetch(const VideoSourceCalls& calls, std::int32_t frame) {
+bool CFrameMaker::Fetch(const VideoSourceCalls& calls, std::int32_t frame, bool afresh) {
   MPEG_VIDEO_HANDLE& handle = *source_;
+  if (afresh && calls.resetDecoder != nullptr) calls.resetDecoder(&handle);
   handle.frameNumber = frame;
   handle.buffer = decoded_.data();
   handle.stride = stride_;

@@ -24,8 +24,9 @@ class CFrameMaker {
   explicit CFrameMaker(SourceHandle source);
 
   // Fetches the display-order frame into the rows; false leaves them as
-  // they were (black before any fetch).
-  bool Fetch(const VideoSourceCalls& calls, std::int32_t frame);
+  // they were (black before any fetch). afresh decodes it as a source just
+  // opened would, whatever was fetched before.
+  bool Fetch(const VideoSourceCalls& calls, std::int32_t frame, bool afresh);
   // The record of the rows as they are; nothing when they cannot be coded.
   std::optional<std::vector<std::uint8_t>> Code(const MovieFrameGeometry& frame, const FrameRateSettings& settings);
   // Where the damaged pictures this maker's source decoded begin.

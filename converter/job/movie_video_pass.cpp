@@ -41,8 +41,9 @@ std::string RefusalText(MpegOpenResult why) {
 // A picture start code and header (8 bytes) and a slice start code.
 constexpr std::int64_t kLeastPictureBytes = 12;
 
-// Source frames decoded in a row by one thread: each run starts with a seek,
-// which decodes from the start of its group of pictures.
+// Source frames decoded in a row: each run starts with a seek, which decodes
+// from the start of its group of pictures. Not the thread count's to change,
+// so the runs, and the bytes, are the same at every one.
 constexpr std::uint32_t kRunSourceFrames = 60;
 
 // Right after the failed call, while the thread's last error says why.
@@ -262,8 +263,11 @@ void CMpegFileConv::WriteMovieFile() {
     CFrameMaker& maker = *makers[static_cast<std::size_t>(worker)];
     CodedFrame made;
     if (stopAsked()) return made;
-    // Only the last frame of each step is shown, so only it is fetched.
-    made.fetched = maker.Fetch(m_videoSource, static_cast<std::int32_t>(n * plan.step + plan.step - 1));
+    // Only the last frame of each step is shown, so only it is fetched. Each
+    // run decodes from its start afresh, with one thread as with several: a
+    // damaged stretch then gives the same pictures whoever decodes it.
+    made.fetched =
+        maker.Fetch(m_videoSource, static_cast<std::int32_t>(n * plan.step + plan.step - 1), n % runFrames == 0);
     if (!made.fetched) {
       ++m_failedFetches;
       // A failed fetch leaves the buffer as it was: the picture before, or

@@ -15,8 +15,12 @@ struct VideoSourceCalls {
   void (*close)(MPEG_VIDEO_HANDLE* handle);
   // Where the damaged pictures the handle decoded begin; none when null.
   std::vector<std::int64_t> (*damagedPictures)(const MPEG_VIDEO_HANDLE* handle) = nullptr;
+  // Makes the next fetch decode as on a handle just opened; nothing when null.
+  void (*resetDecoder)(MPEG_VIDEO_HANDLE* handle) = nullptr;
 };
 
-inline VideoSourceCalls MpegVideoSource() { return {mpegOpen, mpegGetFrame, mpegClose, mpegDamagedPictures}; }
+inline VideoSourceCalls MpegVideoSource() {
+  return {mpegOpen, mpegGetFrame, mpegClose, mpegDamagedPictures, mpegResetDecoder};
+}
 
 }  // namespace reelpack

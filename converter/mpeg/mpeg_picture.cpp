@@ -1,6 +1,7 @@
 #include "converter/mpeg/mpeg_picture.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace reelpack {
@@ -9,6 +10,14 @@ namespace {
 void pictureFree(MPEG_PICTURE* picture) {
   delete[] picture->block;
   delete picture;
+}
+
+// A damaged picture may leave blocks unwritten: they show black, not what
+// the memory held before, which depends on the pictures decoded earlier.
+void clearPlanes(MPEG_PICTURE& picture) {
+  const std::size_t planeSize = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  std::memset(picture.planeY, 0, planeSize);
+  std::memset(picture.planeCb, 128, 2 * planeSize);
 }
 
 }  // namespace
@@ -21,6 +30,7 @@ MPEG_PICTURE* pictureCreate(int width, int height, MPEG_PICTURE_POOL* pool) {
       if (spare->width != width || spare->height != height) continue;
       pool->spare[i] = pool->spare[--pool->count];
       spare->refCount = 1;
+      clearPlanes(*spare);
       return spare;
     }
   }
@@ -41,6 +51,7 @@ MPEG_PICTURE* pictureCreate(int width, int height, MPEG_PICTURE_POOL* pool) {
   picture->planeCb = picture->block + planeSize;
   picture->planeCr = picture->block + 2 * planeSize;
   picture->pool = pool;
+  clearPlanes(*picture);
   return picture;
 }
 

@@ -92,6 +92,10 @@ int timeCodeToFrame(const MPEG_TIME_CODE& timeCode, int framesPerSecond) {
   return frame;
 }
 
+int gopFirstFrame(const MPEG_STREAM_INDEX& index, const MPEG_TIME_CODE& timeCode) {
+  return timeCodeToFrame(timeCode, framesPerSecond(index)) - index.frameOffset;
+}
+
 int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   MPEG_BIT_STREAM& stream = *index.stream;
   entry = {};

@@ -58,6 +58,9 @@ int countFrames(MPEG_STREAM_INDEX& index);
 // Frame number of a time code at ceil(rate) frames per second; drop-frame
 // time codes skip two numbers each minute except every tenth.
 int timeCodeToFrame(const MPEG_TIME_CODE& timeCode, int framesPerSecond);
+// The display-order number of the first frame of a GOP with this time code
+// in a file of one stream (frameOffset set).
+int gopFirstFrame(const MPEG_STREAM_INDEX& index, const MPEG_TIME_CODE& timeCode);
 // Leaves the stream at the last GOP header: 1 when found in a window smaller
 // than the stream, else 0 (at the last GOP of the whole stream, or at 0).
 int findLastGop(MPEG_BIT_STREAM& stream);

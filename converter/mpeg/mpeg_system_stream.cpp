@@ -18,6 +18,9 @@ constexpr std::uint32_t kSystemHeaderCode = 0x1BB;
 constexpr std::uint32_t kLastVideoStartCode = 0x1B8;
 // A system stream shows a system start code within its first 2 MiB.
 constexpr std::int64_t kSystemCodeLimit = 0x200000;
+// Zeros between packs that muxers write fill out a sector (2352 bytes at
+// most); a longer run counts as a place where bytes may have been lost.
+constexpr std::int64_t kLongestFiller = 8192;
 
 }  // namespace
 
@@ -120,10 +123,19 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     const std::int64_t at = reader->tell() - (item == SystemItem::Packet ? 6 + packet.packetLength : 4);
     // Every item ends where the next start code begins: other bytes between
     // them than filler belong to nothing, and a packet's length was wrong.
-    if (at > expected && survey.damagedAt < 0 && !gaps.IsFiller(expected, at)) survey.damagedAt = expected;
+    if (at > expected) {
+      const bool filler = gaps.IsFiller(expected, at);
+      if (!filler && survey.damagedAt < 0) survey.damagedAt = expected;
+      // So long a run of zeros may be damage on whole packs, which only the
+      // pictures' times can tell.
+      if (!filler || at - expected >= kLongestFiller) survey.lostAt.push_back(expected);
+    }
     survey.endCode = code == kSystemEndCode;
     if (item == SystemItem::Packet) {
-      if (packet.packetLength == 0 && survey.damagedAt < 0) survey.damagedAt = at;
+      if (packet.packetLength == 0) {
+        if (survey.damagedAt < 0) survey.damagedAt = at;
+        survey.lostAt.push_back(at);
+      }
       ends.Take(packet);
     } else {
       const bool pack = code == kPackStartCode;

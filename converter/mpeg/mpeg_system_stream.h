@@ -80,6 +80,10 @@ struct SYSTEM_STREAM_SURVEY {
   // (CPackGaps), or a packet of length 0 (which ends the packets for every
   // reader); -1 for none. A cut is no damage: it is said on its own.
   std::int64_t damagedAt = -1;
+  // The file offset of each such damage, and of each run of filler longer
+  // than a muxer writes (kLongestFiller), ascending: what lay there may be
+  // lost.
+  std::vector<std::int64_t> lostAt;
   bool endCode = false;  // the last start code is the end code
   // Ticks by which the last joined stream's sound ends before its pictures
   // (CStreamEndProbe); nothing when unknown.

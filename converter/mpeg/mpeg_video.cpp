@@ -44,6 +44,21 @@ struct MPEG_DECODER_CONTEXT {
   int frameCount = 0;
   bool endsInsidePacket = false;
   std::int64_t damagedAt = -1;
+  // Where the system stream lost bytes (SYSTEM_STREAM_SURVEY::lostAt).
+  std::vector<std::int64_t> lostAt;
+  // Where the current GOP's header (or the seek) began; in a file of one
+  // stream, its first frame by its time code (-1 before one is read) and
+  // the frame the backward reference shows by its temporal reference.
+  std::int64_t gopAt = 0;
+  int gopBase = -1;
+  int backwardShownAt = -1;
+  // Bytes lost since the GOP header took pictures with them when a picture
+  // after them is counted to another frame than its time code and temporal
+  // reference say: the pictures up to the next GOP header are passed over,
+  // and the frames counted on from that header's time code, so the pictures
+  // after the damage keep their times.
+  bool passOverToGop = false;
+  int rebaseTo = -1;  // that time code's frame until its I picture comes
   std::int32_t soundEndsEarlyMs = 0;
   int differingStream = 0;
   MPEG_PICTURE_FORMAT differingFormat{};
@@ -134,19 +149,52 @@ void setUpSequence(MPEG_DECODER_CONTEXT& c) {
   macroblockSetSequence(c.macroblocks, c.sequence, *c.kernels->prediction, c.kernels->inverseDct);
 }
 
+// Whether the system stream lost bytes between two file offsets.
+bool lostBetween(const MPEG_DECODER_CONTEXT& c, std::int64_t from, std::int64_t to) {
+  const auto after = std::upper_bound(c.lostAt.begin(), c.lostAt.end(), from);
+  return after != c.lostAt.end() && *after < to;
+}
+
+// The frame the picture just read shows by its GOP's time code.
+int shownAt(const MPEG_DECODER_CONTEXT& c) { return c.gopBase + c.picture.temporal_reference; }
+
+// Whether bytes lost before the picture just read took pictures with them:
+// it, or the backward reference it sends out, would be counted to another
+// frame than its time says.
+bool picturesLost(const MPEG_DECODER_CONTEXT& c, std::int64_t pictureAt) {
+  if (c.gopBase < 0 || !lostBetween(c, c.gopAt, pictureAt)) return false;
+  if (c.picture.picture_coding_type == kPictureTypeB)
+    return c.backward != nullptr && shownAt(c) != c.backwardInfo.number;
+  return c.backward != nullptr && c.backwardShownAt != c.backwardInfo.number;
+}
+
 void decodePicture(MPEG_DECODER_CONTEXT& c) {
   const std::int64_t pictureAt = bitsTell(c.stream);
   parsePictureHeader(c.stream, c.progressiveSequence, c.picture);
   const int type = c.picture.picture_coding_type;
   if (type != kPictureTypeI && type != kPictureTypeP && type != kPictureTypeB) return;
+  if (c.passOverToGop || picturesLost(c, pictureAt)) {
+    c.passOverToGop = true;
+    return;
+  }
   // A P picture with nothing to predict from is passed over before it can
   // become a reference.
   if (type == kPictureTypeP && c.backward == nullptr) return;
   if (type == kPictureTypeB && (c.backward == nullptr || (c.forward == nullptr && c.closedGopState == 0))) return;
   MPEG_PICTURE* current = pictureCreate(c.sequence.codedWidth, c.sequence.codedHeight, &c.pool);
   if (current == nullptr) return;
+  if (type == kPictureTypeI && c.rebaseTo >= 0) {
+    // Nothing left to leave before it: counted as after a seek to its GOP,
+    // never back over frames already shown.
+    const int first = c.rebaseTo + c.picture.temporal_reference;
+    if (c.backward == nullptr && first >= c.nextFrame()) c.nextFrame() = first - 1;
+    c.rebaseTo = -1;
+  }
   MPEG_FRAME_INFO info{c.nextFrame(), type, 0};
-  if (type != kPictureTypeB) advanceReferences(c, current, info);
+  if (type != kPictureTypeB) {
+    advanceReferences(c, current, info);
+    c.backwardShownAt = shownAt(c);
+  }
   info.closedGopState = c.closedGopState;
   macroblockSetPicture(c.macroblocks, c.picture);
   // A B picture of a closed GOP without a forward reference predicts from
@@ -181,14 +229,36 @@ void rereadSequence(MPEG_DECODER_CONTEXT& c) {
   setUpSequence(c);
 }
 
+// Decoding starts afresh from the stream's position: the first frame to
+// leave is firstFrame.
+void startDecoding(MPEG_DECODER_CONTEXT& c, int firstFrame) {
+  releaseReferences(c);
+  slotClear(c.slot);
+  c.backwardInfo = MPEG_FRAME_INFO{firstFrame - 1, 0, 0};
+  c.closedGopState = 0;
+  c.gopAt = bitsTell(c.stream);
+  c.gopBase = -1;
+  c.passOverToGop = false;
+  c.rebaseTo = -1;
+}
+
+// As on a handle just opened: the next fetch seeks.
+void resetDecoding(MPEG_DECODER_CONTEXT& c) {
+  c.gop = MPEG_GOP_ENTRY{0, -1, 0};
+  startDecoding(c, c.gop.firstFrame);
+}
+
 bool seekTo(MPEG_DECODER_CONTEXT& c, int frame) {
   if (!c.canSeek) return false;
   seekByFrame(&c.gop, c.index, frame);
   bitsSeek(c.stream, c.gop.position, 0);
   releaseReferences(c);
-  if (c.gop.count == 0 || frame < c.gop.firstFrame) return false;
-  c.backwardInfo = MPEG_FRAME_INFO{c.gop.firstFrame - 1, 0, 0};
-  slotClear(c.slot);
+  if (c.gop.count == 0 || frame < c.gop.firstFrame) {
+    // The stream stands anywhere: the next fetch seeks again.
+    c.nextFrame() = -1;
+    return false;
+  }
+  startDecoding(c, c.gop.firstFrame);
   return true;
 }
 
@@ -207,6 +277,7 @@ const MPEG_OUTPUT_SLOT* fetchLocked(MPEG_DECODER_CONTEXT& c, int frame) {
       c.nextFrame() = -1;
       break;
     }
+    const std::int64_t at = bitsTell(c.stream);
     const std::uint32_t code = bitsGet(c.stream, 32);
     if (code == kSequenceHeaderCode) {
       rereadSequence(c);
@@ -214,7 +285,19 @@ const MPEG_OUTPUT_SLOT* fetchLocked(MPEG_DECODER_CONTEXT& c, int frame) {
       MPEG_GOP_HEADER gop;
       parseGopHeader(c.stream, gop);
       c.closedGopState = gop.closed_gop;
-      if (gop.broken_link) flushReferences(c);
+      if (c.passOverToGop) {
+        // The backward reference came before the loss: it leaves at its time.
+        if (c.backward != nullptr) c.nextFrame() = std::max(c.nextFrame(), c.backwardShownAt);
+        flushReferences(c);
+        c.rebaseTo = gopFirstFrame(*c.index, gop.timeCode);
+      } else if (gop.broken_link) {
+        flushReferences(c);
+      }
+      c.passOverToGop = false;
+      c.gopAt = at;
+      // Time codes start again in each joined stream: there frames are only
+      // counted.
+      c.gopBase = c.index->joins.empty() ? gopFirstFrame(*c.index, gop.timeCode) : -1;
     } else if (code == kPictureStartCode) {
       decodePicture(c);
     }
@@ -305,6 +388,7 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   c->index->joins = survey.joins;
   c->endsInsidePacket = survey.endsInsidePacket;
   c->damagedAt = survey.damagedAt;
+  c->lostAt = survey.lostAt;
   // An end code shows the stream was written whole, whatever its sound.
   const std::int64_t shortfall = survey.soundShortfall.value_or(0);
   if (!survey.endCode && shortfall > 0 && shortfall <= kLongestSoundShortfall) {
@@ -319,8 +403,7 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   compareJoinedStreams(*c);
   setUpSequence(*c);
   bitsSeek(c->stream, 0, 0);
-  c->gop = MPEG_GOP_ENTRY{0, -1, 0};
-  c->backwardInfo = MPEG_FRAME_INFO{c->gop.firstFrame - 1, 0, 0};
+  resetDecoding(*c);
   *result = kMpegOpened;
   return c;
 }
@@ -385,6 +468,12 @@ const MPEG_OUTPUT_SLOT* mpegFetchPicture(MPEG_DECODER_CONTEXT* context, int fram
 }
 
 int mpegDecodedPictures(const MPEG_DECODER_CONTEXT* context) { return context->decodedPictures; }
+
+void mpegResetDecoder(MPEG_VIDEO_HANDLE* handle) {
+  MPEG_DECODER_CONTEXT& c = *handle->context;
+  CriticalSectionLock hold(&c.lock);
+  resetDecoding(c);
+}
 
 std::vector<std::int64_t> mpegDamagedPictures(const MPEG_VIDEO_HANDLE* handle) {
   MPEG_DECODER_CONTEXT& c = *handle->context;

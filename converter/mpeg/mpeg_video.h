@@ -124,6 +124,10 @@ struct MPEG_OUTPUT_SLOT {
 const MPEG_OUTPUT_SLOT* mpegFetchPicture(MPEG_DECODER_CONTEXT* context, int frameNumber);
 // Pictures decoded since open.
 int mpegDecodedPictures(const MPEG_DECODER_CONTEXT* context);
+// Forgets what the handle decoded: the next frame is decoded from the start
+// of its group of pictures, as on a handle just opened, so what it gives
+// does not depend on the frames fetched before.
+void mpegResetDecoder(MPEG_VIDEO_HANDLE* handle);
 // Where the pictures this handle decoded whose data did not decode cleanly
 // begin (file offsets, ascending): handles decoding the same file name the
 // same picture by the same offset.
