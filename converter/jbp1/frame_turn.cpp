@@ -16,6 +16,10 @@ std::optional<BmpImage> RotateBmpImage(BmpImage&& source) {
 }
 
 bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned, BmpRowOrder order) {
+  return RotateBmpImageIntoAt(ActiveKernelLevel(), image, turned, order);
+}
+
+bool RotateBmpImageIntoAt(KernelLevel level, std::span<const std::uint8_t> image, BmpImage& turned, BmpRowOrder order) {
   const std::optional<BmpInfo> info = ReadBmpInfo(image);
   if (!info || info->bitsPerPixel != kBmpBitsPerPixel) return false;
   ShapeBmpImage(turned, info->height, info->width);
@@ -32,10 +36,20 @@ bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned, B
     const auto sourceRow = [&](int j) {
       return BmpRow(image, order == BmpRowOrder::Reversed ? lastRow - j : j, info->rowBytes) + column;
     };
+    int j = 0;
+#if defined(__SSE2__)
+    // The header lies before the first row, so every row has bytes to spare
+    // before the band's leftmost pixel.
+    if (level >= KernelLevel::Avx2 && band == kBand) {
+      const auto rowStep = static_cast<std::ptrdiff_t>(info->rowBytes);
+      j = info->height / kBand * kBand;
+      TurnBandAvx2(sourceRow(0), order == BmpRowOrder::Reversed ? -rowStep : rowStep, out, j);
+    }
+#endif
     // A pixel moves as one word: read from the byte before it (the header
     // lies before the first row) and stored with one byte too many, which
     // the next pixel of the turned row overwrites.
-    for (int j = 0; j < lastRow; ++j) {
+    for (; j < lastRow; ++j) {
       const std::uint8_t* in = sourceRow(j);
       for (int t = 0; t < band; ++t) {
         std::uint32_t word;
@@ -44,8 +58,10 @@ bool RotateBmpImageInto(std::span<const std::uint8_t> image, BmpImage& turned, B
         std::memcpy(out[t] + 3 * j, &word, 4);
       }
     }
-    const std::uint8_t* in = sourceRow(lastRow);
-    for (int t = 0; t < band; ++t) std::memcpy(out[t] + 3 * lastRow, in - 3 * t, 3);
+    if (j == lastRow) {
+      const std::uint8_t* in = sourceRow(lastRow);
+      for (int t = 0; t < band; ++t) std::memcpy(out[t] + 3 * lastRow, in - 3 * t, 3);
+    }
   }
   return true;
 }

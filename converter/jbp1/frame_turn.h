@@ -2,9 +2,12 @@
 // device's display memory, so the engine copies frames without turning them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
+#include "common/kernel_level.h"
 #include "converter/jbp1/bmp_image.h"
 
 namespace reelpack {
@@ -26,5 +29,15 @@ enum class BmpRowOrder {
 // rows were stored the other way up.
 bool RotateBmpImageInto(std::span<const std::uint8_t> source, BmpImage& turned,
                         BmpRowOrder order = BmpRowOrder::AsStored);
+// The same with the kernel forms of `level`.
+bool RotateBmpImageIntoAt(KernelLevel level, std::span<const std::uint8_t> source, BmpImage& turned,
+                          BmpRowOrder order = BmpRowOrder::AsStored);
+
+// Eight turned rows out[0..7] from `rows` source rows (a multiple of 8), the
+// source's rows `rowStep` bytes apart from the one holding `rightmost`, the
+// first byte of the band's rightmost pixel; out[t] gets the pixel t to its
+// left. At least 8 bytes lie before the band's leftmost pixel of each row.
+// Only where ProcessorKernelLevel() reaches AVX2.
+void TurnBandAvx2(const std::uint8_t* rightmost, std::ptrdiff_t rowStep, std::uint8_t* const out[8], int rows);
 
 }  // namespace reelpack

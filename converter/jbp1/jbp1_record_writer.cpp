@@ -72,41 +72,32 @@ struct SymbolCounts {
   std::uint32_t acCounts[kJbpAcSymbols] = {};
 };
 
-// Whether a value is -32,768, the one 16-bit value beyond the value coding.
-bool HoldsUncodedValue(const std::int16_t* values, std::size_t count) {
-  std::size_t i = 0;
-  bool found = false;
+// Whether a block holds -32,768, the one 16-bit value beyond the value coding.
+bool HoldsUncodedValue(const std::int16_t block[64]) {
 #if defined(__SSE2__)
   const __m128i uncoded = _mm_set1_epi16(std::numeric_limits<std::int16_t>::min());
   __m128i seen = _mm_setzero_si128();
-  for (; i + 8 <= count; i += 8) {
-    seen = _mm_or_si128(seen, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), uncoded));
+  for (int i = 0; i < 64; i += 8) {
+    seen = _mm_or_si128(seen, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), uncoded));
   }
-  found = _mm_movemask_epi8(seen) != 0;
+  return _mm_movemask_epi8(seen) != 0;
+#else
+  return std::find(block, block + 64, std::numeric_limits<std::int16_t>::min()) != block + 64;
 #endif
-  for (; i < count; ++i) found |= values[i] == std::numeric_limits<std::int16_t>::min();
-  return found;
-}
-
-// A symbol as one word: the symbol, its value bit count and its value bits
-// (at most 15) from the low byte up.
-std::uint32_t PackSymbol(const JbpAcSymbol& symbol) {
-  return static_cast<std::uint32_t>(symbol.symbol) | static_cast<std::uint32_t>(symbol.valueBitCount) << 8 |
-         symbol.valueBits << 16;
 }
 
 // Fills the workspace's lists and counts them.
 bool CollectPictureSymbols(const std::int16_t* blocks, std::size_t blockCount, JbpRecordWorkspace& lists,
                            SymbolCounts& symbols) {
+  const AcSymbolCollector collectAcSymbols = AcSymbolCollectorAt(ActiveKernelLevel());
   lists.dcDifferences.resize(blockCount);
   lists.acSymbolCount = 0;
-  JbpAcEntry blockEntries[kJbpMaxAcEntriesPerBlock];
   int previousDc = 0;
   int largestDc = 0;
   for (std::size_t b = 0; b < blockCount; ++b) {
     const std::int16_t* block = blocks + 64 * b;
     // Checked block by block, while the block is at hand for its runs.
-    if (HoldsUncodedValue(block, 64)) return false;
+    if (HoldsUncodedValue(block)) return false;
     largestDc = std::max(largestDc, std::abs(int{block[0]}));
     const int difference = block[0] - previousDc;
     if (difference < -kJbpMaxMagnitude || difference > kJbpMaxMagnitude) return false;
@@ -115,19 +106,10 @@ bool CollectPictureSymbols(const std::int16_t* blocks, std::size_t blockCount, J
     ++symbols.dcCounts[MagnitudeCategory(difference)];
     // The symbols are stored in place; the room grows as pictures need it
     // and is kept, so it is cleared only when it grows.
-    if (lists.acSymbols.size() - lists.acSymbolCount < kJbpMaxAcEntriesPerBlock) {
-      lists.acSymbols.resize(std::max(2 * lists.acSymbols.size(), lists.acSymbolCount + kJbpMaxAcEntriesPerBlock));
+    if (lists.acSymbols.size() - lists.acSymbolCount < kJbpMaxAcSymbolsPerBlock) {
+      lists.acSymbols.resize(std::max(2 * lists.acSymbols.size(), lists.acSymbolCount + kJbpMaxAcSymbolsPerBlock));
     }
-    const std::size_t count = CollectAcRuns(block, blockEntries);
-    std::uint32_t* stored = lists.acSymbols.data() + lists.acSymbolCount;
-    std::size_t storedCount = 0;
-    JbpAcCursor cursor;
-    while (cursor.position < count) {
-      const JbpAcSymbol symbol = NextAcSymbol(blockEntries, cursor);
-      ++symbols.acCounts[symbol.symbol];
-      stored[storedCount++] = PackSymbol(symbol);
-    }
-    lists.acSymbolCount += storedCount;
+    lists.acSymbolCount += collectAcSymbols(block, lists.acSymbols.data() + lists.acSymbolCount, symbols.acCounts);
   }
   lists.acCoefficients = 0;
   lists.largestCategory = MagnitudeCategory(largestDc);
@@ -231,8 +213,7 @@ bool WriteJbpRecord(const JbpPictureSource& source, std::vector<std::uint8_t>& r
   acWriter.Init(record.data() + acStart, acBytes);
   for (std::size_t i = 0; i < lists.acSymbolCount; ++i) {
     const std::uint32_t packed = lists.acSymbols[i];
-    acCodes.PutWithValue(static_cast<int>(packed & 0xFF), acTree, static_cast<int>(packed >> 8 & 0xFF), packed >> 16,
-                         acWriter);
+    acCodes.PutWithValue(AcSymbolOf(packed), acTree, AcValueBitCountOf(packed), AcValueBitsOf(packed), acWriter);
   }
   acWriter.Flush();
   dcWriter.Flush();

@@ -54,22 +54,18 @@ std::uint64_t NonZeroZigzag(const std::int16_t block[64]) {
 
 }  // namespace
 
-std::size_t CollectAcRuns(const std::int16_t block[64], JbpAcEntry* out) {
-  // Walks the non-zero coefficients only, from the lowest position: most
-  // blocks have few.
-  std::uint64_t nonZero = NonZeroZigzag(block) & ~std::uint64_t{1};
-  std::size_t written = 0;
-  int next = 1;  // first position after the previous coefficient
-  while (nonZero != 0) {
-    const int k = std::countr_zero(nonZero);
-    nonZero &= nonZero - 1;
-    if (k > next) out[written++] = {kJbpRunEntry, k - next};
-    const JbpCodedValue coded = SplitCoefficient(block[kZigzagToNatural[k]]);
-    out[written++] = {coded.category, static_cast<std::int32_t>(coded.bits)};
-    next = k + 1;
-  }
-  if (next < 64) out[written++] = {kJbpEndEntry, 0};
-  return written;
+std::size_t CollectAcSymbols(const std::int16_t block[64], std::uint32_t* out, std::uint32_t counts[kJbpAcSymbols]) {
+  // Walks the non-zero coefficients only: most blocks have few.
+  return PutAcSymbols(
+      NonZeroZigzag(block) & ~std::uint64_t{1},
+      [block](int k) { return PackedCoefficient(block[kZigzagToNatural[k]]); }, out, counts);
+}
+
+AcSymbolCollector AcSymbolCollectorAt(KernelLevel level) {
+#if defined(__SSE2__)
+  if (level >= KernelLevel::Avx512) return CollectAcSymbolsAvx512;
+#endif
+  return CollectAcSymbols;
 }
 
 }  // namespace reelpack

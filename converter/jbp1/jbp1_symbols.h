@@ -6,14 +6,17 @@
 // is R zeros then a coefficient of category S, and 0xF0..0xFF are 15..30
 // zeros on their own.
 //
-// A block's AC coefficients become a list of entries (CollectAcRuns) that the
-// counting pass and the coding pass both turn into symbols (NextAcSymbol), so
-// both passes see the very same symbols.
+// A block's AC coefficients become packed symbols (CollectAcSymbols) once: the
+// counting pass and the coding pass both read that list, so both see the very
+// same symbols.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "common/jbp1_format.h"
+#include "common/kernel_level.h"
 
 namespace reelpack {
 
@@ -37,55 +40,67 @@ inline JbpCodedValue SplitCoefficient(int value) {
   return coded;
 }
 
-// An entry is a coefficient (kind = its category 0..15, value = its value
-// bits), a run of zeros before a coefficient (kJbpRunEntry, run length) or
-// the end of a block whose last coefficients are zero (kJbpEndEntry, 0).
-inline constexpr int kJbpRunEntry = 100;
-inline constexpr int kJbpEndEntry = 101;
-struct JbpAcEntry {
-  std::int32_t kind = 0;
-  std::int32_t value = 0;
-};
-// At most one run and one coefficient entry per coefficient, plus the end.
-inline constexpr std::size_t kJbpMaxAcEntriesPerBlock = 128;
-
-// Appends the entries of a block's coefficients 1..63 (natural order, taken
-// in zigzag order); returns the number of entries written.
-std::size_t CollectAcRuns(const std::int16_t block[64], JbpAcEntry* out);
-
-struct JbpAcSymbol {
-  int symbol = 0;
-  int valueBitCount = 0;
-  std::uint32_t valueBits = 0;
-};
-
-// Position in an entry list, with the part of a long run not yet coded.
-struct JbpAcCursor {
-  std::size_t position = 0;
-  int pendingRun = 0;
-};
-
-// The next symbol of an entry list: runs up to 14 join the coefficient after
-// them, runs of 15..30 are one 0xF0..0xFF symbol, longer runs give 0xFF for
-// 30 zeros and go on with the rest.
-inline JbpAcSymbol NextAcSymbol(const JbpAcEntry* entries, JbpAcCursor& cursor) {
-  if (cursor.pendingRun == 0) {
-    const JbpAcEntry& entry = entries[cursor.position++];
-    if (entry.kind == kJbpEndEntry) return {};
-    if (entry.kind != kJbpRunEntry) {
-      return {entry.kind, entry.kind, static_cast<std::uint32_t>(entry.value)};
-    }
-    cursor.pendingRun = entry.value;
-  }
-  const int run = cursor.pendingRun;
-  if (run > 30) {
-    cursor.pendingRun = run - 30;
-    return {0xFF, 0, 0};
-  }
-  cursor.pendingRun = 0;
-  if (run >= 15) return {0xF0 + run - 15, 0, 0};
-  const JbpAcEntry& coefficient = entries[cursor.position++];
-  return {run << 4 | coefficient.kind, coefficient.kind, static_cast<std::uint32_t>(coefficient.value)};
+// A symbol as one word: the symbol, its value bit count and its value bits
+// (at most 15) from the low byte up.
+inline std::uint32_t PackAcSymbol(int symbol, int valueBitCount, std::uint32_t valueBits) {
+  return static_cast<std::uint32_t>(symbol) | static_cast<std::uint32_t>(valueBitCount) << 8 | valueBits << 16;
 }
+inline int AcSymbolOf(std::uint32_t packed) { return static_cast<int>(packed & 0xFF); }
+inline int AcValueBitCountOf(std::uint32_t packed) { return static_cast<int>(packed >> 8 & 0xFF); }
+inline std::uint32_t AcValueBitsOf(std::uint32_t packed) { return packed >> 16; }
+
+// Every symbol but the end stands for at least one of the 63 positions.
+inline constexpr std::size_t kJbpMaxAcSymbolsPerBlock = 64;
+
+// The packed symbol of a coefficient of `value` after no zeros.
+inline std::uint32_t PackedCoefficient(int value) {
+  const JbpCodedValue coded = SplitCoefficient(value);
+  return PackAcSymbol(coded.category, coded.category, coded.bits);
+}
+
+// Appends the symbols of a block whose non-zero AC coefficients are the bits
+// of `nonZero` (zigzag positions 1..63), the coefficient at position k packed
+// by coefficientAt(k) as after no zeros, and counts each in `counts`;
+// returns the number written.
+template <typename CoefficientAt>
+std::size_t PutAcSymbols(std::uint64_t nonZero, const CoefficientAt& coefficientAt, std::uint32_t* out,
+                         std::uint32_t counts[kJbpAcSymbols]) {
+  std::size_t written = 0;
+  const auto put = [&](std::uint32_t symbol) {
+    ++counts[symbol & 0xFF];
+    out[written++] = symbol;
+  };
+  int next = 1;  // first position after the previous coefficient
+  while (nonZero != 0) {
+    const int k = std::countr_zero(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - next;
+    // Runs of 15 zeros and more stand alone: 0xFF for 30 of them while more
+    // than 30 are left, then 0xF0..0xFF for the last 15..30.
+    for (; run > 30; run -= 30) put(0xFF);
+    if (run >= 15) {
+      put(static_cast<std::uint32_t>(0xF0 + run - 15));
+      run = 0;
+    }
+    put(coefficientAt(k) | static_cast<std::uint32_t>(run) << 4);
+    next = k + 1;
+  }
+  if (next < 64) put(0x00);
+  return written;
+}
+
+// Appends the packed symbols of a block's coefficients 1..63 (natural order,
+// taken in zigzag order) and counts each in `counts`; returns the number
+// written. No coefficient may be -32,768.
+std::size_t CollectAcSymbols(const std::int16_t block[64], std::uint32_t* out, std::uint32_t counts[kJbpAcSymbols]);
+
+// The same with the forms of `level`.
+using AcSymbolCollector = std::size_t (*)(const std::int16_t block[64], std::uint32_t* out,
+                                          std::uint32_t counts[kJbpAcSymbols]);
+AcSymbolCollector AcSymbolCollectorAt(KernelLevel level);
+
+// The AVX-512 form; only where ProcessorKernelLevel() reaches AVX-512.
+std::size_t CollectAcSymbolsAvx512(const std::int16_t block[64], std::uint32_t* out,
+                                   std::uint32_t counts[kJbpAcSymbols]);
 
 }  // namespace reelpack

@@ -3,41 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/jbp1_format.h"
 #include "common/jbp1_huffman_tree.h"
+#include "common/kernel_level.h"
 #include "converter/jbp1/jbp1_bit_writer.h"
 #include "converter/jbp1/jbp1_record_writer.h"
 #include "converter/jbp1/jbp1_symbols.h"
 
-using reelpack::CollectAcRuns;
-using reelpack::JbpAcCursor;
-using reelpack::JbpAcEntry;
-using reelpack::JbpAcSymbol;
+using reelpack::AcSymbolOf;
+using reelpack::AcValueBitCountOf;
+using reelpack::AcValueBitsOf;
+using reelpack::CollectAcSymbols;
 using reelpack::JbpBitWriter;
 using reelpack::JbpCodedValue;
 using reelpack::JbpPictureSource;
-using reelpack::kJbpMaxAcEntriesPerBlock;
+using reelpack::kJbpMaxAcSymbolsPerBlock;
 using reelpack::MagnitudeCategory;
-using reelpack::NextAcSymbol;
 using reelpack::PutHuffmanCode;
 using reelpack::SplitCoefficient;
 using reelpack::WriteJbpRecord;
 
 namespace {
 
-// Symbols of one block's AC coefficients, given as (zigzag position, value).
-std::vector<int> SymbolsOf(const std::vector<std::pair<int, int>>& coefficients) {
+// Packed symbols of one block's AC coefficients, given as (zigzag position,
+// value); each symbol's count must have grown with it.
+std::vector<std::uint32_t> PackedSymbolsOf(const std::vector<std::pair<int, int>>& coefficients) {
   std::int16_t block[64] = {};
   for (const auto& [k, value] : coefficients) block[kZigzagToNatural[k]] = static_cast<std::int16_t>(value);
-  JbpAcEntry entries[kJbpMaxAcEntriesPerBlock];
-  const std::size_t count = CollectAcRuns(block, entries);
+  std::uint32_t packed[kJbpMaxAcSymbolsPerBlock];
+  std::uint32_t counts[kJbpAcSymbols] = {};
+  const std::size_t count = CollectAcSymbols(block, packed, counts);
+  std::uint32_t expectedCounts[kJbpAcSymbols] = {};
+  for (std::size_t i = 0; i < count; ++i) ++expectedCounts[AcSymbolOf(packed[i])];
+  EXPECT_TRUE(std::equal(counts, counts + kJbpAcSymbols, expectedCounts));
+  return {packed, packed + count};
+}
+
+std::vector<int> SymbolsOf(const std::vector<std::pair<int, int>>& coefficients) {
   std::vector<int> symbols;
-  JbpAcCursor cursor;
-  while (cursor.position < count) symbols.push_back(NextAcSymbol(entries, cursor).symbol);
+  for (const std::uint32_t packed : PackedSymbolsOf(coefficients)) symbols.push_back(AcSymbolOf(packed));
   return symbols;
 }
 
@@ -95,20 +104,71 @@ TEST(Jbp1Symbols, ZeroRunsAndBlockEndsGiveTheirSymbols) {
 }
 
 TEST(Jbp1Symbols, ValueBitsFollowTheSymbolOfTheirCoefficient) {
-  std::int16_t block[64] = {};
-  block[kZigzagToNatural[40]] = -6;  // run 39: 0xFF, then 0x93
-  JbpAcEntry entries[kJbpMaxAcEntriesPerBlock];
-  const std::size_t count = CollectAcRuns(block, entries);
-  JbpAcCursor cursor;
-  const JbpAcSymbol first = NextAcSymbol(entries, cursor);
-  const JbpAcSymbol second = NextAcSymbol(entries, cursor);
-  EXPECT_EQ(first.symbol, 0xFF);
-  EXPECT_EQ(first.valueBitCount, 0);
-  EXPECT_EQ(second.symbol, 0x93);
-  EXPECT_EQ(second.valueBitCount, 3);
-  EXPECT_EQ(second.valueBits, 0b001u);
-  EXPECT_EQ(NextAcSymbol(entries, cursor).symbol, 0x00);
-  EXPECT_EQ(cursor.position, count);
+  // run 39: 0xFF, then 0x93 with -6's three value bits, then the end
+  const std::vector<std::uint32_t> packed = PackedSymbolsOf({{40, -6}});
+  ASSERT_EQ(packed.size(), 3u);
+  EXPECT_EQ(AcSymbolOf(packed[0]), 0xFF);
+  EXPECT_EQ(AcValueBitCountOf(packed[0]), 0);
+  EXPECT_EQ(AcSymbolOf(packed[1]), 0x93);
+  EXPECT_EQ(AcValueBitCountOf(packed[1]), 3);
+  EXPECT_EQ(AcValueBitsOf(packed[1]), 0b001u);
+  EXPECT_EQ(AcSymbolOf(packed[2]), 0x00);
+}
+
+// The symbol list codes each value as the value coding does, to the widest
+// values, and a block with no zero ends without an end symbol.
+TEST(Jbp1Symbols, CoefficientsCarryTheirCategoryAndValueBits) {
+  const int values[] = {1, -1, 2, -2, 3, -4, 255, -256, 16383, -16383, 16384, -16384, 32767, -32767};
+  for (const int value : values) {
+    const std::vector<std::uint32_t> packed = PackedSymbolsOf({{1, value}});
+    const JbpCodedValue coded = SplitCoefficient(value);
+    ASSERT_EQ(packed.size(), 2u) << value;
+    EXPECT_EQ(AcSymbolOf(packed[0]), coded.category) << value;
+    EXPECT_EQ(AcValueBitCountOf(packed[0]), coded.category) << value;
+    EXPECT_EQ(AcValueBitsOf(packed[0]), coded.bits) << value;
+  }
+  std::vector<std::pair<int, int>> full;
+  for (int k = 1; k < 64; ++k) full.emplace_back(k, k % 2 == 0 ? -k : k);
+  const std::vector<std::uint32_t> packed = PackedSymbolsOf(full);
+  ASSERT_EQ(packed.size(), 63u);
+  for (int k = 1; k < 64; ++k) EXPECT_EQ(AcSymbolOf(packed[k - 1]), MagnitudeCategory(k)) << k;
+}
+
+// Blocks from empty to full, with long runs and the widest values: every
+// level's symbols and counts are the portable form's.
+TEST(Jbp1Symbols, EveryKernelLevelGivesThePortableSymbols) {
+  std::mt19937 random(7);
+  std::vector<std::array<std::int16_t, 64>> blocks;
+  for (const int density : {0, 1, 3, 10, 30, 60, 100}) {
+    for (int n = 0; n < 200; ++n) {
+      std::array<std::int16_t, 64> block{};
+      for (std::int16_t& value : block) {
+        if (static_cast<int>(random() % 100) >= density) continue;
+        switch (random() % 4) {
+          case 0: value = static_cast<std::int16_t>(static_cast<int>(random() % 3) - 1); break;
+          case 1: value = static_cast<std::int16_t>(static_cast<int>(random() % 65535) - 32767); break;
+          case 2: value = random() % 2 == 0 ? 32767 : -32767; break;
+          default: value = static_cast<std::int16_t>(static_cast<int>(random() % 512) - 256); break;
+        }
+      }
+      blocks.push_back(block);
+    }
+  }
+  for (const KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512}) {
+    if (level > ProcessorKernelLevel()) continue;
+    const reelpack::AcSymbolCollector collect = reelpack::AcSymbolCollectorAt(level);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      std::uint32_t expected[kJbpMaxAcSymbolsPerBlock];
+      std::uint32_t expectedCounts[kJbpAcSymbols] = {};
+      const std::size_t expectedCount = CollectAcSymbols(blocks[b].data(), expected, expectedCounts);
+      std::uint32_t packed[kJbpMaxAcSymbolsPerBlock];
+      std::uint32_t counts[kJbpAcSymbols] = {};
+      ASSERT_EQ(collect(blocks[b].data(), packed, counts), expectedCount) << KernelLevelName(level) << " block " << b;
+      EXPECT_TRUE(std::equal(packed, packed + expectedCount, expected)) << KernelLevelName(level) << " block " << b;
+      EXPECT_TRUE(std::equal(counts, counts + kJbpAcSymbols, expectedCounts))
+          << KernelLevelName(level) << " block " << b;
+    }
+  }
 }
 
 TEST(Jbp1Symbols, CategoryAndValueBits) {

@@ -302,7 +302,7 @@ TEST(RotateBmpImage, StoredRowsArePictureColumnsFromTheRight) {
 
 TEST(RotateBmpImage, EveryPixelLandsForWidthsAroundItsBands) {
   for (const int width : {1, 7, 8, 9, 13, 16, 17}) {
-    for (const int height : {1, 5}) {
+    for (const int height : {1, 5, 8, 19}) {
       const BmpImage source = MakeImage(width, height, [](int x, int y) {
         return std::tuple{x, y, (7 * x + 3 * y) % 256};
       });
@@ -332,7 +332,7 @@ TEST(RotateBmpImage, ReusedImageKeepsNothingOfItsPast) {
 }
 
 TEST(RotateBmpImage, ReversedOrderTurnsTheRowsAsIfFlipped) {
-  for (const auto [width, height] : {std::pair{1, 1}, std::pair{9, 5}, std::pair{16, 2}, std::pair{17, 7}}) {
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{9, 5}, std::pair{16, 2}, std::pair{17, 7}}) {
     const BmpImage source = MakeNoiseImage(width, height, 11);
     BmpImage flipped = source;
     const std::size_t rowBytes = reelpack::BmpRowBytes(width);
@@ -360,6 +360,26 @@ TEST(RotateBmpImage, ScaledFrameTurnsToPortrait) {
   // Stored row i is picture column 319 - i from the top down.
   for (int i = 0; i < 320; i += 13) {
     for (int j = 0; j < 240; j += 11) EXPECT_EQ(PixelAt(*turned, j, i, 1), PixelAt(copy, 319 - i, j, 1));
+  }
+}
+
+TEST(RotateBmpImage, EveryKernelLevelGivesThePortableBytes) {
+  // Whole blocks of eight by eight, bands and rows left over, one row or
+  // column, a movie frame; both row orders, into an image reused across sizes.
+  const std::pair<int, int> sizes[] = {{8, 8}, {16, 24}, {17, 19}, {9, 7}, {7, 9}, {33, 1}, {1, 33}, {640, 480}};
+  for (const KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512}) {
+    if (level > ProcessorKernelLevel()) continue;
+    BmpImage turned(7, 0xAB);
+    for (const auto& [width, height] : sizes) {
+      for (const auto order : {reelpack::BmpRowOrder::AsStored, reelpack::BmpRowOrder::Reversed}) {
+        const BmpImage source = MakeNoiseImage(width, height, 5, true);
+        BmpImage portable;
+        ASSERT_TRUE(reelpack::RotateBmpImageIntoAt(KernelLevel::Portable, source, portable, order));
+        ASSERT_TRUE(reelpack::RotateBmpImageIntoAt(level, source, turned, order));
+        EXPECT_EQ(turned, portable) << KernelLevelName(level) << " " << width << "x" << height
+                                    << (order == reelpack::BmpRowOrder::Reversed ? " reversed" : "");
+      }
+    }
   }
 }
 
