@@ -26,12 +26,20 @@ struct SymbolCodes {
   std::uint64_t bits[kJbpAcSymbols] = {};
 
   explicit SymbolCodes(const JbpHuffmanTree& tree) {
-    for (int symbol = 0; symbol < tree.leafCount; ++symbol) {
-      for (int node = symbol; node != tree.Root(); node = ParentNode(tree.parent[node])) {
-        if (length[symbol] < kTableBits && tree.parent[node] < 0) bits[symbol] |= std::uint64_t{1} << length[symbol];
-        ++length[symbol];
-      }
+    // Every node comes before its parent, so one pass from the root down
+    // gives each node its code from its parent's (longer codes keep their
+    // last 64 bits).
+    int nodeLength[JbpHuffmanTree::kMaxNodes];
+    std::uint64_t nodeBits[JbpHuffmanTree::kMaxNodes];
+    nodeLength[tree.Root()] = 0;
+    nodeBits[tree.Root()] = 0;
+    for (int node = tree.Root() - 1; node >= 0; --node) {
+      const int link = tree.parent[node];
+      nodeLength[node] = nodeLength[ParentNode(link)] + 1;
+      nodeBits[node] = nodeBits[ParentNode(link)] << 1 | std::uint64_t{link < 0};
     }
+    std::copy_n(nodeLength, tree.leafCount, length);
+    std::copy_n(nodeBits, tree.leafCount, bits);
   }
 
   // The symbol's code and then its value bits, in one step where they fit.
