@@ -45,10 +45,9 @@ class CoefficientLookup {
   Entry entries_[1u << kBits];
 };
 
-const CoefficientLookup& coefficientLookup(bool first) {
-  static const CoefficientLookup next(coefficientTable(false)), firstLookup(coefficientTable(true));
-  return first ? firstLookup : next;
-}
+// Built once at start-up, so the block loops pay no first-use check.
+const CoefficientLookup kNextLookup(coefficientTable(false));
+const CoefficientLookup kFirstLookup(coefficientTable(true));
 
 }  // namespace
 
@@ -82,14 +81,26 @@ int decodeCoefficient(MPEG_BIT_STREAM& stream, const MpegVlcTable& table, int* r
   return 1;
 }
 
-int decodeCoefficientFast(MPEG_BIT_STREAM& stream, bool first, int* run, int* level) {
-  const CoefficientLookup::Entry& e = coefficientLookup(first)[bitsPeek(stream, CoefficientLookup::kBits)];
-  if (e.length == 0) return decodeCoefficient(stream, coefficientTable(first), run, level);
+namespace {
+
+// Inlined into the block loops: a coefficient is the decoder's most frequent
+// step.
+[[gnu::always_inline]] inline int DecodeCoefficientInline(MPEG_BIT_STREAM& stream, bool first, int* run, int* level) {
+  const CoefficientLookup::Entry& e = (first ? kFirstLookup : kNextLookup)[bitsPeek(stream, CoefficientLookup::kBits)];
+  if (e.length == 0) [[unlikely]] {
+    return decodeCoefficient(stream, coefficientTable(first), run, level);
+  }
   bitsSkip(stream, e.length);
   if (e.level == 0) return 0;
   *run = e.run;
   *level = e.level;
   return 1;
+}
+
+}  // namespace
+
+int decodeCoefficientFast(MPEG_BIT_STREAM& stream, bool first, int* run, int* level) {
+  return DecodeCoefficientInline(stream, first, run, level);
 }
 
 int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, int* predictor,
@@ -103,7 +114,7 @@ int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, i
   block[0] = static_cast<std::int16_t>(std::clamp(*predictor * 8, -2048, 2047));
   int run, level;
   for (int i = 1;; ++i) {
-    if (decodeCoefficientFast(stream, false, &run, &level) <= 0) return 1;
+    if (DecodeCoefficientInline(stream, false, &run, &level) <= 0) return 1;
     i += run;
     if (i > 63) return 0;
     const int k = kZigzagToNatural[i];
@@ -114,7 +125,7 @@ int decodeIntraBlock(MPEG_BIT_STREAM& stream, const MpegVlcTable& dcSizeTable, i
 int decodeNonIntraBlock(MPEG_BIT_STREAM& stream, const std::uint16_t* scaledNonIntra, std::int16_t* block) {
   int run, level;
   for (int i = 0;; ++i) {
-    if (decodeCoefficientFast(stream, i == 0, &run, &level) <= 0) return 1;
+    if (DecodeCoefficientInline(stream, i == 0, &run, &level) <= 0) return 1;
     i += run;
     if (i > 63) return 0;
     const int k = kZigzagToNatural[i];
