@@ -47,4 +47,9 @@ bool WideScalingExact(std::uint32_t stepX, std::uint32_t stepY);
 void ScalePixelsAvx2(std::span<const std::uint8_t> source, const BmpInfo& info, const ScaleAxis& columns,
                      const ScaleAxis& rows, BmpImage& result, FrameScaleWorkspace& work);
 
+// Halving both ways, where each output byte is the truncated mean of a 2 x 2
+// block: the same bytes by plain sums. `result` already shaped, top row
+// first; only where ProcessorKernelLevel() reaches AVX2.
+void HalvePixelsAvx2(std::span<const std::uint8_t> source, const BmpInfo& info, BmpImage& result);
+
 }  // namespace reelpack

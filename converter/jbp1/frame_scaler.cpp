@@ -102,6 +102,13 @@ bool ScaleFrameIntoAt(KernelLevel level, std::span<const std::uint8_t> source, i
     return true;
   }
 
+  // Halving, the common case, gives each output pixel two whole source
+  // pixels of equal weight each way.
+  if (level >= KernelLevel::Avx2 && 2 * outWidth == info->width && 2 * outHeight == info->height) {
+    ShapeBmpImage(result, outWidth, outHeight);
+    HalvePixelsAvx2(source, *info, result);
+    return true;
+  }
   ScaleAxis columns;
   ScaleAxis rows;
   PlanScaleAxis(outWidth, info->width, columns);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/kernel_target.h"
+#include "converter/jbp1/bmp_pixels_avx2.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -154,6 +155,48 @@ AVX2_FUNCTION void ScalePixelsAvx2(std::span<const std::uint8_t> source, const B
   }
 #else
   (void)source, (void)info, (void)columns, (void)rows, (void)result, (void)work;
+#endif
+}
+
+AVX2_FUNCTION void HalvePixelsAvx2(std::span<const std::uint8_t> source, const BmpInfo& info, BmpImage& result) {
+#if defined(__SSE2__)
+  const int outWidth = info.width / 2;
+  const std::size_t outRowBytes = BmpRowBytes(outWidth);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int y = 0; y < info.height / 2; ++y) {
+    // Picture rows 2y and 2y + 1; source rows count up from the bottom.
+    const std::uint8_t* upper = BmpRow(source, info.height - 1 - 2 * y, info.rowBytes);
+    const std::uint8_t* lower = BmpRow(source, info.height - 2 - 2 * y, info.rowBytes);
+    std::uint8_t* out = BmpRow(result, y, outRowBytes);
+    int x = 0;
+    for (; x + 8 <= outWidth; x += 8) {
+      // Sixteen source pixels a row: lanes of 16-bit channels, pixels 0, 1
+      // and 4, 5 in one register, 2, 3 and 6, 7 in the other; each pair
+      // summed over both rows, then with its neighbour.
+      __m256i quarters[2];
+      for (int half = 0; half < 2; ++half) {
+        const std::size_t at = 3 * static_cast<std::size_t>(2 * x + 8 * half);
+        const __m256i a = WidenPixels(upper + at);
+        const __m256i b = WidenPixels(lower + at);
+        const __m256i even = _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+        const __m256i odd = _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+        const __m256i evenSums = _mm256_add_epi16(even, _mm256_srli_si256(even, 8));
+        const __m256i oddSums = _mm256_add_epi16(odd, _mm256_srli_si256(odd, 8));
+        // Output pixels 0, 1 | 2, 3 of the half, each a truncated mean.
+        quarters[half] = _mm256_srli_epi16(_mm256_unpacklo_epi64(evenSums, oddSums), 2);
+      }
+      const __m256i bytes = _mm256_packus_epi16(quarters[0], quarters[1]);
+      StorePixels(out + 3 * x, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+    }
+    for (; x < outWidth; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const int at = 6 * x + c;
+        out[3 * x + c] = static_cast<std::uint8_t>((upper[at] + upper[at + 3] + lower[at] + lower[at + 3]) >> 2);
+      }
+    }
+  }
+#else
+  (void)source, (void)info, (void)result;
 #endif
 }
 

@@ -257,10 +257,12 @@ TEST(ScaleFrame, EveryKernelLevelGivesThePortableBytes) {
   };
   // Halving, uneven steps both ways, footprints past the edge, enlarging,
   // rows that are not whole vector steps, many taps, a step beyond the wide
-  // forms' exact range (left to the portable form), one pixel.
+  // forms' exact range (left to the portable form), one pixel; halvings with
+  // and without rows left over from the wide form's steps.
   const Case cases[] = {{640, 480, 320, 240}, {352, 288, 320, 218}, {352, 240, 320, 261}, {7, 2, 4, 2},
                         {100, 100, 320, 240}, {17, 13, 5, 3},       {21, 9, 20, 8},       {640, 480, 1, 1},
-                        {1000, 700, 3, 7},    {5, 3, 16, 11},       {1, 8300, 1, 1},      {1, 1, 3, 2}};
+                        {1000, 700, 3, 7},    {5, 3, 16, 11},       {1, 8300, 1, 1},      {1, 1, 3, 2},
+                        {34, 18, 17, 9},      {2, 2, 1, 1},         {32, 4, 16, 2},       {50, 30, 25, 15}};
   for (const KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Avx512}) {
     if (level > ProcessorKernelLevel()) continue;
     // One workspace and result for every case, as a conversion keeps them.
