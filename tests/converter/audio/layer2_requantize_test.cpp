@@ -22,16 +22,17 @@ namespace {
 struct FastForm {
   const char* name;
   RequantizeFrameForm requantize;
-  bool needsAvx2;
+  KernelLevel needs;
 };
 
 void PrintTo(const FastForm& form, std::ostream* out) { *out << form.name; }
 
 const FastForm kFastForms[] = {
 #if defined(__SSE2__)
-    {"Avx2", reelpack::RequantizeFrameAvx2, true},
+    {"Avx2", reelpack::RequantizeFrameAvx2, KernelLevel::Avx2},
+    {"Avx512", reelpack::RequantizeFrameAvx512, KernelLevel::Avx512},
 #endif
-    {"Selected", reelpack::RequantizeFrame, false},
+    {"Selected", reelpack::RequantizeFrame, KernelLevel::Portable},
 };
 
 // The largest value a class's codes give: all ones when ungrouped, the
@@ -44,9 +45,9 @@ std::uint32_t LargestValue(const layer2::QuantClass& q) {
 class RequantizeFormTest : public ::testing::TestWithParam<FastForm> {
  protected:
   void SetUp() override {
-#if defined(__SSE2__)
-    if (GetParam().needsAvx2 && ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "the processor has no AVX2";
-#endif
+    if (ProcessorKernelLevel() < GetParam().needs) {
+      GTEST_SKIP() << "the processor has no " << KernelLevelName(GetParam().needs);
+    }
   }
 
   // Both forms over copies of `frame`.
