@@ -126,6 +126,26 @@ TEST_P(RequantizeFormTest, MixedAllocationsMatchThePortableForm) {
   }
 }
 
+// Only a coded subband's scale factor indexes come from the bit stream; an
+// uncoded one's may hold anything and must not be looked up.
+TEST_P(RequantizeFormTest, UncodedSubbandsIgnoreTheirScaleFactorIndexes) {
+  auto frame = std::make_unique<FrameSamples>();
+  FrameAllocation alloc{};
+  std::memset(alloc.scaleIndex, 0xFF, sizeof(alloc.scaleIndex));
+  for (int ch = 0; ch < 2; ++ch) {
+    for (int band = 0; band < 32; band += 3) {
+      alloc.quantClass[ch][band] = static_cast<std::uint8_t>(1 + band % 17);
+      for (auto& index : alloc.scaleIndex[ch][band]) index = static_cast<std::uint8_t>(band);
+    }
+  }
+  for (auto& channel : frame->s) {
+    for (auto& slot : channel) {
+      for (int band = 0; band < 32; ++band) slot[band] = band % 3 == 0 ? 1 : 0x7FFF;
+    }
+  }
+  ExpectSameValues(*frame, alloc, 2, 30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, RequantizeFormTest, ::testing::ValuesIn(kFastForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
