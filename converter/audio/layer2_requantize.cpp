@@ -41,6 +41,7 @@ void RequantizeFramePortable(FrameSamples* frame, const FrameAllocation& alloc, 
 
 void RequantizeFrame(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit) {
 #if defined(__SSE2__)
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return RequantizeFrameAvx512(frame, alloc, channels, sblimit);
   if (ActiveKernelLevel() >= KernelLevel::Avx2) return RequantizeFrameAvx2(frame, alloc, channels, sblimit);
 #endif
   RequantizeFramePortable(frame, alloc, channels, sblimit);

@@ -31,6 +31,9 @@ void RequantizeFramePortable(FrameSamples* frame, const FrameAllocation& alloc, 
 // Eight subbands at a time in AVX2 registers; only where
 // ProcessorKernelLevel() reaches AVX2.
 void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
+// Sixteen subbands at a time in AVX-512 registers; only where
+// ProcessorKernelLevel() reaches AVX-512.
+void RequantizeFrameAvx512(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
 // The form of the above that ActiveKernelLevel() names.
 void RequantizeFrame(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit);
 

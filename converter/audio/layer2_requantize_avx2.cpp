@@ -10,39 +10,12 @@
 
 #include <immintrin.h>
 
-#include <bit>
-
 #include "common/kernel_target.h"
-#include "converter/audio/layer2_tables.h"
+#include "converter/audio/layer2_requantize_lanes.h"
 
 namespace reelpack {
 
 namespace {
-
-// A channel's constants per subband, the scale factors per part; all 0 for a
-// subband without bits, which makes its values 0.
-struct ChannelConstants {
-  alignas(32) std::int32_t h[32];
-  alignas(32) std::int32_t shift[32];
-  alignas(32) std::int32_t d[32];
-  alignas(32) std::int32_t cAbove[32];
-  alignas(32) std::int32_t scale[3][32];
-};
-
-void FillConstants(const FrameAllocation& alloc, int ch, ChannelConstants* k) {
-  for (int band = 0; band < 32; ++band) {
-    const int quantClass = alloc.quantClass[ch][band];
-    const layer2::QuantClass& q = layer2::kQuantClasses[quantClass];
-    const bool coded = quantClass != 0;
-    k->h[band] = coded ? q.h : 0;
-    k->shift[band] = coded ? 15 - std::countr_zero(static_cast<std::uint32_t>(q.h)) : 0;
-    k->d[band] = coded ? q.d : 0;
-    k->cAbove[band] = coded ? q.c - 32768 : 0;
-    for (int part = 0; part < 3; ++part) {
-      k->scale[part][band] = coded ? layer2::kScaleFactors[alloc.scaleIndex[ch][band][part]] : 0;
-    }
-  }
-}
 
 AVX2_FUNCTION inline __m256i Load(const std::int32_t* p) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
@@ -53,8 +26,8 @@ AVX2_FUNCTION inline __m256i Load(const std::int32_t* p) {
 AVX2_FUNCTION void RequantizeFrameAvx2(FrameSamples* frame, const FrameAllocation& alloc, int channels, int sblimit) {
   const int groups = (sblimit + 7) / 8;
   for (int ch = 0; ch < channels; ++ch) {
-    ChannelConstants k;
-    FillConstants(alloc, ch, &k);
+    RequantizeLanes k;
+    FillRequantizeLanes(alloc, ch, &k);
     for (int part = 0; part < 3; ++part) {
       for (int slot = 12 * part; slot < 12 * part + 12; ++slot) {
         std::int32_t* values = frame->s[ch][slot];

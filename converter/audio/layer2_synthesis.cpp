@@ -88,6 +88,7 @@ void SynthesizeFramePortable(SynthesisState* state, const FrameSamples& frame, i
 void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                      std::uint8_t* output) {
 #if defined(__SSE2__)
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return SynthesizeFrameAvx512(state, frame, channels, sblimit, output);
   if (ActiveKernelLevel() >= KernelLevel::Avx2) return SynthesizeFrameAvx2(state, frame, channels, sblimit, output);
   if (ActiveKernelLevel() >= KernelLevel::Sse2) return SynthesizeFrameSse2(state, frame, channels, sblimit, output);
 #endif

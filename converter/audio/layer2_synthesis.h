@@ -46,6 +46,10 @@ void SynthesizeFrameSse2(SynthesisState* state, const FrameSamples& frame, int c
 // ProcessorKernelLevel() reaches AVX2.
 void SynthesizeFrameAvx2(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
                          std::uint8_t* output);
+// The same bits from sixteen lanes of AVX-512 registers; only where
+// ProcessorKernelLevel() reaches AVX-512.
+void SynthesizeFrameAvx512(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit,
+                           std::uint8_t* output);
 // The form of the above that ActiveKernelLevel() names.
 void SynthesizeFrame(SynthesisState* state, const FrameSamples& frame, int channels, int sblimit, std::uint8_t* output);
 

@@ -22,16 +22,17 @@ namespace {
 struct FastForm {
   const char* name;
   RequantizeFrameForm requantize;
-  bool needsAvx2;
+  KernelLevel needs;
 };
 
 void PrintTo(const FastForm& form, std::ostream* out) { *out << form.name; }
 
 const FastForm kFastForms[] = {
 #if defined(__SSE2__)
-    {"Avx2", reelpack::RequantizeFrameAvx2, true},
+    {"Avx2", reelpack::RequantizeFrameAvx2, KernelLevel::Avx2},
+    {"Avx512", reelpack::RequantizeFrameAvx512, KernelLevel::Avx512},
 #endif
-    {"Selected", reelpack::RequantizeFrame, false},
+    {"Selected", reelpack::RequantizeFrame, KernelLevel::Portable},
 };
 
 // The largest value a class's codes give: all ones when ungrouped, the
@@ -44,9 +45,9 @@ std::uint32_t LargestValue(const layer2::QuantClass& q) {
 class RequantizeFormTest : public ::testing::TestWithParam<FastForm> {
  protected:
   void SetUp() override {
-#if defined(__SSE2__)
-    if (GetParam().needsAvx2 && ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "the processor has no AVX2";
-#endif
+    if (ProcessorKernelLevel() < GetParam().needs) {
+      GTEST_SKIP() << "the processor has no " << KernelLevelName(GetParam().needs);
+    }
   }
 
   // Both forms over copies of `frame`.
@@ -123,6 +124,26 @@ TEST_P(RequantizeFormTest, MixedAllocationsMatchThePortableForm) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// Only a coded subband's scale factor indexes come from the bit stream; an
+// uncoded one's may hold anything and must not be looked up.
+TEST_P(RequantizeFormTest, UncodedSubbandsIgnoreTheirScaleFactorIndexes) {
+  auto frame = std::make_unique<FrameSamples>();
+  FrameAllocation alloc{};
+  std::memset(alloc.scaleIndex, 0xFF, sizeof(alloc.scaleIndex));
+  for (int ch = 0; ch < 2; ++ch) {
+    for (int band = 0; band < 32; band += 3) {
+      alloc.quantClass[ch][band] = static_cast<std::uint8_t>(1 + band % 17);
+      for (auto& index : alloc.scaleIndex[ch][band]) index = static_cast<std::uint8_t>(band);
+    }
+  }
+  for (auto& channel : frame->s) {
+    for (auto& slot : channel) {
+      for (int band = 0; band < 32; ++band) slot[band] = band % 3 == 0 ? 1 : 0x7FFF;
+    }
+  }
+  ExpectSameValues(*frame, alloc, 2, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RequantizeFormTest, ::testing::ValuesIn(kFastForms),

@@ -33,11 +33,12 @@ const FastForm kFastForms[] = {
 #if defined(__SSE2__)
     {"Sse2", reelpack::SynthesizeFrameSse2},
     {"Avx2", reelpack::SynthesizeFrameAvx2},
+    {"Avx512", reelpack::SynthesizeFrameAvx512},
 #endif
     {"Selected", reelpack::SynthesizeFrame},
 };
 
-enum class Values { FullRange, Quiet, Sparse, Extremes, PowersOfTwo, SameSign };
+enum class Values { FullRange, Quiet, Sparse, Extremes, PowersOfTwo, SameSign, FullScale };
 
 struct RandomCase {
   const char* what;
@@ -55,6 +56,7 @@ const RandomCase kRandomCases[] = {
     {"stereo 30 extremes", 2, 30, Values::Extremes},
     {"stereo 30 powers of two", 2, 30, Values::PowersOfTwo},
     {"stereo 30 one sign (clips)", 2, 30, Values::SameSign},
+    {"stereo 32 full scale (clips both ways)", 2, 32, Values::FullScale},
     {"mono 30 full range", 1, 30, Values::FullRange},
     {"mono 27 extremes", 1, 27, Values::Extremes},
     {"mono 12 powers of two", 1, 12, Values::PowersOfTwo},
@@ -77,6 +79,7 @@ std::int32_t RandomValue(Values values, std::mt19937& random) {
       return random() % 2 ? power : -std::min(power, 32768);
     }
     case Values::SameSign: return std::uniform_int_distribution<std::int32_t>(40000, 65536)(random);
+    case Values::FullScale: return random() % 2 ? 65536 : -65534;
   }
   return 0;
 }
@@ -100,6 +103,9 @@ class SynthesisFormTest : public ::testing::TestWithParam<FastForm> {
 #if defined(__SSE2__)
     if (GetParam().synthesize == reelpack::SynthesizeFrameAvx2 && ProcessorKernelLevel() < KernelLevel::Avx2) {
       GTEST_SKIP() << "the processor has no AVX2";
+    }
+    if (GetParam().synthesize == reelpack::SynthesizeFrameAvx512 && ProcessorKernelLevel() < KernelLevel::Avx512) {
+      GTEST_SKIP() << "the processor has no AVX-512";
     }
 #endif
   }
