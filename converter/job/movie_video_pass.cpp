@@ -1,6 +1,7 @@
 // CMpegFileConv's video pass: the kept frames of the source through the
 // frame road into a ".rzm2" movie under its temporary name.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,12 @@ constexpr std::int64_t kLeastPictureBytes = 12;
 // from the start of its group of pictures. Not the thread count's to change,
 // so the runs, and the bytes, are the same at every one.
 constexpr std::uint32_t kRunSourceFrames = 60;
+
+// The records made ahead of the one the movie takes next, waiting their
+// turn: about what the coding threads of an 8-core machine make ahead while
+// the oldest run is coded, whatever the threads, the frame rate or the
+// records' size.
+constexpr std::size_t kRecordsAheadBytes = std::size_t{8} << 20;
 
 // Right after the failed call, while the thread's last error says why.
 std::string WriteFailedText(const CMpegFileConv& job) {
@@ -283,7 +290,7 @@ void CMpegFileConv::WriteMovieFile() {
   };
   // Declared after the file and the makers it works with, so its workers
   // end before those go.
-  CFrameCodingPool pool(static_cast<int>(makers.size()), plan.movieFrames, runFrames, make);
+  CFrameCodingPool pool(static_cast<int>(makers.size()), plan.movieFrames, runFrames, kRecordsAheadBytes, make);
   CRecordAppender appender(*this, pool, movie, plan.outputFps);
 
   bool anyPicture = false;
