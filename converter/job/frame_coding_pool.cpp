@@ -7,7 +7,8 @@
 namespace reelpack {
 namespace {
 
-std::size_t RecordBytes(const CodedFrame& coded) { return coded.record ? coded.record->size() : 0; }
+// What a record holds, room to spare included.
+std::size_t RecordBytes(const CodedFrame& coded) { return coded.record ? coded.record->capacity() : 0; }
 
 CodedFrame MakeGuarded(const CFrameCodingPool::Make& make, int worker, std::uint32_t frame) {
   try {

@@ -261,11 +261,14 @@ void CMpegFileConv::WriteMovieFile() {
   settings.baseQuality = m_baseQuality;
   settings.maxRateSetting = m_maxRateSetting;
   settings.outputFps = plan.outputFps;
-  const std::vector<std::unique_ptr<CFrameMaker>> makers =
-      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), m_threadCount);
-  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   const std::uint32_t runFrames =
       std::max<std::uint32_t>((m_runSourceFrames != 0 ? m_runSourceFrames : kRunSourceFrames) / plan.step, 1);
+  // A thread without a run of its own would only hold a frame road.
+  const std::uint32_t runs = (plan.movieFrames - 1) / runFrames + 1;
+  const int threads = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), runs));
+  const std::vector<std::unique_ptr<CFrameMaker>> makers =
+      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), threads);
+  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   const CFrameCodingPool::Make make = [&](int worker, std::uint32_t n) {
     CFrameMaker& maker = *makers[static_cast<std::size_t>(worker)];
     CodedFrame made;
