@@ -25,6 +25,17 @@ CodedFrame RecordOf(std::uint32_t frame, std::size_t bytes) {
   return coded;
 }
 
+// Takes every frame and checks each is the record of its frame.
+void TakeAllInOrder(CFrameCodingPool& pool, std::uint32_t frames) {
+  for (std::uint32_t frame = 0; frame < frames; ++frame) {
+    const CodedFrame coded = pool.TakeNext();
+    ASSERT_TRUE(coded.record.has_value());
+    std::uint32_t number = 0;
+    std::memcpy(&number, coded.record->data(), sizeof number);
+    ASSERT_EQ(number, frame);
+  }
+}
+
 struct AheadCase {
   int workers;
   std::uint32_t runFrames;
@@ -60,13 +71,7 @@ TEST_P(FrameCodingPoolAhead, RecordsMadeAheadStayWithinTheBudget) {
   ASSERT_EQ(pool.Workers(), c.workers);
   poolSeen = &pool;
   poolReady = true;
-  for (std::uint32_t frame = 0; frame < frames; ++frame) {
-    const CodedFrame coded = pool.TakeNext();
-    ASSERT_TRUE(coded.record.has_value());
-    std::uint32_t number = 0;
-    std::memcpy(&number, coded.record->data(), sizeof number);
-    ASSERT_EQ(number, frame);
-  }
+  TakeAllInOrder(pool, frames);
   const std::size_t others = static_cast<std::size_t>(c.workers - 1);
   EXPECT_GT(mostAheadBytes, 0u);
   EXPECT_LE(mostAheadBytes, c.aheadBytes + others * c.recordBytes);
@@ -83,13 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Budgets, FrameCodingPoolAhead,
 TEST(FrameCodingPool, AZeroBudgetStillMakesEveryFrame) {
   const std::uint32_t frames = 100;
   CFrameCodingPool pool(4, frames, 7, 0, [](int, std::uint32_t frame) { return RecordOf(frame, 10); });
-  for (std::uint32_t frame = 0; frame < frames; ++frame) {
-    const CodedFrame coded = pool.TakeNext();
-    ASSERT_TRUE(coded.record.has_value());
-    std::uint32_t number = 0;
-    std::memcpy(&number, coded.record->data(), sizeof number);
-    ASSERT_EQ(number, frame);
-  }
+  TakeAllInOrder(pool, frames);
 }
 
 }  // namespace
