@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,8 +40,10 @@ class CFrameCodingPool {
   // some runs with those). Runs are runFrames long (the last one up to the
   // end) and start at its multiples whatever the workers, so a maker that
   // starts its source afresh at each run's first frame makes the same frames
-  // at every thread count.
-  CFrameCodingPool(int workers, std::uint32_t frames, std::uint32_t runFrames, Make make);
+  // at every thread count. Past the oldest frame not taken, a worker starts a
+  // frame only while the records made and waiting hold fewer than aheadBytes,
+  // so they never hold more than that and a record for each worker.
+  CFrameCodingPool(int workers, std::uint32_t frames, std::uint32_t runFrames, std::size_t aheadBytes, Make make);
   // Workers finish the frame in hand and end.
   ~CFrameCodingPool();
   CFrameCodingPool(const CFrameCodingPool&) = delete;
@@ -51,6 +54,8 @@ class CFrameCodingPool {
   // Waits for the oldest frame not yet taken and takes it; frames are taken
   // from 0 up to the pool's frames less one.
   CodedFrame TakeNext();
+  // Workers waiting for room ahead or for a run to claim.
+  int WaitingWorkers();
 
  private:
   struct Slot {
@@ -59,6 +64,9 @@ class CFrameCodingPool {
   };
 
   void Work(int worker);
+  // Waits on changed_ until ready, counted among the waiting workers.
+  template <typename Ready>
+  void Await(std::unique_lock<std::mutex>& lock, Ready ready);
 
   const std::uint32_t frames_;
   const std::uint32_t runFrames_;
@@ -72,6 +80,10 @@ class CFrameCodingPool {
   // Frames past the oldest one not taken that may be claimed, so records
   // made ahead of a slow run stay few.
   std::uint32_t window_ = 0;
+  const std::size_t aheadBytes_;
+  // The bytes of the records made and not taken.
+  std::size_t heldBytes_ = 0;
+  int waiting_ = 0;
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -5,24 +5,25 @@
 namespace reelpack {
 
 CFrameMaker::CFrameMaker(SourceHandle source)
-    : source_(std::move(source)),
-      stride_(static_cast<std::uint32_t>(BmpRowBytes(source_->width))),
-      decoded_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(source_->height), 0) {}
+    : source_(std::move(source)), decoded_(MakeBmpImage(source_->width, source_->height)) {}
 
 bool CFrameMaker::Fetch(const VideoSourceCalls& calls, std::int32_t frame, bool afresh) {
   MPEG_VIDEO_HANDLE& handle = *source_;
   if (afresh && calls.resetDecoder != nullptr) calls.resetDecoder(&handle);
   handle.frameNumber = frame;
-  handle.buffer = decoded_.data();
-  handle.stride = stride_;
-  handle.bufferSize = static_cast<std::uint32_t>(decoded_.size());
+  // Straight into the image's pixel bytes, top row first, with its row
+  // stride.
+  handle.buffer = decoded_.data() + kBmpHeaderBytes;
+  handle.stride = static_cast<std::uint32_t>(BmpRowBytes(handle.width));
+  handle.bufferSize = static_cast<std::uint32_t>(decoded_.size() - kBmpHeaderBytes);
   return calls.getFrame(&handle) != 0;
 }
 
 std::optional<std::vector<std::uint8_t>> CFrameMaker::Code(const MovieFrameGeometry& frame,
                                                            const FrameRateSettings& settings) {
-  BmpFromDecodedRows(decoded_.data(), stride_, source_->width, source_->height, image_);
-  return CodeMovieFrame(work_, image_, frame, settings);
+  // Row padding as a fresh image has it, whatever the decoder left there.
+  ShapeBmpImage(decoded_, source_->width, source_->height);
+  return CodeMovieFrame(work_, decoded_, frame, settings);
 }
 
 std::vector<std::int64_t> CFrameMaker::DamagedPictures(const VideoSourceCalls& calls) const {

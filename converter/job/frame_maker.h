@@ -34,9 +34,9 @@ class CFrameMaker {
 
  private:
   SourceHandle source_;
-  std::uint32_t stride_;
-  std::vector<std::uint8_t> decoded_;
-  BmpImage image_;
+  // The frame as the source gives it, its rows top first (see
+  // CodeMovieFrame).
+  BmpImage decoded_;
   MovieFrameWorkspace work_;
 };
 

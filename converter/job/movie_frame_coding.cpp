@@ -1,6 +1,8 @@
 #include "converter/job/movie_frame_coding.h"
 
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "converter/jbp1/frame_turn.h"
 
@@ -21,25 +23,28 @@ void PlaceOnBlack(const BmpImage& picture, const MovieFrameGeometry& frame, BmpI
 
 }  // namespace
 
-void BmpFromDecodedRows(const std::uint8_t* rows, std::uint32_t stride, int width, int height, BmpImage& image) {
-  ShapeBmpImage(image, width, height);
-  const std::size_t rowBytes = BmpRowBytes(width);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(BmpRow(image, height - 1 - y, rowBytes), rows + static_cast<std::size_t>(y) * stride,
-                static_cast<std::size_t>(width) * 3);
+void TurnBmpRowsOver(BmpImage& image) {
+  const std::optional<BmpInfo> info = ReadBmpInfo(image);
+  if (!info) return;
+  std::vector<std::uint8_t> row(info->rowBytes);
+  for (int top = 0, bottom = info->height - 1; top < bottom; ++top, --bottom) {
+    std::memcpy(row.data(), BmpRow(image, top, info->rowBytes), info->rowBytes);
+    std::memcpy(BmpRow(image, top, info->rowBytes), BmpRow(image, bottom, info->rowBytes), info->rowBytes);
+    std::memcpy(BmpRow(image, bottom, info->rowBytes), row.data(), info->rowBytes);
   }
 }
 
-std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, std::span<const std::uint8_t> source,
+std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, BmpImage& decoded,
                                                         const MovieFrameGeometry& frame,
                                                         const FrameRateSettings& settings) {
   // A picture kept at its size and filling the box is turned straight from
-  // the source, whose rows the scaler would only turn the right way up.
-  const std::optional<BmpInfo> info = ReadBmpInfo(source);
+  // the decoder's rows, which the scaler would only turn the right way up.
+  const std::optional<BmpInfo> info = ReadBmpInfo(decoded);
   if (info && info->width == frame.pictureWidth && info->height == frame.pictureHeight && !frame.Padded()) {
-    if (!RotateBmpImageInto(source, work.turned, BmpRowOrder::Reversed)) return std::nullopt;
+    if (!RotateBmpImageInto(decoded, work.turned)) return std::nullopt;
   } else {
-    if (!ScaleFrameInto(source, frame.pictureWidth, frame.pictureHeight, work.scaled, work.scale)) return std::nullopt;
+    TurnBmpRowsOver(decoded);
+    if (!ScaleFrameInto(decoded, frame.pictureWidth, frame.pictureHeight, work.scaled, work.scale)) return std::nullopt;
     const BmpImage* picture = &work.scaled;
     if (frame.Padded()) {
       PlaceOnBlack(work.scaled, frame, work.placed);

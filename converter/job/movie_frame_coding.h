@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "converter/jbp1/bmp_image.h"
@@ -25,12 +24,15 @@ struct MovieFrameWorkspace {
   BmpImage turned;
 };
 
-// Makes image a bottom-up 24-bit image of a decoded frame (rows top to
-// bottom, stride bytes apart, width pixels each), reusing its memory.
-void BmpFromDecodedRows(const std::uint8_t* rows, std::uint32_t stride, int width, int height, BmpImage& image);
+// Turns an image's stored rows over in place: a decoder writes a picture's
+// rows top first into the pixel bytes, and a BMP stores them bottom first.
+void TurnBmpRowsOver(BmpImage& image);
 
-// The record of a source image; nothing when the road cannot code it.
-std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, std::span<const std::uint8_t> source,
+// The record of an image whose stored rows run top first (as a decoder
+// writes them), which the road may turn over; nothing when the road cannot
+// code it. Coding straight from the decoder's rows spares a second picture
+// on every coding thread.
+std::optional<std::vector<std::uint8_t>> CodeMovieFrame(MovieFrameWorkspace& work, BmpImage& decoded,
                                                         const MovieFrameGeometry& frame,
                                                         const FrameRateSettings& settings);
 

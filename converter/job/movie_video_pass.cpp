@@ -1,6 +1,7 @@
 // CMpegFileConv's video pass: the kept frames of the source through the
 // frame road into a ".rzm2" movie under its temporary name.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,12 @@ constexpr std::int64_t kLeastPictureBytes = 12;
 // from the start of its group of pictures. Not the thread count's to change,
 // so the runs, and the bytes, are the same at every one.
 constexpr std::uint32_t kRunSourceFrames = 60;
+
+// The records made ahead of the one the movie takes next, waiting their
+// turn: about what the coding threads of an 8-core machine make ahead while
+// the oldest run is coded, whatever the threads, the frame rate or the
+// records' size.
+constexpr std::size_t kRecordsAheadBytes = std::size_t{8} << 20;
 
 // Right after the failed call, while the thread's last error says why.
 std::string WriteFailedText(const CMpegFileConv& job) {
@@ -254,11 +261,14 @@ void CMpegFileConv::WriteMovieFile() {
   settings.baseQuality = m_baseQuality;
   settings.maxRateSetting = m_maxRateSetting;
   settings.outputFps = plan.outputFps;
-  const std::vector<std::unique_ptr<CFrameMaker>> makers =
-      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), m_threadCount);
-  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   const std::uint32_t runFrames =
       std::max<std::uint32_t>((m_runSourceFrames != 0 ? m_runSourceFrames : kRunSourceFrames) / plan.step, 1);
+  // A thread without a run of its own would only hold a frame road.
+  const std::uint32_t runs = (plan.movieFrames - 1) / runFrames + 1;
+  const int threads = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), runs));
+  const std::vector<std::unique_ptr<CFrameMaker>> makers =
+      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), threads);
+  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   const CFrameCodingPool::Make make = [&](int worker, std::uint32_t n) {
     CFrameMaker& maker = *makers[static_cast<std::size_t>(worker)];
     CodedFrame made;
@@ -283,7 +293,7 @@ void CMpegFileConv::WriteMovieFile() {
   };
   // Declared after the file and the makers it works with, so its workers
   // end before those go.
-  CFrameCodingPool pool(static_cast<int>(makers.size()), plan.movieFrames, runFrames, make);
+  CFrameCodingPool pool(static_cast<int>(makers.size()), plan.movieFrames, runFrames, kRecordsAheadBytes, make);
   CRecordAppender appender(*this, pool, movie, plan.outputFps);
 
   bool anyPicture = false;

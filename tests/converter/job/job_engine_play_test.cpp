@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "converter/jbp1/frame_scaler.h"
@@ -117,8 +118,14 @@ std::vector<std::uint8_t> AreaBgr(const std::uint8_t* bgr, int width, int height
 // without padding, top first.
 std::vector<std::uint8_t> RoadScaledBgr(const std::uint8_t* bgr, int width, int height,
                                         const MovieFrameGeometry& geometry) {
-  reelpack::BmpImage image;
-  reelpack::BmpFromDecodedRows(bgr, static_cast<std::uint32_t>(3 * width), width, height, image);
+  // Rows top first, as the decoder writes them, turned over as the road does.
+  reelpack::BmpImage image = reelpack::MakeBmpImage(width, height);
+  const std::size_t imageRowBytes = reelpack::BmpRowBytes(width);
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(reelpack::BmpRow(image, row, imageRowBytes), bgr + static_cast<std::size_t>(row) * 3 * width,
+                static_cast<std::size_t>(width) * 3);
+  }
+  reelpack::TurnBmpRowsOver(image);
   const auto scaled = reelpack::ScaleFrame(image, geometry.pictureWidth, geometry.pictureHeight);
   std::vector<std::uint8_t> out;
   if (!scaled) return out;

@@ -113,6 +113,39 @@ INSTANTIATE_TEST_SUITE_P(Inputs, JobShortRuns,
                                            ShortRunCase{"cut", "cut", 0}),
                          [](const ::testing::TestParamInfo<ShortRunCase>& info) { return info.param.name; });
 
+// Threads beyond the runs would each open the source and hold a frame road
+// with nothing to make: the job opens one source per run at most.
+using JobThreadsAndRuns = JobTest;
+
+int sourcesOpened = 0;
+
+reelpack::MPEG_VIDEO_HANDLE* CountedOpen(const char* path, reelpack::MpegOpenResult* why) {
+  ++sourcesOpened;
+  return StubVideoSource().open(path, why);
+}
+
+TEST_F(JobThreadsAndRuns, NoMoreSourcesAreOpenedThanThereAreRuns) {
+  struct Case {
+    int threads;
+    std::uint32_t runSourceFrames;
+    int sourcesOpened;
+  };
+  // 40 source frames, every second one kept: 20 movie frames.
+  for (const Case c : {Case{4, 20, 2}, Case{8, 40, 1}, Case{3, 4, 3}, Case{2, 38, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, runs of " << c.runSourceFrames);
+    Stub().frameCount = 40;
+    auto job = Job(dir_.HostPath("clip.mpg"));
+    job->m_frameRateMode = 0;
+    job->m_threads = c.threads;
+    job->m_runSourceFrames = c.runSourceFrames;
+    job->m_videoSource.open = CountedOpen;
+    sourcesOpened = 0;
+    job->Run();
+    EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(sourcesOpened, c.sourcesOpened);
+  }
+}
+
 // The medium fills up before the movie, or after it and before its track:
 // the same output fails, and says why, with one thread as with several
 // (which make the track while the movie is coded).
