@@ -32,8 +32,16 @@ Kernel formOf(Kernel sse2, Kernel portable) {
 
 // The list coder of classes 3, 4 and 6 in the widest form the level runs.
 JpegBlockCoder listCoderForm() {
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return encodeBlockHuffmanAvx512;
   if (ActiveKernelLevel() >= KernelLevel::Avx2) return encodeBlockHuffmanAvx2;
   return formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
+}
+
+// The register-held coder of class 5 in the widest form the level runs.
+JpegBlockCoder heldCoderForm() {
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return encodeBlockSseAvx512;
+  if (ActiveKernelLevel() >= KernelLevel::Avx2) return encodeBlockSseAvx2;
+  return formOf(encodeBlockSse, simd_portable::encodeBlockSse);
 }
 
 }  // namespace
@@ -106,9 +114,7 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     case kJpegClassSse:
       table.fdctAccurate = formOf(fdctBlockSse, simd_portable::fdctBlockMmx);
       table.quantizeAccurate = formOf(quantizeBlockSse, simd_portable::quantizeBlockMmx);
-      table.encodeBlock = ActiveKernelLevel() >= KernelLevel::Avx2
-                              ? encodeBlockSseAvx2
-                              : formOf(encodeBlockSse, simd_portable::encodeBlockSse);
+      table.encodeBlock = heldCoderForm();
       break;
     case kJpegClassSse2:
       table.fdctAccurate = formOf(fdctBlockSse2, simd_portable::fdctBlockSse2);

@@ -53,17 +53,22 @@ void collectNonZeroMmx(const std::int16_t block[64], int dcDifference, JpegNonZe
 // Classes 3, 4 and 6: codes the list through the accumulator writer.
 JPEG_STATUS encodeBlockHuffmanMmx(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                   std::int16_t& predictor, const std::int16_t block[64]);
-// The same coder by AVX2, for classes 3, 4 and 6 where the kernel level
-// reaches AVX2.
+// The same coder by AVX2 and by AVX-512, for classes 3, 4 and 6 where the
+// kernel level reaches them.
 JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                    std::int16_t& predictor, const std::int16_t block[64]);
+JPEG_STATUS encodeBlockHuffmanAvx512(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                     std::int16_t& predictor, const std::int16_t block[64]);
 // Class 5: walks the block with its own writer, whose accumulator stays in a
 // register across the block and is stored back at every exit.
 JPEG_STATUS encodeBlockSse(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                            std::int16_t& predictor, const std::int16_t block[64]);
-// The same walk by AVX2, for class 5 where the kernel level reaches AVX2.
+// The same walk by AVX2 and by AVX-512, for class 5 where the kernel level
+// reaches them.
 JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                std::int16_t& predictor, const std::int16_t block[64]);
+JPEG_STATUS encodeBlockSseAvx512(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                 std::int16_t& predictor, const std::int16_t block[64]);
 
 // ---- colour conversion and down-sampling --------------------------------
 // Level-shifted samples from whole MCUs; blocks of 64 samples, 8 per row.
