@@ -52,6 +52,7 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.endSimd = simd ? endSimd : endNothing;
   table.forwardDct = nullptr;
   table.forwardDctPair = nullptr;
+  table.forwardDctQuad = nullptr;
   const JpegBlockTransform fastInverse[4] = {idctFast, idctFast4x4, idctFast2x2, idctFast1x1};
   const JpegBlockTransform accurateInverse[4] = {idctAccurate, idctAccurate4x4, idctAccurate2x2, idctAccurate1x1};
   std::copy_n(fastInverse, 4, table.idctFast);
@@ -136,6 +137,14 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.fdctFastPair = fdctAanPairAvx2;
     table.quantizeAccurate = quantizeBlockMmxAvx2;
     table.quantizeFast = quantizeBlockSimdAvx2;
+  }
+  table.fdctAccurateQuad = nullptr;
+  table.fdctFastQuad = nullptr;
+  if (avx2 && ActiveKernelLevel() >= KernelLevel::Avx512) {
+    table.fdctAccurateQuad = processorClass == kJpegClassSse2 ? fdctQuadSse2Avx512 : fdctQuadMmxAvx512;
+    table.fdctFastQuad = fdctAanQuadAvx512;
+    table.quantizeAccurate = quantizeBlockMmxAvx512;
+    table.quantizeFast = quantizeBlockSimdAvx512;
   }
   table.quantize = table.quantizeFast;
   table.decodeBlock = simd ? decodeBlockMmxCmov : decodeBlockHuffman;

@@ -37,6 +37,13 @@ void fdctPairSse2Avx2(std::int16_t blocks[128]);
 void fdctAanPairAvx2(std::int16_t blocks[128]);
 void quantizeBlockMmxAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
 void quantizeBlockSimdAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+// And by AVX-512, where the kernel level reaches it: the transforms four
+// consecutive blocks a call, and the quantisers.
+void fdctQuadMmxAvx512(std::int16_t blocks[256]);
+void fdctQuadSse2Avx512(std::int16_t blocks[256]);
+void fdctAanQuadAvx512(std::int16_t blocks[256]);
+void quantizeBlockMmxAvx512(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+void quantizeBlockSimdAvx512(std::int16_t block[64], const std::uint16_t reciprocals[64]);
 
 // ---- Huffman block coders -----------------------------------------------
 // Non-zero coefficients of a block in zigzag order (DC position holding the
