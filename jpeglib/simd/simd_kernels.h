@@ -101,6 +101,9 @@ void convertBgrBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, s
 // reaches AVX2.
 void convertRgbBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertBgrBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+// And by AVX-512, where the kernel level reaches it.
+void convertRgbBlock411Avx512(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+void convertBgrBlock411Avx512(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlockSimd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);

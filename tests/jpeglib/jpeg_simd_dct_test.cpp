@@ -101,7 +101,7 @@ TEST(SimdDct, MultiBlockTransformsMatchTheirPortableForms) {
     if (ProcessorKernelLevel() < form.level) continue;
     std::mt19937 random(13);
     for (int trial = 0; trial < 10000; ++trial) {
-      std::int16_t source[256];
+      std::int16_t source[256] = {};
       for (int b = 0; b < form.blocks; ++b) FillBlock(random, b == 0 ? trial : trial / 4 + b, source + b * 64);
       std::int16_t expected[256];
       std::memcpy(expected, source, sizeof expected);
