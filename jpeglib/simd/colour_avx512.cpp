@@ -28,7 +28,10 @@ AVX512_INLINE __m512i loadRowPair(const std::uint8_t* p, std::ptrdiff_t stride, 
   return _mm512_maskz_inserti64x4(0xFF, upper, loadHalves(p + stride + offset, p + stride + 24 + offset), 1);
 }
 
-AVX512_INLINE __m256i half(__m512i v, int h) { return _mm512_maskz_extracti64x4_epi64(0xF, v, h); }
+template <int H>
+AVX512_INLINE __m256i half(__m512i v) {
+  return _mm512_maskz_extracti64x4_epi64(0xF, v, H);
+}
 
 AVX512_INLINE __m512i pairBytes(__m512i first, __m512i second) {
   return _mm512_unpacklo_epi8(_mm512_maskz_unpacklo_epi32(kAll, first, second), _mm512_setzero_si512());
@@ -70,10 +73,10 @@ AVX512_INLINE void convertMcu420(const std::uint8_t* pixels, std::ptrdiff_t stri
     // Left quadrant's two rows, then the right one's.
     const __m512i rows = _mm512_maskz_shuffle_i64x2(0xFF, values, values, _MM_SHUFFLE(3, 1, 2, 0));
     std::int16_t* luma = blocks + (y / 8) * 128 + (y % 8) * 8;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma), half(rows, 0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + 64), half(rows, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma), half<0>(rows));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + 64), half<1>(rows));
     __m256i cells[4];
-    for (int i = 0; i < 4; ++i) cells[i] = _mm256_add_epi16(half(q[i], 0), half(q[i], 1));
+    for (int i = 0; i < 4; ++i) cells[i] = _mm256_add_epi16(half<0>(q[i]), half<1>(q[i]));
     storeChromaRow<Order>(cells, blocks + 256 + (y / 2) * 8);
   }
 }

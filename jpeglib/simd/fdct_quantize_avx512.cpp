@@ -46,11 +46,15 @@ struct Zmm : ZmmLanes {
     v = _mm512_inserti32x4(v, row(blocks, 2, r), 2);
     return _mm512_inserti32x4(v, row(blocks, 3, r), 3);
   }
+  template <int Q>
+  AVX512_INLINE static void storeRow(std::int16_t* blocks, int r, Reg v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blocks + Q * 64 + r * 8), _mm512_maskz_extracti32x4_epi32(0xF, v, Q));
+  }
   AVX512_INLINE static void storeRows(std::int16_t* blocks, int r, Reg v) {
-#pragma GCC unroll 4
-    for (int q = 0; q < 4; ++q) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(blocks + q * 64 + r * 8), _mm512_maskz_extracti32x4_epi32(0xF, v, q));
-    }
+    storeRow<0>(blocks, r, v);
+    storeRow<1>(blocks, r, v);
+    storeRow<2>(blocks, r, v);
+    storeRow<3>(blocks, r, v);
   }
   AVX512_INLINE static Reg repeated(const std::int16_t* lanes) {
     return _mm512_maskz_broadcast_i32x4(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)));
