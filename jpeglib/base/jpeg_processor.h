@@ -75,6 +75,8 @@ struct JPEG_PROCESSOR_TABLE {
   // The same transforms of two consecutive blocks a call (128 values), where
   // the class's form has them; else null.
   JpegBlockTransform fdctFastPair, fdctAccuratePair, forwardDctPair;
+  // And of four consecutive blocks (256 values); else null.
+  JpegBlockTransform fdctFastQuad, fdctAccurateQuad, forwardDctQuad;
   JpegBlockTransform idctFast[4];      // method 0: 8x8, 4x4, 2x2, 1x1
   JpegBlockTransform idctAccurate[4];  // method 1
   JpegOutputOpener openOutput;

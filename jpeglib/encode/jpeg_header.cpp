@@ -116,6 +116,7 @@ JPEG_STATUS jpegWriteHeader(JpegWorkingState& work, std::uint8_t* buffer, std::s
   const bool accurate = work.dctMethod == 1;
   work.table.forwardDct = accurate ? work.table.fdctAccurate : work.table.fdctFast;
   work.table.forwardDctPair = accurate ? work.table.fdctAccuratePair : work.table.fdctFastPair;
+  work.table.forwardDctQuad = accurate ? work.table.fdctAccurateQuad : work.table.fdctFastQuad;
   work.table.quantize = accurate ? work.table.quantizeAccurate : work.table.quantizeFast;
   if (mode == JPEG_WRITE_HEADER_FILE || mode == JPEG_WRITE_HEADER_BUFFER) {
     if (JPEG_STATUS status = writeEoi(work)) return status;

@@ -63,6 +63,9 @@ void jpegFillMcuBlocks(JpegWorkingState& work, int column, int row, int totalBlo
     if (!work.planeSource.holdsSamples) return;
   }
   int b = 0;
+  if (work.table.forwardDctQuad != nullptr) {
+    for (; b + 3 < totalBlocks; b += 4) work.table.forwardDctQuad(work.mcuBlocks + b * 64);
+  }
   if (work.table.forwardDctPair != nullptr) {
     for (; b + 1 < totalBlocks; b += 2) work.table.forwardDctPair(work.mcuBlocks + b * 64);
   }

@@ -32,8 +32,16 @@ Kernel formOf(Kernel sse2, Kernel portable) {
 
 // The list coder of classes 3, 4 and 6 in the widest form the level runs.
 JpegBlockCoder listCoderForm() {
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return encodeBlockHuffmanAvx512;
   if (ActiveKernelLevel() >= KernelLevel::Avx2) return encodeBlockHuffmanAvx2;
   return formOf(encodeBlockHuffmanMmx, simd_portable::encodeBlockHuffmanMmx);
+}
+
+// The register-held coder of class 5 in the widest form the level runs.
+JpegBlockCoder heldCoderForm() {
+  if (ActiveKernelLevel() >= KernelLevel::Avx512) return encodeBlockSseAvx512;
+  if (ActiveKernelLevel() >= KernelLevel::Avx2) return encodeBlockSseAvx2;
+  return formOf(encodeBlockSse, simd_portable::encodeBlockSse);
 }
 
 }  // namespace
@@ -41,9 +49,12 @@ JpegBlockCoder listCoderForm() {
 void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   const bool simd = processorClass >= kJpegClassMmx;
   const bool avx2 = simd && ActiveKernelLevel() >= KernelLevel::Avx2;
+  const bool avx512 = simd && ActiveKernelLevel() >= KernelLevel::Avx512;
+  const bool sse2Class = processorClass == kJpegClassSse2;
   table.endSimd = simd ? endSimd : endNothing;
   table.forwardDct = nullptr;
   table.forwardDctPair = nullptr;
+  table.forwardDctQuad = nullptr;
   const JpegBlockTransform fastInverse[4] = {idctFast, idctFast4x4, idctFast2x2, idctFast1x1};
   const JpegBlockTransform accurateInverse[4] = {idctAccurate, idctAccurate4x4, idctAccurate2x2, idctAccurate1x1};
   std::copy_n(fastInverse, 4, table.idctFast);
@@ -71,10 +82,14 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     table.greyLevelShift = levelShiftGreyBlockMmx;
     table.convertRgbBlock = convertRgbBlockSimd;
     table.convertRgbBlock422 = convertRgbBlock422Simd;
-    table.convertRgbBlock411 = avx2 ? convertRgbBlock411Avx2 : convertRgbBlock411Simd;
+    table.convertRgbBlock411 = avx512 ? convertRgbBlock411Avx512
+                               : avx2 ? convertRgbBlock411Avx2
+                                      : convertRgbBlock411Simd;
     table.convertBgrBlock = convertBgrBlockSimd;
     table.convertBgrBlock422 = convertBgrBlock422Simd;
-    table.convertBgrBlock411 = avx2 ? convertBgrBlock411Avx2 : convertBgrBlock411Simd;
+    table.convertBgrBlock411 = avx512 ? convertBgrBlock411Avx512
+                               : avx2 ? convertBgrBlock411Avx2
+                                      : convertBgrBlock411Simd;
     table.packedBlock422 = sse ? unpackBlock422Sse : unpackBlock422Mmx;
     table.convertRgbaBlock = convertRgbaBlockSimd;
     table.convertRgbaBlock422 = convertRgbaBlock422Simd;
@@ -106,9 +121,7 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
     case kJpegClassSse:
       table.fdctAccurate = formOf(fdctBlockSse, simd_portable::fdctBlockMmx);
       table.quantizeAccurate = formOf(quantizeBlockSse, simd_portable::quantizeBlockMmx);
-      table.encodeBlock = ActiveKernelLevel() >= KernelLevel::Avx2
-                              ? encodeBlockSseAvx2
-                              : formOf(encodeBlockSse, simd_portable::encodeBlockSse);
+      table.encodeBlock = heldCoderForm();
       break;
     case kJpegClassSse2:
       table.fdctAccurate = formOf(fdctBlockSse2, simd_portable::fdctBlockSse2);
@@ -123,20 +136,19 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   }
   table.fdctFast = simd ? formOf(fdctAanBlockMmx, simd_portable::fdctAanBlockMmx) : fdctFast;
   table.quantizeFast = simd ? formOf(quantizeBlockSimd, simd_portable::quantizeBlockSimd) : quantizeFast;
-  table.fdctAccuratePair = nullptr;
-  table.fdctFastPair = nullptr;
+  table.fdctAccuratePair = avx2 ? (sse2Class ? fdctPairSse2Avx2 : fdctPairMmxAvx2) : nullptr;
+  table.fdctFastPair = avx2 ? fdctAanPairAvx2 : nullptr;
+  table.fdctAccurateQuad = avx512 ? (sse2Class ? fdctQuadSse2Avx512 : fdctQuadMmxAvx512) : nullptr;
+  table.fdctFastQuad = avx512 ? fdctAanQuadAvx512 : nullptr;
   if (avx2) {
-    table.fdctAccuratePair = processorClass == kJpegClassSse2 ? fdctPairSse2Avx2 : fdctPairMmxAvx2;
-    table.fdctFastPair = fdctAanPairAvx2;
-    table.quantizeAccurate = quantizeBlockMmxAvx2;
-    table.quantizeFast = quantizeBlockSimdAvx2;
+    table.quantizeAccurate = avx512 ? quantizeBlockMmxAvx512 : quantizeBlockMmxAvx2;
+    table.quantizeFast = avx512 ? quantizeBlockSimdAvx512 : quantizeBlockSimdAvx2;
   }
   table.quantize = table.quantizeFast;
   table.decodeBlock = simd ? decodeBlockMmxCmov : decodeBlockHuffman;
   table.decodeBlockDcOnly = simd ? skipBlockMmx : decodeBlockDcOnly;
   table.dequantizeFast = dequantizeFast;
-  const bool sse2 = processorClass == kJpegClassSse2;
-  table.dequantizeAccurate = sse2 ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
+  table.dequantizeAccurate = sse2Class ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
   // Every SIMD class runs the same lane arithmetic in its block step and its
   // 4:2:0 writers; the kernel level picks the form.
   table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;

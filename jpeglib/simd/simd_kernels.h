@@ -37,6 +37,13 @@ void fdctPairSse2Avx2(std::int16_t blocks[128]);
 void fdctAanPairAvx2(std::int16_t blocks[128]);
 void quantizeBlockMmxAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
 void quantizeBlockSimdAvx2(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+// And by AVX-512, where the kernel level reaches it: the transforms four
+// consecutive blocks a call, and the quantisers.
+void fdctQuadMmxAvx512(std::int16_t blocks[256]);
+void fdctQuadSse2Avx512(std::int16_t blocks[256]);
+void fdctAanQuadAvx512(std::int16_t blocks[256]);
+void quantizeBlockMmxAvx512(std::int16_t block[64], const std::uint16_t reciprocals[64]);
+void quantizeBlockSimdAvx512(std::int16_t block[64], const std::uint16_t reciprocals[64]);
 
 // ---- Huffman block coders -----------------------------------------------
 // Non-zero coefficients of a block in zigzag order (DC position holding the
@@ -53,17 +60,22 @@ void collectNonZeroMmx(const std::int16_t block[64], int dcDifference, JpegNonZe
 // Classes 3, 4 and 6: codes the list through the accumulator writer.
 JPEG_STATUS encodeBlockHuffmanMmx(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                   std::int16_t& predictor, const std::int16_t block[64]);
-// The same coder by AVX2, for classes 3, 4 and 6 where the kernel level
-// reaches AVX2.
+// The same coder by AVX2 and by AVX-512, for classes 3, 4 and 6 where the
+// kernel level reaches them.
 JPEG_STATUS encodeBlockHuffmanAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                    std::int16_t& predictor, const std::int16_t block[64]);
+JPEG_STATUS encodeBlockHuffmanAvx512(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                     std::int16_t& predictor, const std::int16_t block[64]);
 // Class 5: walks the block with its own writer, whose accumulator stays in a
 // register across the block and is stored back at every exit.
 JPEG_STATUS encodeBlockSse(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                            std::int16_t& predictor, const std::int16_t block[64]);
-// The same walk by AVX2, for class 5 where the kernel level reaches AVX2.
+// The same walk by AVX2 and by AVX-512, for class 5 where the kernel level
+// reaches them.
 JPEG_STATUS encodeBlockSseAvx2(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
                                std::int16_t& predictor, const std::int16_t block[64]);
+JPEG_STATUS encodeBlockSseAvx512(JpegOutputStream& out, const JpegHuffmanCodes& dc, const JpegHuffmanCodes& ac,
+                                 std::int16_t& predictor, const std::int16_t block[64]);
 
 // ---- colour conversion and down-sampling --------------------------------
 // Level-shifted samples from whole MCUs; blocks of 64 samples, 8 per row.
@@ -89,6 +101,9 @@ void convertBgrBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, s
 // reaches AVX2.
 void convertRgbBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertBgrBlock411Avx2(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+// And by AVX-512, where the kernel level reaches it.
+void convertRgbBlock411Avx512(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
+void convertBgrBlock411Avx512(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlockSimd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock422Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);
 void convertRgbaBlock411Simd(const std::uint8_t* pixels, std::ptrdiff_t stride, std::int16_t* blocks);

@@ -137,13 +137,21 @@ TEST(SimdColour, TableEntriesEqualThePlainConverters) {
   for (const KernelPair& pair : kEntriesAgainstPlain) ExpectSameSamples(pair, 31);
 }
 
-TEST(SimdColour, Avx2EntriesEqualThePlainConverters) {
+TEST(SimdColour, WideEntriesEqualThePlainConverters) {
   if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
-  const KernelPair pairs[] = {
-      {"rgb 2x2 avx2", convertRgbBlock411, convertRgbBlock411Avx2, 16, 16, 3, 6},
-      {"bgr 2x2 avx2", convertBgrBlock411, convertBgrBlock411Avx2, 16, 16, 3, 6},
+  struct Form {
+    KernelLevel level;
+    KernelPair pair;
   };
-  for (const KernelPair& pair : pairs) ExpectSameSamples(pair, 33);
+  const Form forms[] = {
+      {KernelLevel::Avx2, {"rgb 2x2 avx2", convertRgbBlock411, convertRgbBlock411Avx2, 16, 16, 3, 6}},
+      {KernelLevel::Avx2, {"bgr 2x2 avx2", convertBgrBlock411, convertBgrBlock411Avx2, 16, 16, 3, 6}},
+      {KernelLevel::Avx512, {"rgb 2x2 avx512", convertRgbBlock411, convertRgbBlock411Avx512, 16, 16, 3, 6}},
+      {KernelLevel::Avx512, {"bgr 2x2 avx512", convertBgrBlock411, convertBgrBlock411Avx512, 16, 16, 3, 6}},
+  };
+  for (const Form& form : forms) {
+    if (ProcessorKernelLevel() >= form.level) ExpectSameSamples(form.pair, 33);
+  }
 }
 
 TEST(SimdColour, VectorKernelsMatchTheirPortableForms) {

@@ -76,31 +76,42 @@ TEST(SimdDct, VectorTransformsMatchTheirPortableForms) {
   }
 }
 
-// The two-block forms against the portable form of each block, with the two
-// blocks of different kinds so a half taking the other's lanes shows.
-const TransformPair kPairTransforms[] = {
-    {"fdctPairMmxAvx2", fdctPairMmxAvx2, simd_portable::fdctBlockMmx},
-    {"fdctPairSse2Avx2", fdctPairSse2Avx2, simd_portable::fdctBlockSse2},
-    {"fdctAanPairAvx2", fdctAanPairAvx2, simd_portable::fdctAanBlockMmx},
+// The forms of several blocks a call against the portable form of each
+// block, with neighbouring blocks of different kinds so a part taking
+// another's lanes shows.
+struct MultiBlockTransform {
+  const char* name;
+  KernelLevel level;
+  int blocks;
+  Transform vector;
+  Transform portable;
+};
+const MultiBlockTransform kMultiBlockTransforms[] = {
+    {"fdctPairMmxAvx2", KernelLevel::Avx2, 2, fdctPairMmxAvx2, simd_portable::fdctBlockMmx},
+    {"fdctPairSse2Avx2", KernelLevel::Avx2, 2, fdctPairSse2Avx2, simd_portable::fdctBlockSse2},
+    {"fdctAanPairAvx2", KernelLevel::Avx2, 2, fdctAanPairAvx2, simd_portable::fdctAanBlockMmx},
+    {"fdctQuadMmxAvx512", KernelLevel::Avx512, 4, fdctQuadMmxAvx512, simd_portable::fdctBlockMmx},
+    {"fdctQuadSse2Avx512", KernelLevel::Avx512, 4, fdctQuadSse2Avx512, simd_portable::fdctBlockSse2},
+    {"fdctAanQuadAvx512", KernelLevel::Avx512, 4, fdctAanQuadAvx512, simd_portable::fdctAanBlockMmx},
 };
 
-TEST(SimdDct, Avx2PairTransformsMatchTheirPortableForms) {
+TEST(SimdDct, MultiBlockTransformsMatchTheirPortableForms) {
   if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
-  for (const TransformPair& form : kPairTransforms) {
+  for (const MultiBlockTransform& form : kMultiBlockTransforms) {
+    if (ProcessorKernelLevel() < form.level) continue;
     std::mt19937 random(13);
     for (int trial = 0; trial < 10000; ++trial) {
-      std::int16_t source[128];
-      FillBlock(random, trial, source);
-      FillBlock(random, trial / 4 + 1, source + 64);
-      std::int16_t expected[128];
+      std::int16_t source[256] = {};
+      for (int b = 0; b < form.blocks; ++b) FillBlock(random, b == 0 ? trial : trial / 4 + b, source + b * 64);
+      std::int16_t expected[256];
       std::memcpy(expected, source, sizeof expected);
-      form.portable(expected);
-      form.portable(expected + 64);
+      for (int b = 0; b < form.blocks; ++b) form.portable(expected + b * 64);
+      const std::size_t bytes = static_cast<std::size_t>(form.blocks) * 64 * sizeof(std::int16_t);
       for (int offset : {0, 2, 8}) {
-        Placed<128> placed;
-        std::memcpy(placed.at(offset), source, sizeof source);
+        Placed<256> placed;
+        std::memcpy(placed.at(offset), source, bytes);
         form.vector(placed.at(offset));
-        ASSERT_EQ(std::memcmp(placed.at(offset), expected, sizeof expected), 0)
+        ASSERT_EQ(std::memcmp(placed.at(offset), expected, bytes), 0)
             << form.name << " trial " << trial << " offset " << offset;
       }
     }
@@ -123,6 +134,10 @@ std::vector<QuantizerPair> Quantizers() {
   if (ProcessorKernelLevel() >= KernelLevel::Avx2) {
     all.push_back({"quantizeBlockMmxAvx2", quantizeBlockMmxAvx2, simd_portable::quantizeBlockMmx});
     all.push_back({"quantizeBlockSimdAvx2", quantizeBlockSimdAvx2, simd_portable::quantizeBlockSimd});
+  }
+  if (ProcessorKernelLevel() >= KernelLevel::Avx512) {
+    all.push_back({"quantizeBlockMmxAvx512", quantizeBlockMmxAvx512, simd_portable::quantizeBlockMmx});
+    all.push_back({"quantizeBlockSimdAvx512", quantizeBlockSimdAvx512, simd_portable::quantizeBlockSimd});
   }
   return all;
 }

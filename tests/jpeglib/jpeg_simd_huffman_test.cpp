@@ -42,6 +42,10 @@ std::vector<Realisation> Realisations() {
     all.push_back({"list avx2", encodeBlockHuffmanAvx2, false});
     all.push_back({"register-held avx2", encodeBlockSseAvx2, false});
   }
+  if (ProcessorKernelLevel() >= KernelLevel::Avx512) {
+    all.push_back({"list avx512", encodeBlockHuffmanAvx512, false});
+    all.push_back({"register-held avx512", encodeBlockSseAvx512, false});
+  }
   return all;
 }
 
@@ -313,14 +317,14 @@ TEST(SimdHuffman, SymbolsMissingFromATableFailInEveryRealisation) {
   }
 }
 
-// The AVX2 coders against the forms that append a symbol's code and value
-// bits together, as they do, block after block into one stream, until the
+// The AVX2 and AVX-512 coders against the forms that append a symbol's code
+// and value bits together, as they do, block after block into one stream, until the
 // first failure: same status, stored bytes, held bits and predictor. (The
 // portable register-held walk appends them apart, so it stores its groups at
 // other moments; its closed stream is the same, as the test above shows.)
 // Tables hold every symbol (or lack one); the buffer is ample, or runs out
 // part way, where the coders hand blocks to the room-checked forms.
-TEST(SimdHuffman, Avx2CodersFollowTheOtherForms) {
+TEST(SimdHuffman, WideCodersFollowTheOtherForms) {
   if (ProcessorKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
   std::mt19937 random(23);
   std::uniform_int_distribution<int> any(-32768, 32767), position(1, 63);
@@ -354,12 +358,18 @@ TEST(SimdHuffman, Avx2CodersFollowTheOtherForms) {
   const Stream streams[] = {{"ample", 1 << 16, -1}, {"runs out", 3000, -1}, {"missing 0x03", 1 << 16, 0x03}};
   struct Pair {
     const char* name;
-    Coder avx2;
+    KernelLevel level;
+    Coder wide;
     Coder portable;
   };
-  const Pair pairs[] = {{"list", encodeBlockHuffmanAvx2, simd_portable::encodeBlockHuffmanMmx},
-                        {"register-held", encodeBlockSseAvx2, encodeBlockSse}};
+  const Pair pairs[] = {
+      {"list avx2", KernelLevel::Avx2, encodeBlockHuffmanAvx2, simd_portable::encodeBlockHuffmanMmx},
+      {"register-held avx2", KernelLevel::Avx2, encodeBlockSseAvx2, encodeBlockSse},
+      {"list avx512", KernelLevel::Avx512, encodeBlockHuffmanAvx512, simd_portable::encodeBlockHuffmanMmx},
+      {"register-held avx512", KernelLevel::Avx512, encodeBlockSseAvx512, encodeBlockSse},
+  };
   for (const Pair& pair : pairs) {
+    if (ProcessorKernelLevel() < pair.level) continue;
     for (const Stream& stream : streams) {
       for (const Kind& kind : kinds) {
         for (int round = 0; round < 20; ++round) {
@@ -372,11 +382,11 @@ TEST(SimdHuffman, Avx2CodersFollowTheOtherForms) {
             JpegOutputStream out;
             std::int16_t predictor = 0;
             JPEG_STATUS status = JPEG_SUCCESS;
-          } portable, avx2;
-          for (Run* run : {&portable, &avx2}) {
+          } portable, wide;
+          for (Run* run : {&portable, &wide}) {
             run->buffer.assign(stream.size, 0xEE);
             outputBeginWide(run->out, run->buffer.data(), run->buffer.size());
-            const Coder coder = run == &avx2 ? pair.avx2 : pair.portable;
+            const Coder coder = run == &wide ? pair.wide : pair.portable;
             for (const auto& block : blocks) {
               run->status = coder(run->out, tables.dc, tables.ac, run->predictor, block.data());
               if (run->status != JPEG_SUCCESS) break;
@@ -384,12 +394,12 @@ TEST(SimdHuffman, Avx2CodersFollowTheOtherForms) {
           }
           const std::string where =
               std::string(pair.name) + ", " + stream.name + ", " + kind.name + ", round " + std::to_string(round);
-          ASSERT_EQ(avx2.status, portable.status) << where;
-          ASSERT_EQ(avx2.out.bytesWritten, portable.out.bytesWritten) << where;
-          ASSERT_EQ(avx2.buffer, portable.buffer) << where;
-          ASSERT_EQ(avx2.out.bitsHeld, portable.out.bitsHeld) << where;
-          ASSERT_EQ(avx2.out.accumulator, portable.out.accumulator) << where;
-          ASSERT_EQ(avx2.predictor, portable.predictor) << where;
+          ASSERT_EQ(wide.status, portable.status) << where;
+          ASSERT_EQ(wide.out.bytesWritten, portable.out.bytesWritten) << where;
+          ASSERT_EQ(wide.buffer, portable.buffer) << where;
+          ASSERT_EQ(wide.out.bitsHeld, portable.out.bitsHeld) << where;
+          ASSERT_EQ(wide.out.accumulator, portable.out.accumulator) << where;
+          ASSERT_EQ(wide.predictor, portable.predictor) << where;
         }
       }
     }
