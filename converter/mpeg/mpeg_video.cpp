@@ -271,6 +271,10 @@ const MPEG_OUTPUT_SLOT* fetchLocked(MPEG_DECODER_CONTEXT& c, int frame) {
       (c.backward != nullptr && next == frame) ||
       (0 < next && next < frame && frame < std::max(c.gop.firstFrame + c.gop.count, next + kForwardWindow));
   if (!forwardOnly && !seekTo(c, frame)) return nullptr;
+  // The slot's frame lies before the one asked for: its picture goes back to
+  // the pool before the next picture is made, so a decoder going forward
+  // holds three pictures rather than four.
+  slotClear(c.slot);
   while (frame >= c.nextFrame() && !holds(c.slot, frame)) {
     if (!bitsNextStartCode(c.stream)) {
       flushReferences(c);
