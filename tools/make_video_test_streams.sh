@@ -11,11 +11,15 @@ out=$1
 mkdir -p "$out"
 
 # ffmpeg_stream NAME SOURCE FRAMES ENCODER-OPTIONS...
+# ffmpeg's encoder cuts each picture into one slice per thread, and by default
+# takes one thread more than the machine has processors: a fixed count makes
+# the same streams on every machine (the damaged-stream tests cut a slice of a
+# given macroblock row). Nine threads give one slice per row up to 144 lines.
 ffmpeg_stream() {
   local name=$1 source=$2 frames=$3
   shift 3
   ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "$source" -frames:v "$frames" \
-    -c:v mpeg1video "$@" -f mpeg "$out/$name.mpg"
+    -c:v mpeg1video -threads 9 "$@" -f mpeg "$out/$name.mpg"
 }
 
 # mjpeg_stream NAME SOURCE FRAMES MPEG2ENC-OPTIONS...
