@@ -12,8 +12,16 @@ build=${1:-$root/build-fuzz}
 runs=${2:-1000}
 jobs=$(nproc)
 
+# -O1 with line tables compiles much faster than -O2 with full debug
+# information, for a fixed number of runs that take seconds either way; a
+# finding's report still names file and line.
+flags="-O1 -gline-tables-only -DNDEBUG"
+generator=()
+if [[ ! -f $build/CMakeCache.txt ]]; then generator=(-G Ninja); fi
 mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNOVEL_FUZZ=ON -DNOVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DNOVEL_FUZZ=ON -DNOVEL_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   > "$build/ci_configure.log" || { cat "$build/ci_configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 for source in "$root"/fuzz/targets/*.cpp; do

@@ -331,7 +331,9 @@ TEST(FrameRateControl, SearchChoosesTheWalksQualityForShrinkingSizes) {
        [](int q) { return static_cast<std::size_t>(2e6 * std::pow(q < 50 ? 5000.0 / q : 200.0 - 2 * q + 1, -0.9)); }},
   };
   Agreement agreement;
-  for (const auto& [name, size] : shapes) {
+  for (const auto& [name, sizeOf] : shapes) {
+    // A named reference: clang 14 cannot capture a structured binding.
+    const std::function<std::size_t(int)>& size = sizeOf;
     const auto coder = [&size](int& codings) -> reelpack::RecordCoder {
       return
           [&size, &codings](int quality, std::vector<std::uint8_t>& record, const reelpack::JbpSizeOnlyTest& sizeOnly) {

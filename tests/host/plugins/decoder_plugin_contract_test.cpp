@@ -228,7 +228,7 @@ TEST_F(DecoderPluginTest, OggFormatEndReplayAndSuspension) {
 
   auto readAll = [&](void* h, std::size_t chunk) {
     std::vector<std::uint8_t> pcm, buffer(chunk);
-    for (int n; (n = process(h, buffer.data(), static_cast<unsigned>(chunk), 1)) > 0;) {
+    for (int n; (n = calls.process(h, buffer.data(), static_cast<unsigned>(chunk), 1)) > 0;) {
       EXPECT_LE(static_cast<std::size_t>(n), chunk);
       pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n);
     }
@@ -304,7 +304,7 @@ TEST_F(DecoderPluginTest, AReplayOfADamagedChainedStreamReadsAsTheFirstPass) {
       calls;
   auto readAll = [&](void* h) {
     std::vector<std::uint8_t> pcm, buffer(16384);
-    for (int n; (n = process(h, buffer.data(), static_cast<unsigned>(buffer.size()), 1)) > 0;) {
+    for (int n; (n = calls.process(h, buffer.data(), static_cast<unsigned>(buffer.size()), 1)) > 0;) {
       pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n);
     }
     return pcm;
