@@ -55,13 +55,14 @@ def colour_of(text, lightness):
     return tuple(lightness * 0.5 + c * 0.5 * lightness for c in (r, g, b))
 
 
-def draw_label(context, label, left, top, width, height):
-    """Centred white lines, as large as fit the box."""
+def draw_label(context, label, left, top, width, height, letters=None):
+    """Centred white lines, as large as fit the box, or letters pixels high
+    when given (so neighbouring words of different lengths match)."""
     lines = label.split("\n")
     if not label or width < 2 or height < 2:
         return
     context.select_font_face(FONT_FACE, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
-    size = min(height * 0.6 / len(lines), 48.0)
+    size = letters if letters else min(height * 0.6 / len(lines), 48.0)
     widest = max(lines, key=len)
     while size > 3:
         context.set_font_size(size)

@@ -42,13 +42,17 @@ class PictureJobs:
 
     def __init__(self, layout, scenes, out):
         fill_label = LabelFiller(ThumbnailLabels(), read_music_titles())
-        painter = ScenePainter(scenes["pictures"])
+        # Sheets that are one picture (the extra pictures) keep their shape
+        # where thumbnails show them.
+        designs = {name: sheet["design"] for sheet in layout["sheets"] for name in sheet["names"]}
+        painter = ScenePainter(scenes["pictures"], designs)
         self.out = out
         self.pictures = []  # (name, kind, design, archive, draw(scale))
         for sheet in layout["sheets"]:
             for name in sheet["names"]:
                 self.pictures.append((name, sheet["kind"], sheet["design"], "pict",
-                                      lambda scale, sheet=sheet, name=name: draw_sheet(sheet, name, scale, fill_label)))
+                                      lambda scale, sheet=sheet, name=name: draw_sheet(sheet, name, scale, fill_label,
+                                                                                     painter)))
         for picture in scenes["pictures"]:
             self.pictures.append((picture["name"], picture["kind"], picture["design"], picture["archive"],
                                   lambda scale, picture=picture: painter.draw(picture, scale)))

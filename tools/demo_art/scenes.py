@@ -35,7 +35,7 @@ def paint_sky(context, width, height, sky, rng):
     context.rectangle(0, 0, width, height)
     context.fill()
     if sky == "night":
-        for _ in range(width // 4):
+        for _ in range(int(width // 4)):
             x, y, r = rng.uniform(0, width), rng.uniform(0, height * 0.7), rng.uniform(0.8, 2.2)
             context.set_source_rgba(1, 1, 0.9, rng.uniform(0.5, 1.0))
             context.arc(x, y, r, 0, 2 * math.pi)
@@ -48,7 +48,7 @@ def paint_sky(context, width, height, sky, rng):
         context.set_source_rgba(1, 0.95, 0.7, 0.9)
         context.arc(width * 0.2, height * sun_height, 40, 0, 2 * math.pi)
         context.fill()
-        for _ in range(max(2, width // 300)):
+        for _ in range(int(max(2, width // 300))):
             x, y = rng.uniform(0, width), rng.uniform(40, 200)
             context.set_source_rgba(1, 1, 1, 0.7)
             for dx, r in ((-30, 22), (0, 30), (30, 22)):
@@ -62,7 +62,7 @@ def paint_hills(context, width, height, sky):
     for level, shade in ((0.62, 0.75), (0.75, 1.0)):
         context.move_to(0, height)
         context.line_to(0, height * level)
-        waves = max(1, width // 400)
+        waves = int(max(1, width // 400))
         for i in range(waves):
             x0 = width * i / waves
             x1 = width * (i + 1) / waves
@@ -188,23 +188,62 @@ def paint_rule(context, width, height):
     context.paint()
 
 
-class ScenePainter:
-    """Paints one scenes.json picture; characters are looked up by name so
-    event pictures show the same figures as the sprites."""
+# What an invented picture may show: the painters that take a sky.
+INVENTED_DRAWS = ("hill", "observatory", "room")
 
-    def __init__(self, pictures):
+
+class ScenePainter:
+    """Paints one scenes.json picture, or one the game names that the list
+    leaves out (an extra picture, a gallery entry the story never shows),
+    invented from its name so every name always gives the same picture.
+    Characters are looked up by name so event pictures show the same figures
+    as the sprites."""
+
+    def __init__(self, pictures, designs=None):
+        self.pictures = {picture["name"]: picture for picture in pictures}
         self.looks = {picture["name"]: picture for picture in pictures if picture["draws"] == "character"}
+        self.designs = designs or {}
+
+    def picture(self, name):
+        """The named picture's description, invented when no list holds it."""
+        if name in self.pictures:
+            return self.pictures[name]
+        rng = seeded(name)
+        figures = rng.sample(sorted(self.looks), rng.randint(0, 3))
+        return {"name": name, "kind": 30, "design": self.designs.get(name, [DESIGN_WIDTH, DESIGN_HEIGHT]),
+                "draws": rng.choice(INVENTED_DRAWS), "sky": rng.choice(sorted(SKIES)), "figures": figures,
+                "shooting_star": rng.random() < 0.3}
 
     def draw(self, picture, scale):
         width, height = picture["design"]
         surface, context = new_picture(scale.x(width), scale.y(height), picture["kind"])
         context.scale(scale.width / DESIGN_WIDTH, scale.height / DESIGN_HEIGHT)
+        self.paint(context, picture)
+        surface.flush()
+        return surface
+
+    def paint_scaled(self, context, name, left, top, width, height):
+        """The named picture filling the box (device pixels), cut at its far
+        edges when its shape is wider or taller than the box."""
+        picture = self.picture(name)
+        design_width, design_height = picture["design"]
+        context.save()
+        context.rectangle(left, top, width, height)
+        context.clip()
+        context.translate(left, top)
+        factor = max(width / design_width, height / design_height)
+        context.scale(factor, factor)
+        self.paint(context, picture)
+        context.restore()
+
+    def paint(self, context, picture):
+        """The picture in design units on the context."""
+        width, height = picture["design"]
         rng = seeded(picture["name"])
         draws = picture["draws"]
         if draws == "rule":
             paint_rule(context, width, height)
-            surface.flush()
-            return surface
+            return
         if draws == "character":
             paint_character(context, 0, 0, width, height, picture)
         elif draws == "room":
@@ -223,14 +262,14 @@ class ScenePainter:
             if draws == "hill" and width > DESIGN_WIDTH:
                 paint_dome(context, width * 0.85, height * 0.4, 160, picture["sky"])
         self.paint_figures(context, picture.get("figures", []), width, height)
-        surface.flush()
-        return surface
 
     def paint_figures(self, context, names, width, height):
-        """The characters side by side, feet on the ground."""
+        """The characters side by side, feet on the ground, in the middle of
+        the first screen's width (a panorama's first half)."""
         figure_width, figure_height = 120, 450
-        step = min(figure_width + 20, (width - 80) / max(1, len(names)))
-        left = (width - step * len(names)) / 2
+        middle = min(width, DESIGN_WIDTH) / 2
+        step = min(figure_width + 20, (2 * middle - 80) / max(1, len(names)))
+        left = middle - step * len(names) / 2
         for i, name in enumerate(names):
             paint_character(context, left + step * i + (step - figure_width) / 2, height - figure_height - 10,
                             figure_width, figure_height, self.looks[name])

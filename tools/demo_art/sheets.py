@@ -17,14 +17,15 @@ def expand_pieces(sheet, name, fill_label):
         for i in range(repeat["count"]):
             label = fill_label(piece["label"], name, repeat["first"] + i)
             rect = [x + i * repeat["step"][0], y + i * repeat["step"][1], w, h]
-            pieces.append({"rect": rect, "label": label, "shows": piece["shows"]})
+            pieces.append({"rect": rect, "label": label, "shows": piece["shows"], "letters": piece.get("letters"),
+                           "frame": repeat["first"] + i})
     return pieces
 
 
 class LabelFiller:
     """Fills a piece's label: {name} the sheet's name, {n} the repeat count,
-    {thumbnail} what the game shows in thumbnail cell {n}, {title} the title
-    of track {n}."""
+    {thumbnail} the picture the game shows in thumbnail cell {n}, {title}
+    the title of track {n}."""
 
     def __init__(self, thumbnails, music_titles):
         self.thumbnails = thumbnails
@@ -47,16 +48,12 @@ PIECE_STYLES = {
     "tab": (0.6, 0.9, True),
     "panel": (0.4, 0.75, True),
     "frame": (0.3, 0.6, False),
-    "row-frame": (0.9, 0.0, True),
     "cell-frame": (0.8, 0.0, True),
-    "cursor": (1.0, 0.0, True),
     "plate": (0.5, 0.85, True),
     "cut-out": (0.7, 1.0, False),
     "portrait": (0.7, 1.0, False),
-    "thumbnail": (0.6, 1.0, True),
     "background": (0.35, 1.0, False),
     "current": (1.0, 1.0, True),
-    "greyed": (0.25, 0.6, True),
     "title": (0.5, 0.0, False),
     "logo": (0.8, 1.0, True),
     "caption": (0.5, 0.0, False),
@@ -66,9 +63,15 @@ PIECE_STYLES = {
     "track": (0.2, 0.9, True),
     "bar": (0.3, 0.8, True),
     "cell": (0.25, 0.7, True),
-    "scene": (0.6, 1.0, False),
 }
 DEFAULT_STYLE = (0.6, 0.9, True)
+# The one colour of everything lit or chosen, bright against the dark rows
+# and cells it lies on.
+LIT = (1.0, 0.78, 0.2)
+# Pieces that stand for a picture: the picture named by their label.
+PICTURE_PIECES = ("thumbnail", "picture")
+# The frames of the page-end icon turn a star a full fifth of a turn.
+ICON_FRAMES = 7
 
 
 def draw_cut_out(context, left, top, width, height, colour):
@@ -84,40 +87,124 @@ def draw_cut_out(context, left, top, width, height, colour):
     context.fill()
 
 
-def draw_piece(context, piece, scale, name):
+def draw_selection(context, left, top, width, height, scale):
+    """A chosen row or cell: a warm wash over what it lies on, inside a
+    thick border, so what lies under it still reads."""
+    line = max(2, scale.x(6))
+    context.set_source_rgba(*LIT, 0.3)
+    context.paint()
+    context.set_line_width(line)
+    context.set_source_rgba(*LIT, 1.0)
+    context.rectangle(left + line / 2, top + line / 2, width - line, height - line)
+    context.stroke()
+
+
+def draw_star(context, x, y, radius, turn):
+    """A five-pointed star turned by turn (a fraction of a whole turn)."""
+    for k in range(10):
+        angle = math.pi * k / 5 - math.pi / 2 + 2 * math.pi * turn
+        r = radius if k % 2 == 0 else radius * 0.45
+        context.line_to(x + r * math.cos(angle), y + r * math.sin(angle))
+    context.close_path()
+
+
+def draw_wait_icon(context, left, top, width, height, frame):
+    """One frame of the page-end icon: a star that turns and glows brighter
+    towards the middle of its loop."""
+    phase = math.sin(math.pi * frame / ICON_FRAMES)
+    x, y = left + width / 2, top + height / 2
+    radius = min(width, height) * (0.36 + 0.08 * phase)
+    glow = cairo.RadialGradient(x, y, 0, x, y, radius * 1.3)
+    glow.add_color_stop_rgba(0, 1, 0.95, 0.6, 0.5 + 0.4 * phase)
+    glow.add_color_stop_rgba(1, 1, 0.9, 0.5, 0)
+    context.set_source(glow)
+    context.paint()
+    draw_star(context, x, y, radius, frame / (5.0 * ICON_FRAMES))
+    context.set_source_rgba(*LIT, 1.0)
+    context.fill_preserve()
+    context.set_line_width(max(1.0, radius / 8))
+    context.set_source_rgba(0.45, 0.25, 0.0, 1.0)
+    context.stroke()
+
+
+def draw_knob(context, left, top, width, height):
+    """A slider's knob: a rounded light handle with grip lines across it."""
+    inset = max(1.0, min(width, height) / 10)
+    x, y, w, h = left + inset, top + inset, width - 2 * inset, height - 2 * inset
+    radius = min(w, h) / 3
+    context.new_sub_path()
+    context.arc(x + w - radius, y + radius, radius, -math.pi / 2, 0)
+    context.arc(x + w - radius, y + h - radius, radius, 0, math.pi / 2)
+    context.arc(x + radius, y + h - radius, radius, math.pi / 2, math.pi)
+    context.arc(x + radius, y + radius, radius, math.pi, 3 * math.pi / 2)
+    context.close_path()
+    shine = cairo.LinearGradient(x, 0, x + w, 0)
+    shine.add_color_stop_rgb(0, 1.0, 0.95, 0.8)
+    shine.add_color_stop_rgb(1, *LIT)
+    context.set_source(shine)
+    context.fill_preserve()
+    context.set_line_width(inset)
+    context.set_source_rgb(0.3, 0.2, 0.05)
+    context.stroke()
+    context.set_line_width(max(1.0, inset / 2))
+    for k in (-1, 0, 1):
+        grip = top + height / 2 + k * h / 6
+        context.move_to(x + w * 0.25, grip)
+        context.line_to(x + w * 0.75, grip)
+    context.stroke()
+
+
+def draw_piece(context, piece, scale, name, painter):
     left, top, width, height = scale.rect(piece["rect"])
     if width <= 0 or height <= 0:
         return
-    lightness, opacity, outline = PIECE_STYLES.get(piece["shows"], DEFAULT_STYLE)
-    colour = colour_of(name + piece["shows"] + piece["label"], lightness)
+    shows = piece["shows"]
+    lightness, opacity, outline = PIECE_STYLES.get(shows, DEFAULT_STYLE)
+    colour = colour_of(name + shows + piece["label"], lightness)
     context.save()
     # Nothing spills into the neighbouring pieces the engine cuts.
     context.rectangle(left, top, width, height)
     context.clip()
-    if piece["shows"] in ("cut-out", "portrait"):
-        draw_cut_out(context, left, top, width, height, colour)
-    elif piece["shows"] == "background":
-        gradient = cairo.LinearGradient(left, top, left, top + height)
-        gradient.add_color_stop_rgb(0, *colour)
-        gradient.add_color_stop_rgb(1, *(c * 0.4 for c in colour))
-        context.set_source(gradient)
-        context.paint()
-    elif opacity > 0:
-        context.set_source_rgba(*colour, opacity)
-        context.paint()
-    if outline:
-        line = max(1, min(2, min(width, height) // 16))
-        context.set_line_width(line)
-        context.set_source_rgba(1, 1, 1, 1)
-        context.rectangle(left + line / 2, top + line / 2, width - line, height - line)
-        context.stroke()
-    draw_label(context, piece["label"], left, top, width, height)
+    if shows in PICTURE_PIECES:
+        if piece["label"]:
+            painter.paint_scaled(context, piece["label"], left, top, width, height)
+        context.restore()
+        return
+    if shows == "selection":
+        draw_selection(context, left, top, width, height, scale)
+    elif shows == "icon":
+        draw_wait_icon(context, left, top, width, height, piece["frame"])
+    elif shows == "knob":
+        draw_knob(context, left, top, width, height)
+    else:
+        if shows in ("cut-out", "portrait"):
+            draw_cut_out(context, left, top, width, height, colour)
+        elif shows == "background":
+            gradient = cairo.LinearGradient(left, top, left, top + height)
+            gradient.add_color_stop_rgb(0, *colour)
+            gradient.add_color_stop_rgb(1, *(c * 0.4 for c in colour))
+            context.set_source(gradient)
+            context.paint()
+        elif shows == "chosen":
+            context.set_source_rgba(*LIT, 1.0)
+            context.paint()
+        elif opacity > 0:
+            context.set_source_rgba(*colour, opacity)
+            context.paint()
+        if outline:
+            line = max(1, min(2, min(width, height) // 16))
+            context.set_line_width(line)
+            context.set_source_rgba(1, 1, 1, 1)
+            context.rectangle(left + line / 2, top + line / 2, width - line, height - line)
+            context.stroke()
+        letters = scale.y(piece["letters"]) if piece.get("letters") else None
+        draw_label(context, piece["label"], left, top, width, height, letters)
     context.restore()
 
 
-def draw_sheet(sheet, name, scale, fill_label):
+def draw_sheet(sheet, name, scale, fill_label, painter):
     surface, context = new_picture(scale.x(sheet["design"][0]), scale.y(sheet["design"][1]), sheet["kind"])
     for piece in expand_pieces(sheet, name, fill_label):
-        draw_piece(context, piece, scale, name)
+        draw_piece(context, piece, scale, name, painter)
     surface.flush()
     return surface

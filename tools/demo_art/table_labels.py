@@ -1,6 +1,6 @@
-"""Text the sheets show that the game itself defines: which picture or scene
-sits in each thumbnail cell (read from the game's own tables, so the cells
-name what the screens open) and the music room's track titles."""
+"""What the sheets show that the game itself defines: which picture sits in
+each thumbnail cell (read from the game's own tables, so the cells show what
+the screens open) and the music room's track titles."""
 
 import os
 import re
@@ -13,6 +13,9 @@ from cg_gallery_records import read_cg_gallery_records  # noqa: E402
 EXTRA_PICTURE_TABLE = os.path.join(SOURCE_DIR, "game", "screens", "extras", "extra_picture_table.cpp")
 RECOLLECTION_TABLE = os.path.join(SOURCE_DIR, "game", "screens", "extras", "recollection_table.cpp")
 MUSIC_TITLES = os.path.join(SOURCE_DIR, "demo", "music_titles.txt")
+SCRIPTS = os.path.join(SOURCE_DIR, "demo", "scripts")
+# A recollection's picture is the first background its script sets.
+FIRST_BACKGROUND = re.compile(r"<BgSet ([^ >.]+)")
 
 # Identifiers are 32 x tab (or category) + 16 x page + cell on the CG and
 # extra-picture screens, 16 x tab + cell on the recollection screen.
@@ -40,8 +43,20 @@ def first_names(records):
     return names
 
 
+def scene_picture(scene):
+    """The picture a recollection opens on: its script's first background;
+    the scene's own name when no script of the demo sets one."""
+    path = os.path.join(SCRIPTS, scene + ".txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as file:
+            match = FIRST_BACKGROUND.search(file.read())
+        if match:
+            return match.group(1)
+    return scene
+
+
 class ThumbnailLabels:
-    """The label of each cell of the "cg_sum", "extra_sum" and "scene_sum"
+    """The picture of each cell of the "cg_sum", "extra_sum" and "scene_sum"
     sheets; empty for a cell no record uses."""
 
     def __init__(self):
@@ -57,12 +72,11 @@ class ThumbnailLabels:
             raise ValueError("%s is not a thumbnail sheet" % sheet_name)
         kind, tab, page = match.group(1), int(match.group(2)) - 1, int(match.group(3)) - 1
         if kind == "scene_sum":
-            return self.scene_names.get(16 * tab + cell, "")
+            scene = self.scene_names.get(16 * tab + cell)
+            return "" if scene is None else scene_picture(scene)
         identifier = 32 * tab + 16 * page + cell
-        if kind == "extra_sum":
-            return self.extra_names.get(identifier, "")
-        name = self.cg_names.get(identifier)
-        return "" if name is None else "%d\n%s" % (identifier, name)
+        names = self.extra_names if kind == "extra_sum" else self.cg_names
+        return names.get(identifier, "")
 
 
 def read_music_titles(path=MUSIC_TITLES):

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/engine/settings/settings_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -203,9 +204,10 @@ TEST_F(SettingsTest, KeyBindingsRebindTheKeyMapAndSharedCodesAreNamed) {
   EXPECT_NE(messages.find("pelmo.cfg lacks 41 of its 41 settings"), std::string::npos) << messages;
 }
 
-// A file the engine wrote holds every written setting as a number; a cut or
-// damaged one still loads, and what it lacks or cannot hold as a number is
-// said once, with what the setting reads as.
+// A file the engine wrote holds every written setting as a number, and so
+// does the demo's shipped one; a cut or damaged one still loads, and what it
+// lacks or cannot hold as a number is said once, with what the setting reads
+// as.
 TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
   const std::string players = kPlayersFile;
   const std::string cut = players.substr(0, players.find("VOICE_AUTOLOCK"));
@@ -217,6 +219,7 @@ TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
   controlByte.replace(controlByte.find("SE_VOL=60"), 9, "SE_VOL=6\x01");
   std::string hex = players;
   hex.replace(hex.find("SE_VOL=60"), 9, "SE_VOL=0x3C");
+  const std::vector<std::uint8_t> shipped = ReadFileBytes(std::string(NOVEL_TEST_DATA_DIR) + "/../../demo/pelmo.cfg");
   const struct {
     const char* what;
     std::optional<std::string> file;
@@ -224,6 +227,7 @@ TEST_F(SettingsTest, ADamagedFileSaysWhatItLacksAndWhatIsNotANumber) {
   } cases[] = {
       {"none", std::nullopt, ""},
       {"a player's whole file", players, ""},
+      {"the demo's shipped file", std::string(shipped.begin(), shipped.end()), ""},
       {"hexadecimal", hex, ""},
       {"cut", cut,
        "pelmo.cfg lacks 7 of its 41 settings, which take their defaults: VOICE_AUTOLOCK, TRANS_MODE, MESSAGE_SPEED, "

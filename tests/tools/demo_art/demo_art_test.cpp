@@ -1,8 +1,10 @@
 // The demo game's art program: every picture the engine or the scripts name
 // is drawn in both picture sets, at least as large as the engine reads from
-// it and listed for the picture maker; thumbnails name what the game shows;
-// movie frames come at their size and count; two runs give the same bytes.
+// it and listed for the picture maker; thumbnails show what the game opens
+// there; every highlight is plainly seen; movie frames come at their size and
+// count; two runs give the same bytes.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +355,23 @@ class SetPicture {
     return right > left ? right - left : 0;
   }
 
+  // How many rows the tallest line of white inside a piece runs (its
+  // 2-pixel edge left out): the letter height of a word, line by line.
+  std::uint32_t TallestWhiteLine(const DesignRect& r) const {
+    std::uint32_t tallest = 0, run = 0;
+    for (std::uint32_t y = Y(r.y) + 2; y + 2 < Y(r.y) + Y(r.h); ++y) {
+      bool white = false;
+      for (std::uint32_t x = X(r.x) + 2; x + 2 < X(r.x) + X(r.w); ++x) white = white || IsWhite(x, y);
+      run = white ? run + 1 : 0;
+      tallest = std::max(tallest, run);
+    }
+    return tallest;
+  }
+
+  std::uint8_t Alpha(std::uint32_t x, std::uint32_t y) const {
+    return picture_.rgba[4 * (std::size_t{y} * picture_.width + x) + 3];
+  }
+
  private:
   const SourcePicture& picture_;
   const PictureSet& set_;
@@ -400,8 +421,10 @@ TEST_F(DemoArt, TitleLetteringKeepsClearOfTheEndingPictures) {
 // from "sys_parts": each says what it is in words, the chosen state's mark
 // beside the choice's name (a lone mark would hide that name). The two fixed
 // knob-shaped parts carry no caption beside them: a captioned square reads
-// as a button. At 640 x 480 only: the 320 x 240 letters are a few pixels
-// high, too blurred to measure.
+// as a button; the knob is drawn as a slider's handle, rounded (its corners
+// clear), not as a square. The three buttons' words have one letter height,
+// "タイトル" on two lines. At 640 x 480 only: the 320 x 240 letters are a few
+// pixels high, too blurred to measure.
 TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   ASSERT_EQ(Draw("art"), 0) << LogOf("art");
   const PictureSet& set = kSets[0];
@@ -418,30 +441,43 @@ TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/sys_base.png");
   const SetPicture screen(base, set);
   for (std::uint32_t knobY : {170u, 254u}) EXPECT_EQ(screen.WhiteIn({0, knobY, 206, 24}), 0u) << knobY;
+  const std::uint32_t knobLeft = 0, knobTop = sheet.Y(343), knobRight = sheet.X(16) - 1,
+                      knobBottom = sheet.Y(343 + 24) - 1;
+  for (const auto& [x, y] : {std::pair{knobLeft, knobTop}, std::pair{knobRight, knobTop},
+                             std::pair{knobLeft, knobBottom}, std::pair{knobRight, knobBottom}}) {
+    EXPECT_EQ(sheet.Alpha(x, y), 0) << "knob corner " << x << ", " << y;
+  }
+  EXPECT_EQ(sheet.Alpha(sheet.X(8), sheet.Y(343 + 12)), 255) << "knob middle";
+  const std::uint32_t back = screen.TallestWhiteLine({508, 546, 64, 56});
+  const std::uint32_t title = screen.TallestWhiteLine({572, 546, 64, 56});
+  const std::uint32_t quit = screen.TallestWhiteLine({636, 546, 64, 56});
+  EXPECT_GT(back, 10u);
+  EXPECT_NEAR(static_cast<double>(title), back, back * 0.2) << "タイトル beside 戻る";
+  EXPECT_NEAR(static_cast<double>(title), quit, quit * 0.2) << "タイトル beside 終了";
 }
 
-// Each thumbnail cell names what the screen opens there: the CG identifier
-// and its first picture, the extra picture, the recollection's scene, read
-// from the game's own tables; cells without a record stay blank.
-TEST_F(DemoArt, ThumbnailCellsNameWhatTheGameShowsThere) {
+// Each thumbnail cell stands for what the screen opens there: the CG's
+// first picture, the extra picture, the picture the recollection's script
+// opens on, read from the game's own tables; cells without a record stay
+// blank.
+TEST_F(DemoArt, ThumbnailCellsShowWhatTheGameOpensThere) {
   struct Cell {
     const char* sheet;
     int cell;
-    const char* label;  // lines joined by '|'
+    const char* picture;
   };
   constexpr Cell kCells[] = {
-      {"cg_sum1-1", 0, "0|EVC002b"},    {"cg_sum1-1", 2, "2|EVY002-1"},  {"cg_sum1-2", 3, "19|EDY-1"},
-      {"cg_sum2-2", 1, "49|EDR-1"},     {"cg_sum6-1", 0, "160|CG160-1"}, {"cg_sum1-2", 15, ""},
-      {"cg_sum6-4", 11, "219|CG219-1"}, {"cg_sum6-4", 12, ""},           {"extra_sum1-1", 3, "1-04-01"},
-      {"extra_sum1-2", 7, "1-24"},      {"extra_sum1-2", 8, ""},         {"extra_sum2-2", 15, "2-32"},
-      {"extra_sum3-1", 0, "3-01-01"},   {"extra_sum3-1", 6, ""},         {"scene_sum1-1", 14, "EDB002"},
-      {"scene_sum2-1", 0, "EVR019"},    {"scene_sum6-1", 0, "EDB001"},   {"scene_sum1-1", 3, ""},
+      {"cg_sum1-1", 0, "EVC002b"},     {"cg_sum1-1", 2, "EVY002-1"},   {"cg_sum1-2", 3, "EDY-1"},
+      {"cg_sum2-2", 1, "EDR-1"},       {"cg_sum6-1", 0, "CG160-1"},    {"cg_sum1-2", 15, ""},
+      {"cg_sum6-4", 11, "CG219-1"},    {"cg_sum6-4", 12, ""},          {"extra_sum1-1", 3, "1-04-01"},
+      {"extra_sum1-2", 7, "1-24"},     {"extra_sum1-2", 8, ""},        {"extra_sum2-2", 15, "2-32"},
+      {"extra_sum3-1", 0, "3-01-01"},  {"extra_sum3-1", 6, ""},        {"scene_sum1-1", 0, "EVY002-2"},
+      {"scene_sum1-1", 14, "bg_room"}, {"scene_sum6-1", 0, "CG160-1"}, {"scene_sum1-1", 3, ""},
   };
   std::string script = "import sys\nsys.dont_write_bytecode = True\nsys.path.insert(0, '" + kSourceDir +
                        "/tools/demo_art')\nfrom table_labels import ThumbnailLabels\nlabels = ThumbnailLabels()\n";
   for (const Cell& cell : kCells)
-    script += "print(labels.label('" + std::string(cell.sheet) + "', " + std::to_string(cell.cell) +
-              ").replace('\\n', '|'))\n";
+    script += "print(labels.label('" + std::string(cell.sheet) + "', " + std::to_string(cell.cell) + "))\n";
   dir_.WriteFile("labels.py", script);
   const std::string command =
       kPython + " " + dir_.HostPath("labels.py") + " > " + dir_.HostPath("labels.txt") + " 2>&1";
@@ -450,8 +486,80 @@ TEST_F(DemoArt, ThumbnailCellsNameWhatTheGameShowsThere) {
   for (const Cell& cell : kCells) {
     std::string label;
     ASSERT_TRUE(std::getline(printed, label)) << cell.sheet << " " << cell.cell;
-    EXPECT_EQ(label, cell.label) << cell.sheet << " " << cell.cell;
+    EXPECT_EQ(label, cell.picture) << cell.sheet << " " << cell.cell;
   }
+}
+
+// The mean colour of a block of device pixels.
+std::array<double, 3> MeanColour(const SourcePicture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t w,
+                                 std::uint32_t h) {
+  std::array<double, 3> sum{};
+  for (std::uint32_t y = y0; y < y0 + h; ++y)
+    for (std::uint32_t x = x0; x < x0 + w; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += picture.rgba[4 * (std::size_t{y} * picture.width + x) + c];
+  for (double& channel : sum) channel /= static_cast<double>(w) * h;
+  return sum;
+}
+
+// A thumbnail is its picture made small, not a name on a plate: cut into a
+// grid of blocks, each block of the cell has about the colour of the same
+// block of the full picture, in both sets.
+TEST_F(DemoArt, ThumbnailsAreTheirPicturesMadeSmall) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  struct Thumbnail {
+    const char* sheet;
+    std::uint32_t column, row;  // the cell in the sheet's 4 x 4 grid
+    const char* picture;
+  };
+  constexpr Thumbnail kThumbnails[] = {
+      {"cg_sum1-1", 0, 0, "EVC002b"},
+      {"cg_sum1-1", 2, 0, "EVY002-1"},
+      {"scene_sum1-1", 0, 0, "EVY002-2"},
+      {"extra_sum1-1", 1, 0, "1-02-01"},
+  };
+  constexpr std::uint32_t kBlocks = 4;
+  for (const PictureSet& set : kSets) {
+    for (const Thumbnail& thumbnail : kThumbnails) {
+      SCOPED_TRACE(std::string(set.folder) + " " + thumbnail.sheet + " " + thumbnail.picture);
+      const SourcePicture sheet = ReadPicture(std::string("art/") + set.folder + "/" + thumbnail.sheet + ".png");
+      const SourcePicture picture = ReadPicture(std::string("art/") + set.folder + "/" + thumbnail.picture + ".png");
+      const std::uint32_t cellWidth = 120 * set.width / 800, cellHeight = 90 * set.height / 600;
+      for (std::uint32_t by = 0; by < kBlocks; ++by) {
+        for (std::uint32_t bx = 0; bx < kBlocks; ++bx) {
+          const auto small = MeanColour(sheet, 120 * thumbnail.column * set.width / 800 + bx * cellWidth / kBlocks,
+                                        90 * thumbnail.row * set.height / 600 + by * cellHeight / kBlocks,
+                                        cellWidth / kBlocks, cellHeight / kBlocks);
+          const auto large = MeanColour(picture, bx * set.width / kBlocks, by * set.height / kBlocks,
+                                        set.width / kBlocks, set.height / kBlocks);
+          for (int c = 0; c < 3; ++c) EXPECT_NEAR(small[c], large[c], 24.0) << "block " << bx << ", " << by;
+        }
+      }
+    }
+  }
+}
+
+// The highlight check lays every highlight of the layout on the picture the
+// screen lays it on and wants a share of its pixels plainly changed: the
+// demo's art passes, and a highlight that only redraws what lies under it (a
+// save row laid on itself) fails, named.
+TEST_F(DemoArt, EveryHighlightDiffersPlainlyFromThePictureUnderIt) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  const std::string check = kPython + " " + kSourceDir + "/tools/demo_art/highlight_check.py ";
+  const std::string passing = check + dir_.HostPath("art") + " > " + dir_.HostPath("check.txt") + " 2>&1";
+  EXPECT_EQ(std::system(passing.c_str()), 0) << TextOf(dir_.HostPath("check.txt"));
+
+  dir_.WriteFile("unseen.json",
+                 R"({"sheets": [{"names": ["data_base_save"], "design": [800, 600], "kind": 30, "pieces": [)"
+                 R"({"rect": [120, 64, 560, 91], "label": "", "shows": "row",)"
+                 R"( "over": {"sheet": "data_base_save", "at": [120, 64]}}]}]})");
+  const std::string failing = check + "--layout " + dir_.HostPath("unseen.json") + " " + dir_.HostPath("art") + " > " +
+                              dir_.HostPath("unseen.txt") + " 2>&1";
+  const int status = std::system(failing.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string said = TextOf(dir_.HostPath("unseen.txt"));
+  EXPECT_NE(said.find("640x480: data_base_save"), std::string::npos) << said;
+  EXPECT_NE(said.find("320x240: data_base_save"), std::string::npos) << said;
 }
 
 // Movie frames are numbered from 0001, as many as the movie's length at 30

@@ -28,8 +28,9 @@ struct Piece {
 };
 
 // The pieces of each sheet by its first name, a repeated piece as its copies
-// with "{n}" counted; the layout writes one piece a line, which is all this
-// reading needs.
+// with "{n}" counted, a label's line breaks left out (a long word may take
+// two lines); the layout writes one piece a line, which is all this reading
+// needs.
 std::map<std::string, std::vector<Piece>> ReadSheets() {
   std::ifstream in(kLayout);
   EXPECT_TRUE(in) << kLayout;
@@ -37,13 +38,15 @@ std::map<std::string, std::vector<Piece>> ReadSheets() {
   const std::regex names(R"re("names": \["([^"]+)")re");
   const std::regex piece(
       R"re(\{"rect": \[(\d+), (\d+), (\d+), (\d+)\], "label": "((?:[^"\\]|\\.)*)", "shows": "([^"]+)")re");
+  const std::regex lineBreak(R"re(\\n)re");
   const std::regex repeat(R"re("repeat": \{"count": (\d+), "step": \[(\d+), (\d+)\], "first": (\d+)\})re");
   std::string line, sheet;
   std::smatch m, r;
   while (std::getline(in, line)) {
     if (std::regex_search(line, m, names)) sheet = m[1];
     if (!std::regex_search(line, m, piece)) continue;
-    const Piece first{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5], m[6]};
+    const std::string label = std::regex_replace(m[5].str(), lineBreak, "");
+    const Piece first{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), label, m[6]};
     if (!std::regex_search(line, r, repeat)) {
       sheets[sheet].push_back(first);
       continue;
