@@ -378,8 +378,12 @@ void compareJoinedStreams(MPEG_DECODER_CONTEXT& c) {
 // short of its last macroblock. A stream cut between packets inside a picture shows it no other way.
 bool lastPictureIncomplete(MPEG_DECODER_CONTEXT& c) {
   const std::int64_t lastPicture = c.index->lastPictureAt;
+  // Joined streams may change the picture on the way: the first one's stays.
+  const MPEG_SEQUENCE_HEADER sequence = c.sequence;
   fetchLocked(c, c.frameCount - 1);
   resetDecoding(c);
+  c.sequence = sequence;
+  setUpSequence(c);
   const bool incomplete = c.cutPictureAt == lastPicture;
   c.damagedPictures.clear();
   c.decodedPictures = 0;
