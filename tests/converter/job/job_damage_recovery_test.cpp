@@ -119,11 +119,12 @@ class JobDamageRecovery : public JobTest {
   // 10 s at 29.97 fps, 352 x 240 of moving noise at 1150 kbit/s in GOPs of
   // 15, with 224 kbit/s of Layer II sound.
   Bytes FfmpegClip(const std::string& name, int seconds = 10) {
-    const std::string path = MakeStream(
-        dir_.HostPath(name), "testsrc=size=352x240:rate=30000/1001,noise=alls=12:allf=t",
-        "sine=frequency=440:sample_rate=44100",
-        "-t " + std::to_string(seconds) +
-            " -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 320k -g 15 -bf 2 -c:a mp2 -ac 2 -b:a 224k -f mpeg");
+    const std::string path =
+        MakeStream(dir_.HostPath(name), "testsrc=size=352x240:rate=30000/1001,noise=alls=12:allf=t",
+                   "sine=frequency=440:sample_rate=44100",
+                   "-t " + std::to_string(seconds) +
+                       " -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 320k -g 15 -bf 2 -c:a mp2 -ac 2 "
+                       "-b:a 224k -f mpeg");
     return path.empty() ? Bytes{} : ReadFileBytes(path);
   }
 
