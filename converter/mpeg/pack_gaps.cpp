@@ -56,7 +56,11 @@ bool SyncAt(const std::vector<std::uint8_t>& bytes, std::size_t i) {
 bool CPackGaps::IsFraming(const std::vector<std::uint8_t>& bytes, std::size_t i, std::int64_t at) const {
   if (sectorsAt_ < 0) return false;
   if (at < sectorsAt_) return true;
-  // Inside a sector's sync and headers, or in the error detection before one.
+  // Where the sectors stand from the file's start (so a damaged sync is
+  // still framing), or where a sync shows them after a hole: inside a
+  // sector's sync and headers, or in the error detection before one.
+  const std::int64_t inSector = (at - sectorsAt_) % kSectorBytes;
+  if (inSector < kSectorDataAt || inSector >= kSectorDataAt + kSectorDataBytes) return true;
   for (std::size_t back = 0; back < static_cast<std::size_t>(kSectorDataAt) && back <= i; ++back) {
     if (SyncAt(bytes, i - back)) return true;
   }

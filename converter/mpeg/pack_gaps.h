@@ -18,7 +18,7 @@ class CPackGaps {
   // Reads what it needs from the file at path on its own.
   explicit CPackGaps(const char* path);
   // Whether every byte from `from` up to `to` is zero or framing. A CDXA
-  // sector's framing is told by its sync bytes where they stand, so after a
+  // sector's framing is told by its place and by its sync bytes, so after a
   // hole that shifted the sectors, framing is again no damage.
   bool IsFiller(std::int64_t from, std::int64_t to);
 
