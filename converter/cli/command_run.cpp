@@ -53,6 +53,11 @@ bool CanWriteInto(const std::string& folder, const std::string& input) {
   return true;
 }
 
+// "1 frame", "2 frames": a count and its noun.
+std::string Counted(std::int64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // The sound of a cut input whose pictures are whole may end early.
 std::string CutInsidePacketText(const CMpegFileConv& job) {
   char early[96] = "";
@@ -60,7 +65,7 @@ std::string CutInsidePacketText(const CMpegFileConv& job) {
     std::snprintf(early, sizeof early, "; its sound ends %.1f s before its pictures", job.m_soundEndsEarlyMs / 1000.0);
   }
   return "the stream is cut short (it ends inside a packet): the movie holds " +
-         std::to_string(job.m_framesWritten.load()) + " frames" + early;
+         Counted(job.m_framesWritten.load(), "frame") + early;
 }
 
 std::string BaseName(const std::string& path) {
@@ -228,28 +233,29 @@ class CommandRun {
       std::fprintf(err_, "reelpack: %s: %s\n", line_.input.c_str(), quality.c_str());
     }
     if (job.m_failedFetches > 0) {
-      Warn(std::to_string(job.m_failedFetches.load()) + " frames could not be decoded; the previous picture stands in");
+      Warn(Counted(job.m_failedFetches.load(), "frame") + " could not be decoded; the previous picture stands in");
     }
     if (job.m_damagedPictures > 0) {
-      Warn("the video is damaged: " + std::to_string(job.m_damagedPictures.load()) +
-           " pictures did not decode cleanly; what could not be read shows the picture before");
+      Warn("the video is damaged: " + Counted(job.m_damagedPictures.load(), "picture") +
+           " did not decode cleanly; what could not be read shows the picture before");
     }
     if (job.m_cutInsideFrame > 0) {
       Warn("the stream ends inside frame " + std::to_string(job.m_cutInsideFrame.load()) + "; the movie holds " +
-           std::to_string(job.m_framesWritten.load()) + " frames");
+           Counted(job.m_framesWritten.load(), "frame"));
     }
     if (job.m_cutAfterWholeFrames != CutSign::None) {
       Warn(CutInsidePacketText(job));
     } else if (job.m_cutInsideFrame == 0 && track.endsInsideFrame) {
       Warn("the stream is cut short (its sound ends inside a frame): the movie holds " +
-           std::to_string(job.m_framesWritten.load()) + " frames");
+           Counted(job.m_framesWritten.load(), "frame"));
     }
     if (job.m_damagedAt >= 0) {
       Warn("the stream is damaged (found at byte " + std::to_string(job.m_damagedAt.load()) +
            "): the movie or its sound lacks what it held there");
     }
     if (job.m_repeatedRecords > 0) {
-      Warn(std::to_string(job.m_repeatedRecords.load()) + " frames are stored as the frame before them");
+      Warn(Counted(job.m_repeatedRecords.load(), "frame") +
+           (job.m_repeatedRecords == 1 ? " is stored as the frame before it" : " are stored as the frame before them"));
     }
     if (track.status == AudioExportStatus::NoSound) Warn("the source has no sound: no sound track was written");
     if (track.status == AudioExportStatus::Written) {
@@ -257,8 +263,8 @@ class CommandRun {
       if (track.bitRateChanged) Warn("the MP3 bit rate was changed to " + std::to_string(track.kbps) + " kbit/s");
       if (track.cut) Warn("the sound track was cut to the longest a track can hold");
       if (track.concealedFrames > 0) {
-        Warn("the sound is damaged: " + std::to_string(track.concealedFrames) +
-             " frames could not be decoded and were left silent");
+        Warn("the sound is damaged: " + Counted(track.concealedFrames, "frame") + " could not be decoded and " +
+             (track.concealedFrames == 1 ? "was" : "were") + " left silent");
       }
     }
     if (track.Failed()) {

@@ -200,6 +200,7 @@ int SliceDecoder::run() {
       }
     }
     if (!bitsNextStartCode(stream_)) {
+      if (next < mbCount_) state_.cutOff = true;
       conceal(next, mbCount_);
       return 1;
     }
@@ -219,6 +220,7 @@ void macroblockSetSequence(MPEG_MACROBLOCK_STATE& state, const MPEG_SEQUENCE_HEA
 void macroblockSetPicture(MPEG_MACROBLOCK_STATE& state, const MPEG_PICTURE_HEADER& picture) {
   state.pictureType = picture.picture_coding_type;
   state.damaged = false;
+  state.cutOff = false;
   // A forbidden f_code of 0 is read as 1, so a damaged header cannot ask for
   // a negative shift.
   state.fCode[0] = std::max(picture.forward_f_code, 1);

@@ -41,6 +41,8 @@ struct MPEG_MACROBLOCK_STATE {
   // code begins, macroblocks no slice delivered before the next picture (not
   // the end of the data: that is a cut). Cleared for each picture.
   bool damaged;
+  // The data ended before the picture's last macroblock: a cut, not damage.
+  bool cutOff;
 };
 
 // The quantiser matrices of a (new) sequence header, and the kernels.

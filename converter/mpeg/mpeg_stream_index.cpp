@@ -101,6 +101,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   entry = {};
   index.lastScanReachedEnd = false;
   index.nextGopPosition = -1;
+  index.lastTimeCodeFrame = -1;
 
   // Find the GOP; a sequence header right before it is where decoding starts.
   std::int64_t sequencePosition = -1;
@@ -123,6 +124,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   MPEG_GOP_HEADER next = {};
   parseGopHeader(stream, gop);
   int brokenLink = gop.broken_link;
+  index.lastTimeCodeFrame = timeCodeToFrame(gop.timeCode, framesPerSecond(index));
 
   GopCounts counts;
   int* k = counts.k;
@@ -132,6 +134,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   // read counts as whole only once another follows it.
   std::bitset<1024> wholeInGop;
   int pendingReference = -1;
+  std::int64_t pendingAt = -1;
   bool inNextGop = false;
   std::int64_t nextGopHeader = -1;
   std::int64_t sequenceAfterPicture = -1;
@@ -166,9 +169,11 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
     }
 
     MPEG_PICTURE_HEADER picture;
+    const std::int64_t pictureAt = bitsTell(stream);
     parsePictureHeader(stream, *index.progressiveSequence, picture);
     if (pendingReference >= 0) wholeInGop.set(static_cast<std::size_t>(pendingReference));
     pendingReference = picture.temporal_reference & 1023;
+    pendingAt = pictureAt;
     int weight = 1;
     if (picture.hasCodingExtension) {
       if (picture.picture_structure != kFramePicture && !readSecondField(index)) return fail(entry);
@@ -206,6 +211,7 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
     while (wholeInGop.test(static_cast<std::size_t>(whole))) ++whole;
     const int gopFirst = inNextGop ? timeCodeToFrame(next.timeCode, fps) : firstByTimeCode;
     index.wholeFramesIfCut = gopFirst + whole - index.frameOffset;
+    index.lastPictureAt = pendingAt;
   }
   // Every picture whose header is in the stream counts, also at the end of
   // a stream without an end code: the decoder conceals what a cut picture
@@ -224,6 +230,16 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
   entry.count = count;
   index.lastScanReachedEnd = ended;
   return count;
+}
+
+int scanWholeGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
+  for (;;) {
+    const int count = scanGop(index, entry);
+    if (count > 0 || index.lastScanReachedEnd) return count;
+    // On from the GOP after the damaged one when the scan met its header,
+    // else from where the scan stopped.
+    if (index.nextGopPosition > 0) bitsSeek(*index.stream, index.nextGopPosition, 0);
+  }
 }
 
 namespace {
@@ -258,30 +274,52 @@ int findLastGop(MPEG_BIT_STREAM& stream) {
 
 namespace {
 
+// Every frame is a coded picture, at least its header and one slice.
+constexpr std::int64_t kLeastPictureBytes = 12;
+
 // Scans the GOPs of joined streams in order into the table, numbering their
-// frames by the counts before them; the total, or -1.
+// frames by the counts before them; the total, or -1. GOPs that damage left
+// not holding together are passed over: the frames they held stay out of
+// the table when the time codes around them, in the same joined stream,
+// say how many there were.
 int countFramesInOrder(MPEG_STREAM_INDEX& index) {
   MPEG_BIT_STREAM& stream = *index.stream;
   index.gops.clear();
   int total = 0;
+  int previousByTimeCode = 0;
   std::int64_t position = 0;
   for (;;) {
     bitsSeek(stream, position, 0);
     index.wholeFramesIfCut = -1;
     MPEG_GOP_ENTRY entry;
-    if (!scanGop(index, entry)) {
+    bool passedOver = false;
+    if (!scanGop(index, entry) && !index.lastScanReachedEnd) {
+      passedOver = true;
+      if (index.nextGopPosition > 0) bitsSeek(stream, index.nextGopPosition, 0);
+      scanWholeGop(index, entry);
+    }
+    if (entry.count == 0) {
       // A GOP the stream cuts before its first picture ends the table.
       if (index.lastScanReachedEnd && !index.gops.empty()) break;
       return -1;
     }
-    const int shift = total - entry.firstFrame;
-    entry.firstFrame = total;
+    int first = total;
+    if (passedOver && !index.gops.empty()) {
+      const MPEG_GOP_ENTRY& previous = index.gops.back();
+      const int lost = entry.firstFrame - previousByTimeCode - previous.count;
+      if (!joinBetween(index, previous.position, entry.position) && lost >= 0 &&
+          lost <= (entry.position - previous.position) / kLeastPictureBytes)
+        first += lost;
+    }
+    previousByTimeCode = entry.firstFrame;
+    const int shift = first - entry.firstFrame;
+    entry.firstFrame = first;
     if (index.wholeFramesIfCut >= 0) index.wholeFramesIfCut += shift;
     index.gops.push_back(entry);
-    total += entry.count;
+    total = first + entry.count;
     // A scan that ran to the end may still have met a later GOP header (its
     // I picture only counted as the next GOP's start).
-    if (index.nextGopPosition <= position) break;
+    if (index.nextGopPosition <= entry.position) break;
     position = index.nextGopPosition;
   }
   return total;
@@ -294,7 +332,12 @@ int countFrames(MPEG_STREAM_INDEX& index) {
   bitsSeek(stream, 0, 0);
   index.frameOffset = 0;
   MPEG_GOP_ENTRY entry;
-  if (!scanGop(index, entry)) return -1;
+  if (!scanGop(index, entry)) {
+    // A damaged first GOP still starts the count at its time code.
+    const int firstTimeCode = index.lastTimeCodeFrame;
+    if (firstTimeCode < 0 || !scanWholeGop(index, entry)) return -1;
+    entry.firstFrame = firstTimeCode;
+  }
   index.frameOffset = entry.firstFrame;
   if (!index.joins.empty()) return countFramesInOrder(index);
   // Even when that scan ran to the end, the stream may hold a later GOP
@@ -307,8 +350,8 @@ int countFrames(MPEG_STREAM_INDEX& index) {
   for (;;) {
     lastGopPosition = findLastGopBefore(stream, lastGopPosition);
     if (lastGopPosition < 0) return firstCount;
+    // A GOP that damage or a cut left without its pictures is passed over.
     if (scanGop(index, entry)) break;
-    if (!index.lastScanReachedEnd) return -1;
   }
   const int total = entry.firstFrame + entry.count;
 
@@ -320,7 +363,7 @@ int countFrames(MPEG_STREAM_INDEX& index) {
     const std::int64_t position = probe * step;
     if (position > lastGopPosition) break;
     bitsSeek(stream, position, 0);
-    if (!scanGop(index, entry) || entry.firstFrame < previous || entry.firstFrame > total) return -1;
+    if (!scanWholeGop(index, entry) || entry.firstFrame < previous || entry.firstFrame > total) return -1;
     previous = entry.firstFrame;
   }
   return total;
@@ -342,7 +385,7 @@ MPEG_GOP_ENTRY* seekByFrame(MPEG_GOP_ENTRY* entry, MPEG_STREAM_INDEX* index, int
   std::int64_t probe = high / 2;
   for (int probes = 0; low < high && (high - low) / 2 != 0 && probes < kMaxProbes; ++probes) {
     bitsSeek(stream, probe, 0);
-    if (scanGop(*index, *entry) && frame >= entry->firstFrame) {
+    if (scanWholeGop(*index, *entry) && frame >= entry->firstFrame) {
       if (frame < entry->firstFrame + entry->count) return entry;
       low = entry->position;
       probe = high;

@@ -31,9 +31,14 @@ struct MPEG_STREAM_INDEX {
   // last picture leaves incomplete (that picture, or one never coded), from
   // the last scan that reached the end; -1 before one has.
   int wholeFramesIfCut = -1;
+  // Where that scan's last picture begins (after its start code).
+  std::int64_t lastPictureAt = -1;
   // Where the next GOP after the last scan's starts (its sequence header
   // when one comes right before it); -1 when the scan met none.
   std::int64_t nextGopPosition = -1;
+  // The frame number of the last scanned GOP's time code, before the offset
+  // (also when the scan failed after reading it); -1 before one is read.
+  int lastTimeCodeFrame = -1;
   // File offsets where further streams joined end to end begin. Each
   // restarts its time codes, so across one they are not compared, and
   // frames are numbered by counting them: the GOPs, in order, are the table.
@@ -50,6 +55,9 @@ void indexFree(MPEG_STREAM_INDEX* index);
 // from its I picture (or, when closed, its first picture) to the frame before
 // the next GOP's I picture. Returns the count, or 0 with the entry zeroed.
 int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry);
+// The same, passing over GOPs that do not hold together (damage took
+// pictures or headers) to the next that does; 0 at the end of the stream.
+int scanWholeGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry);
 // Fills the entry of the GOP holding the display-order frame, or zeros.
 MPEG_GOP_ENTRY* seekByFrame(MPEG_GOP_ENTRY* entry, MPEG_STREAM_INDEX* index, int frame);
 // Total frames, or -1 when the first GOP cannot be scanned or the index does

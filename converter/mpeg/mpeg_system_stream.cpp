@@ -19,8 +19,25 @@ constexpr std::uint32_t kLastVideoStartCode = 0x1B8;
 // A system stream shows a system start code within its first 2 MiB.
 constexpr std::int64_t kSystemCodeLimit = 0x200000;
 // Zeros between packs that muxers write fill out a sector (2352 bytes at
-// most); a longer run counts as a place where bytes may have been lost.
+// most); a longer run is damage.
 constexpr std::int64_t kLongestFiller = 8192;
+
+}  // namespace
+
+namespace {
+
+// Where an MPEG-1 pack header begins in the data, its clock's marker bits
+// in place; -1 for none.
+std::int64_t packHeaderIn(const std::vector<std::uint8_t>& data) {
+  constexpr std::size_t kPackHeaderBytes = 12;
+  for (std::size_t i = 0; i + kPackHeaderBytes <= data.size(); ++i) {
+    const std::uint8_t* p = &data[i];
+    if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA && (p[4] & 0xF1) == 0x21 && (p[6] & 1) != 0 &&
+        (p[8] & 1) != 0 && (p[9] & 0x80) != 0 && (p[11] & 1) != 0)
+      return static_cast<std::int64_t>(i);
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -31,8 +48,21 @@ SystemItem readSystemItem(SYS_READER& reader, std::uint32_t* code, PES_PACKET& p
   packet.reset();
   packet.streamId = static_cast<int>(*code & 0xFF);
   packet.packetLength = static_cast<int>(reader.getBits(16));
+  const std::int64_t dataAt = reader.tell();
   // A length the file cannot hold costs only the bytes that are there.
   if (reader.appendBytes(packet.data, packet.packetLength) < packet.packetLength) return SystemItem::CutPacket;
+  // A packet that does not end where a start code begins had its length or
+  // the bytes after it damaged: the packs its length ran over are read
+  // again from the first pack header inside it.
+  if (reader.peekBits(24) != 1) {
+    const std::int64_t pack = packHeaderIn(packet.data);
+    if (pack >= 0) {
+      packet.data.resize(static_cast<std::size_t>(pack));
+      packet.packetLength = static_cast<int>(pack);
+      packet.resynchronised = true;
+      reader.seek(dataAt + pack, 0);
+    }
+  }
   return SystemItem::Packet;
 }
 
@@ -123,15 +153,19 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     const std::int64_t at = reader->tell() - (item == SystemItem::Packet ? 6 + packet.packetLength : 4);
     // Every item ends where the next start code begins: other bytes between
     // them than filler belong to nothing, and a packet's length was wrong.
-    if (at > expected) {
-      const bool filler = gaps.IsFiller(expected, at);
-      if (!filler && survey.damagedAt < 0) survey.damagedAt = expected;
-      // So long a run of zeros may be damage on whole packs, which only the
-      // pictures' times can tell.
-      if (!filler || at - expected >= kLongestFiller) survey.lostAt.push_back(expected);
+    // So long a run of zeros is no muxer's filler: damage on whole packs
+    // (unreadable sectors read back as zeros).
+    if (at > expected && (at - expected >= kLongestFiller || !gaps.IsFiller(expected, at))) {
+      if (survey.damagedAt < 0) survey.damagedAt = expected;
+      survey.lostAt.push_back(expected);
     }
     survey.endCode = code == kSystemEndCode;
     if (item == SystemItem::Packet) {
+      // What the packet's length ran over until a pack header is lost.
+      if (packet.resynchronised) {
+        if (survey.damagedAt < 0) survey.damagedAt = at;
+        survey.lostAt.push_back(at);
+      }
       if (packet.packetLength == 0) {
         if (survey.damagedAt < 0) survey.damagedAt = at;
         survey.lostAt.push_back(at);

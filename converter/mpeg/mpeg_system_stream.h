@@ -20,12 +20,16 @@ struct PES_PACKET {
   int streamId = 0;                // the byte after 00 00 01 (0xBC to 0xFF)
   int packetLength = 0;            // packet_length
   std::vector<std::uint8_t> data;  // everything after the length field
+  // Its length ran over a pack header, where reading went on: packetLength
+  // and data end there.
+  bool resynchronised = false;
 
   // Keeps the data's storage for the next packet.
   void reset() {
     streamId = 0;
     packetLength = 0;
     data.clear();
+    resynchronised = false;
   }
 };
 
@@ -77,11 +81,11 @@ struct SYSTEM_STREAM_SURVEY {
   bool endsInsidePacket = false;    // the data ends inside a packet or header: the file was cut short
   // The file offset of the first damage: bytes that belong to no pack,
   // header or packet (a packet whose length was wrong) other than filler
-  // (CPackGaps), or a packet of length 0 (which ends the packets for every
-  // reader); -1 for none. A cut is no damage: it is said on its own.
+  // (CPackGaps), a run of zeros longer than a muxer writes (kLongestFiller),
+  // or a packet of length 0 (which ends the packets for every reader); -1
+  // for none. A cut is no damage: it is said on its own.
   std::int64_t damagedAt = -1;
-  // The file offset of each such damage, and of each run of filler longer
-  // than a muxer writes (kLongestFiller), ascending: what lay there may be
+  // The file offset of each such damage, ascending: what lay there may be
   // lost.
   std::vector<std::int64_t> lostAt;
   bool endCode = false;  // the last start code is the end code

@@ -43,6 +43,11 @@ struct MPEG_DECODER_CONTEXT {
   const MPEG_VIDEO_KERNELS* kernels = &videoKernels();
   int frameCount = 0;
   bool endsInsidePacket = false;
+  // The stream ends without an end code, between packets, inside its last
+  // picture: cut short where no packet shows it.
+  bool endsInsidePicture = false;
+  // The index's, from the count at open (MPEG_VIDEO_HANDLE).
+  int wholeFramesIfCut = -1;
   std::int64_t damagedAt = -1;
   // Where the system stream lost bytes (SYSTEM_STREAM_SURVEY::lostAt).
   std::vector<std::int64_t> lostAt;
@@ -65,6 +70,8 @@ struct MPEG_DECODER_CONTEXT {
   int decodedPictures = 0;
   // File offsets of the pictures whose data did not decode cleanly.
   std::set<std::int64_t> damagedPictures;
+  // Where the picture the end of the data cut off begins; -1 for none.
+  std::int64_t cutPictureAt = -1;
   CRITICAL_SECTION lock;
   MPEG_MACROBLOCK_STATE macroblocks{};
 
@@ -205,6 +212,7 @@ void decodePicture(MPEG_DECODER_CONTEXT& c) {
   decodeSlices(c.stream, c.macroblocks, references);
   ++c.decodedPictures;
   if (c.macroblocks.damaged) c.damagedPictures.insert(pictureAt);
+  if (c.macroblocks.cutOff) c.cutPictureAt = pictureAt;
   if (type == kPictureTypeB) {
     outputFrame(c, current, info);
     ++c.nextFrame();
@@ -365,6 +373,23 @@ void compareJoinedStreams(MPEG_DECODER_CONTEXT& c) {
   }
 }
 
+// Whether the data ends before the stream's last picture does: decoded to
+// the end (and then forgotten, as a fetch would find it), its slices stop
+// short of its last macroblock. A stream cut between packets inside a picture shows it no other way.
+bool lastPictureIncomplete(MPEG_DECODER_CONTEXT& c) {
+  const std::int64_t lastPicture = c.index->lastPictureAt;
+  // Joined streams may change the picture on the way: the first one's stays.
+  const MPEG_SEQUENCE_HEADER sequence = c.sequence;
+  fetchLocked(c, c.frameCount - 1);
+  resetDecoding(c);
+  c.sequence = sequence;
+  setUpSequence(c);
+  const bool incomplete = c.cutPictureAt == lastPicture;
+  c.damagedPictures.clear();
+  c.decodedPictures = 0;
+  return incomplete;
+}
+
 MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   *result = kMpegUnknownExtension;
   if (!mpegHasKnownExtension(path)) return nullptr;
@@ -403,9 +428,13 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   if (scanGop(*c->index, first) > 0) {
     c->canSeek = true;
     c->frameCount = countFrames(*c->index);
+    c->wholeFramesIfCut = c->index->wholeFramesIfCut;
   }
   compareJoinedStreams(*c);
   setUpSequence(*c);
+  if (!survey.endCode && !c->endsInsidePacket && c->frameCount > 0 && c->wholeFramesIfCut >= 0 &&
+      c->wholeFramesIfCut < c->frameCount)
+    c->endsInsidePicture = lastPictureIncomplete(*c);
   bitsSeek(c->stream, 0, 0);
   resetDecoding(*c);
   *result = kMpegOpened;
@@ -440,6 +469,7 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
       why = kMpegOutOfMemory;
     } else {
       const MPEG_STREAM_INDEX* index = c->index;
+      const bool cut = c->endsInsidePacket || c->endsInsidePicture;
       *handle = MPEG_VIDEO_HANDLE{c,
                                   c->frameCount,
                                   static_cast<std::uint32_t>(index->rateNumerator),
@@ -449,7 +479,7 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   24,
                                   mpegPixelAspect(c->sequence.aspect_ratio_information),
                                   c->sequence.frame_rate_code,
-                                  c->frameCount > 0 && c->endsInsidePacket ? index->wholeFramesIfCut : -1,
+                                  c->frameCount > 0 && cut ? c->wholeFramesIfCut : -1,
                                   c->endsInsidePacket ? 1 : 0,
                                   c->soundEndsEarlyMs,
                                   c->damagedAt,

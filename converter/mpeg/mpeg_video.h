@@ -57,7 +57,8 @@ struct MPEG_VIDEO_HANDLE {
   double pixelAspect;          // a pixel's width over its height on screen
   std::int32_t frameRateCode;  // as the sequence header has it
   // Frames in display order a file cut short (its data ends inside a
-  // packet) keeps whole; -1 when the file is whole or that is unknown.
+  // packet, or between packets inside its last picture) keeps whole; -1 when
+  // the file is whole or that is unknown.
   std::int32_t wholeFramesIfCut;
   // 1 when the file's data ends inside a packet or header: it was cut short.
   std::int32_t cutShort;

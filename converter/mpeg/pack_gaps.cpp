@@ -40,22 +40,54 @@ std::int64_t CdxaSectorsAt(FILE_SOURCE& source) {
 
 CPackGaps::CPackGaps(const char* path) : source_(fileSourceOpen(path)) { sectorsAt_ = CdxaSectorsAt(*source_); }
 
-bool CPackGaps::IsFraming(std::int64_t at) const {
+namespace {
+
+// A sector begins with 00, ten FF and 00; its last 4 bytes (error
+// detection) come right before the next sector's sync.
+constexpr std::uint8_t kSectorSync[] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+constexpr std::size_t kErrorDetectionBytes = kSectorBytes - kSectorDataAt - kSectorDataBytes;
+
+bool SyncAt(const std::vector<std::uint8_t>& bytes, std::size_t i) {
+  return i + sizeof kSectorSync <= bytes.size() && std::memcmp(&bytes[i], kSectorSync, sizeof kSectorSync) == 0;
+}
+
+}  // namespace
+
+bool CPackGaps::IsFraming(const std::vector<std::uint8_t>& bytes, std::size_t i, std::int64_t at) const {
   if (sectorsAt_ < 0) return false;
   if (at < sectorsAt_) return true;
+  // Where the sectors stand from the file's start (so a damaged sync is
+  // still framing), or where a sync shows them after a hole: inside a
+  // sector's sync and headers, or in the error detection before one.
   const std::int64_t inSector = (at - sectorsAt_) % kSectorBytes;
-  return inSector < kSectorDataAt || inSector >= kSectorDataAt + kSectorDataBytes;
+  if (inSector < kSectorDataAt || inSector >= kSectorDataAt + kSectorDataBytes) return true;
+  for (std::size_t back = 0; back < static_cast<std::size_t>(kSectorDataAt) && back <= i; ++back) {
+    if (SyncAt(bytes, i - back)) return true;
+  }
+  for (std::size_t ahead = 1; ahead <= kErrorDetectionBytes; ++ahead) {
+    if (SyncAt(bytes, i + ahead)) return true;
+  }
+  return false;
 }
 
 bool CPackGaps::IsFiller(std::int64_t from, std::int64_t to) {
+  // Read with the sector header that may follow the gap's end, so error
+  // detection bytes at its end are seen as framing.
+  const std::int64_t margin = sectorsAt_ < 0 ? 0 : kSectorDataAt;
   std::vector<std::uint8_t> bytes;
-  source_->seek(from, 0);
   for (std::int64_t at = from; at < to;) {
-    bytes.resize(static_cast<std::size_t>(std::min(kReadBytes, to - at)));
+    // Each read starts a sector header back, so a header split by two
+    // reads is whole in the second.
+    const std::int64_t start = at == from ? from : at - margin;
+    bytes.resize(static_cast<std::size_t>(std::min(kReadBytes, to + margin - start)));
+    source_->seek(start, 0);
     const std::int64_t got = source_->read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    if (got <= 0) return false;
-    for (std::int64_t i = 0; i < got; ++i, ++at) {
-      if (bytes[static_cast<std::size_t>(i)] != 0 && !IsFraming(at)) return false;
+    if (got <= at - start) return false;
+    bytes.resize(static_cast<std::size_t>(got));
+    const std::int64_t end = std::min(to, start + got);
+    for (; at < end; ++at) {
+      const std::size_t i = static_cast<std::size_t>(at - start);
+      if (bytes[i] != 0 && !IsFraming(bytes, i, at)) return false;
     }
   }
   return true;

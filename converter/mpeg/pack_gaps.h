@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "converter/mpeg/mpeg_byte_reader.h"
 
@@ -16,11 +17,14 @@ class CPackGaps {
  public:
   // Reads what it needs from the file at path on its own.
   explicit CPackGaps(const char* path);
-  // Whether every byte from `from` up to `to` is zero or framing.
+  // Whether every byte from `from` up to `to` is zero or framing. A CDXA
+  // sector's framing is told by its place and by its sync bytes, so after a
+  // hole that shifted the sectors, framing is again no damage.
   bool IsFiller(std::int64_t from, std::int64_t to);
 
  private:
-  bool IsFraming(std::int64_t at) const;
+  // Whether the non-zero byte at i of bytes (read from at) is framing.
+  bool IsFraming(const std::vector<std::uint8_t>& bytes, std::size_t i, std::int64_t at) const;
 
   std::unique_ptr<FILE_SOURCE> source_;
   std::int64_t sectorsAt_ = -1;  // where a CDXA file's sectors begin; -1 for another file

@@ -225,6 +225,31 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
   // Inside that pack's header the data is plainly cut.
   dir_.WriteFile("headcut.mpg",
                  std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nextPack) + 6));
+  // On a pack header past the middle whose pack begins a video packet that
+  // goes on with a picture: nothing shows a cut but the picture's end,
+  // which never comes.
+  std::size_t midPack = bytes.size() / 2;
+  const auto continuesPicture = [&](std::size_t pack) {
+    std::size_t video = pack + 4;
+    while (video + 26 < bytes.size() && !codeAt(video, 0xE0)) ++video;
+    for (std::size_t at = video + 4; at < video + 26; ++at) {
+      if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) return false;
+    }
+    return video + 26 < bytes.size();
+  };
+  while (!codeAt(midPack, 0xBA) || !continuesPicture(midPack)) ++midPack;
+  dir_.WriteFile("midpackcut.mpg",
+                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(midPack)));
+  // Zeros laid over whole packs, as unreadable sectors read back: longer
+  // than any multiplexer's filler, so damage, said where it begins.
+  std::size_t zeroedFrom = bytes.size() / 3;
+  while (!codeAt(zeroedFrom, 0xBA)) ++zeroedFrom;
+  std::size_t zeroedTo = zeroedFrom + 16384;
+  while (!codeAt(zeroedTo, 0xBA)) ++zeroedTo;
+  std::vector<std::uint8_t> zeroed = bytes;
+  std::fill(zeroed.begin() + static_cast<long>(zeroedFrom), zeroed.begin() + static_cast<long>(zeroedTo), 0);
+  dir_.WriteFile("zeroedpacks.mpg", zeroed);
+  const std::string zeroedSaid = "warning: the stream is damaged (found at byte " + std::to_string(zeroedFrom) + ")";
   // One bit of a sound frame's sync word, halfway through the sound.
   std::size_t soundFrame = bytes.size() / 2;
   while (!codeAt(soundFrame, 0xC0)) ++soundFrame;
@@ -278,10 +303,12 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
       {"mono", 0, ""},
       {"cut", 0, "warning: the stream ends inside frame "},
       {"packcut", 0, "warning: the stream is cut short (its sound ends inside a frame): the movie holds "},
+      {"midpackcut", 0, "warning: the stream ends inside frame "},
+      {"zeroedpacks", 0, zeroedSaid.c_str()},
       {"shortsound", 0, ""},
       {"vcd", 0, ""},
       {"headcut", 0, "warning: the stream ends inside frame "},
-      {"soundflip", 0, "warning: the sound is damaged: 1 frames could not be decoded and were left silent\n"},
+      {"soundflip", 0, "warning: the sound is damaged: 1 frame could not be decoded and was left silent\n"},
       {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
       {"half", 3,
        "the movie is written but its sound track failed: the sound is MPEG-2 Layer II at 24 kHz, which cannot be read "

@@ -1,0 +1,224 @@
+// Damage as a VCD rip with unreadable sectors or a download with a hole
+// brings it, in sources of ordinary sound shares (about 16 % of the packet
+// bytes): one damaged stretch in the system layer never refuses the file,
+// and the pictures come back at the first GOP after it that decodes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/conversion_job_fixtures.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/pcm_signal.h"
+
+using reelpack::VideoPassStatus;
+
+namespace job_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kZeroedBytes = 64 * 1024;
+constexpr std::size_t kHoleBytes = 30000;
+constexpr int kGopFrames = 15;
+
+// 64 KiB zeroed from `at`, which lies well inside the bytes.
+Bytes Zeroed(Bytes bytes, std::size_t at) {
+  for (std::size_t i = at; i < at + kZeroedBytes && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
+Bytes WithHole(Bytes bytes, std::size_t at) {
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at + kHoleBytes));
+  return bytes;
+}
+
+Bytes Joined(const Bytes& a, const Bytes& b) {
+  Bytes joined = a;
+  joined.insert(joined.end(), b.begin(), b.end());
+  return joined;
+}
+
+// The packs of a VCD stream in the 2,352-byte sectors of a RIFF CDXA file,
+// as a VCD's "AVSEQ01.DAT" holds them.
+Bytes InCdxaSectors(const Bytes& stream) {
+  constexpr std::size_t kData = 2324;
+  Bytes sectors;
+  for (std::size_t at = 0, sector = 150; at < stream.size(); at += kData, ++sector) {
+    const auto bcd = [](std::size_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | v % 10); };
+    const Bytes head = {0,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0xFF,
+                        0,
+                        bcd(sector / 75 / 60),
+                        bcd(sector / 75 % 60),
+                        bcd(sector % 75),
+                        2,
+                        0,
+                        0,
+                        0x62,
+                        0x0F,
+                        0,
+                        0,
+                        0x62,
+                        0x0F};
+    sectors.insert(sectors.end(), head.begin(), head.end());
+    Bytes data(stream.begin() + static_cast<std::ptrdiff_t>(at),
+               stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + kData)));
+    data.resize(kData, 0);
+    sectors.insert(sectors.end(), data.begin(), data.end());
+    sectors.insert(sectors.end(), {0x5A, 0xA5, 0x5A, 0xA5});
+  }
+  const auto le32 = [](std::size_t v) {
+    return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                 static_cast<std::uint8_t>(v >> 24)};
+  };
+  const auto text = [](const char* s) { return Bytes(s, s + 4); };
+  Bytes file = text("RIFF");
+  for (const Bytes& part : {le32(36 + sectors.size()), text("CDXA"), text("fmt "), le32(16), Bytes(16, 0), text("data"),
+                            le32(sectors.size()), sectors}) {
+    file.insert(file.end(), part.begin(), part.end());
+  }
+  return file;
+}
+
+// A GOP header in a file's bytes: where it is and the frame its time code
+// names.
+struct GopAt {
+  std::size_t at;
+  int frame;
+};
+std::vector<GopAt> GopHeaders(const Bytes& bytes, int framesPerSecond) {
+  std::vector<GopAt> gops;
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xB8) continue;
+    const std::uint32_t code =
+        static_cast<std::uint32_t>(bytes[i + 4]) << 24 | bytes[i + 5] << 16 | bytes[i + 6] << 8 | bytes[i + 7];
+    const int hours = code >> 26 & 31;
+    const int minutes = code >> 20 & 63;
+    const int seconds = code >> 13 & 63;
+    const int pictures = code >> 7 & 63;
+    gops.push_back({i, ((hours * 60 + minutes) * 60 + seconds) * framesPerSecond + pictures});
+  }
+  return gops;
+}
+
+class JobDamageRecovery : public JobTest {
+ protected:
+  // 10 s at 29.97 fps, 352 x 240 of moving noise at 1150 kbit/s in GOPs of
+  // 15, with 224 kbit/s of Layer II sound.
+  Bytes FfmpegClip(const std::string& name, int seconds = 10) {
+    const std::string path =
+        MakeStream(dir_.HostPath(name), "testsrc=size=352x240:rate=30000/1001,noise=alls=12:allf=t",
+                   "sine=frequency=440:sample_rate=44100",
+                   "-t " + std::to_string(seconds) +
+                       " -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 320k -g 15 -bf 2 -c:a mp2 -ac 2 "
+                       "-b:a 224k -f mpeg");
+    return path.empty() ? Bytes{} : ReadFileBytes(path);
+  }
+
+  // The same picture and sound through mpeg2enc, twolame and mplex in the
+  // given mplex format (0 generic, 1 VCD).
+  Bytes MplexClip(const std::string& name, int format) {
+    const std::string command =
+        "cd '" + dir_.HostPath("") +
+        "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001,noise=alls=12:allf=t "
+        "-frames:v 300 -pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -v 0 -f " +
+        std::to_string(format) + " -b 1150 -o " + name +
+        ".m1v && ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440 -t 10 -ac 2 -f s16le " + name +
+        ".raw && twolame --quiet -r -s 44100 -N 2 -b 224 " + name + ".raw " + name + ".mp2 && mplex -v 0 -f " +
+        std::to_string(format) + " -o " + name + " " + name + ".m1v " + name + ".mp2";
+    return pcm_signal::Run(command) ? ReadFileBytes(dir_.HostPath(name)) : Bytes{};
+  }
+
+  struct Result {
+    VideoPassStatus status;
+    std::string text;
+    std::int32_t framesWritten, failedFetches;
+    std::int64_t damagedAt;
+  };
+  // frameRateMode 1 converts at the full rate, so each failed fetch is one
+  // source frame repeating the picture before.
+  Result Convert(const std::string& name, const Bytes& bytes, int frameRateMode) {
+    auto job = Job(dir_.WriteFile(name, bytes), true);
+    job->m_frameRateMode = frameRateMode;
+    job->Run();
+    return {job->m_video.status, job->m_video.text, job->m_framesWritten, job->m_failedFetches, job->m_damagedAt};
+  }
+};
+
+// Damaged joined files, a damaged mplex file and a CDXA file with a hole,
+// all of which an independent decoder plays: each converts, keeps the whole
+// file's frames but about a GOP, says where the damage is, and repeats no
+// more than about three GOPs of pictures.
+TEST_F(JobDamageRecovery, OneDamagedStretchInTheSystemLayerNeverRefusesTheFile) {
+  const Bytes ffmpeg = FfmpegClip("ffmpeg.mpg");
+  const Bytes generic = MplexClip("generic.mpg", 0);
+  const Bytes vcd = MplexClip("vcd.mpg", 1);
+  ASSERT_GT(ffmpeg.size(), 8 * kZeroedBytes);
+  ASSERT_GT(generic.size(), 8 * kZeroedBytes);
+  ASSERT_GT(vcd.size(), 8 * kZeroedBytes);
+  const Bytes joined = Joined(ffmpeg, ffmpeg);
+  const Bytes cdxa = InCdxaSectors(vcd);
+  // Movie frames at the standard rate, two source frames to one.
+  const struct {
+    const char* what;
+    Bytes damaged;
+    int wholeFrames;
+  } cases[] = {
+      {"two ffmpeg files joined, 64 KiB zeroed in the middle", Zeroed(joined, joined.size() / 2 + 1000), 300},
+      {"two ffmpeg files joined, 30,000 bytes cut out at a third", WithHole(joined, joined.size() / 3), 300},
+      {"mplex generic, 64 KiB zeroed in the middle", Zeroed(generic, generic.size() / 2 + 1000), 150},
+      {"CDXA, 30,000 bytes cut out in the middle", WithHole(cdxa, cdxa.size() / 2), 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result damaged = Convert("damaged.dat", c.damaged, 0);
+    ASSERT_EQ(damaged.status, VideoPassStatus::Written) << damaged.text;
+    EXPECT_GE(damaged.damagedAt, 0);
+    EXPECT_GE(damaged.framesWritten, c.wholeFrames - kGopFrames);
+    EXPECT_LE(damaged.failedFetches, 3 * kGopFrames / 2);
+  }
+}
+
+// A 30,000-byte hole in a 20 s ffmpeg file, at three places: frames
+// repeat from the hole's GOP only up to the first GOP whose header lies
+// after the hole, whose I picture shows again (its two leading B pictures,
+// predicted from the damaged GOP, may repeat too).
+TEST_F(JobDamageRecovery, PicturesComeBackAtTheFirstGopAfterAHole) {
+  const Bytes whole = FfmpegClip("clip.mpg", 20);
+  ASSERT_GT(whole.size(), 16 * kHoleBytes);
+  const std::vector<GopAt> gops = GopHeaders(whole, 30);
+  ASSERT_GT(gops.size(), 30u);
+  const int firstFrame = gops.front().frame;
+  for (const int tenth : {3, 4, 6}) {
+    const std::size_t hole = whole.size() * tenth / 10 + 777 * tenth;
+    SCOPED_TRACE(hole);
+    const auto before = std::find_if(gops.rbegin(), gops.rend(), [&](const GopAt& g) { return g.at < hole; });
+    const auto after =
+        std::find_if(gops.begin(), gops.end(), [&](const GopAt& g) { return g.at >= hole + kHoleBytes; });
+    ASSERT_NE(after, gops.end());
+    // From the first frame of the GOP the hole begins in to the I picture
+    // of the first GOP after it.
+    const int bound = after->frame + 2 - before->frame;
+    const Result damaged = Convert("holed.mpg", WithHole(whole, hole), 1);
+    ASSERT_EQ(damaged.status, VideoPassStatus::Written) << damaged.text;
+    EXPECT_GE(damaged.damagedAt, 0);
+    EXPECT_LE(damaged.failedFetches, bound)
+        << "GOPs at frames " << before->frame - firstFrame << " and " << after->frame - firstFrame;
+  }
+}
+
+}  // namespace
+}  // namespace job_test
