@@ -6,6 +6,7 @@
 
 #include "converter/audio/mpeg_audio_kind.h"
 #include "converter/base/thread_ctrl.h"
+#include "converter/mpeg/stream_start_probe.h"
 #include "host/memory/memory_api.h"
 #include "host/time/time_api.h"
 
@@ -18,6 +19,10 @@ constexpr std::size_t kReadAllWindow = 4194304;
 // Bytes kept at the end of a scan without a header: a sync word may start there.
 constexpr std::size_t kPartialHeaderBytes = 3;
 constexpr DWORD kDataWaitMs = 5;
+// How far past a gap the frames are walked for one that carries a stamp.
+constexpr std::int64_t kStampSearchFrames = 16;
+// A stamp that puts more than this between two frames is itself damaged.
+constexpr std::int64_t kLongestLossTicks = 60 * kSystemClockTicksPerSecond;
 
 }  // namespace
 
@@ -107,22 +112,62 @@ void CMpegAudioDecoder::Refill() {
   }
 }
 
-std::uint32_t CMpegAudioDecoder::LostFrames(std::size_t frameAt) const {
+std::size_t CMpegAudioDecoder::LostPcmBytes(std::size_t position) const {
+  const std::size_t frameAt = m_bufferAt + position;
   if (m_lastFrameBytes == 0 || frameAt <= m_lastFrameEnd) return 0;
-  // The streaming thread may still be reading the joins.
-  const std::vector<SOUND_PART> parts =
-      m_background && !m_streamEnded ? std::vector<SOUND_PART>{} : m_stream->SoundParts();
+  const std::vector<SOUND_PART> parts = StreamSettled() ? m_stream->SoundParts() : std::vector<SOUND_PART>{};
   for (const SOUND_PART& part : parts) {
     const auto partAt = static_cast<std::size_t>(part.firstSoundByte);
     if (partAt >= m_lastFrameEnd && partAt <= frameAt) return 0;
   }
+  if (const std::optional<std::int64_t> samples = LostSamplesByStamps(position)) {
+    return static_cast<std::size_t>(*samples) * m_format.nBlockAlign;
+  }
   // Stray bytes shorter than half a frame held no sound.
   const std::size_t gap = frameAt - m_lastFrameEnd;
-  return static_cast<std::uint32_t>((gap + m_lastFrameBytes / 2) / m_lastFrameBytes);
+  return (gap + m_lastFrameBytes / 2) / m_lastFrameBytes * kLayer2FramePcmBytes;
+}
+
+std::optional<std::int64_t> CMpegAudioDecoder::LostSamplesByStamps(std::size_t position) const {
+  if (!m_clockStamp || m_format.nSamplesPerSec == 0 || !StreamSettled()) return std::nullopt;
+  // The frame after a gap may be no packet's first; the frames after it
+  // follow back to back up to one that is.
+  std::int64_t previousAt = m_stampFloor;
+  for (std::int64_t framesBefore = 0; framesBefore < kStampSearchFrames; ++framesBefore) {
+    MpegAudioHeader header;
+    if (FindLayer2Header(m_buffer.data(), m_buffer.size(), position, &header) != position) return std::nullopt;
+    const auto frameAt = static_cast<std::int64_t>(m_bufferAt + position);
+    if (const std::optional<std::int64_t> stamp = m_stream->StampOf(frameAt, previousAt)) {
+      const std::int64_t ticks = StampDifference(*stamp, *m_clockStamp);
+      if (ticks < 0 || ticks > kLongestLossTicks) return std::nullopt;
+      const std::int64_t samples =
+          (ticks * m_format.nSamplesPerSec + kSystemClockTicksPerSecond / 2) / kSystemClockTicksPerSecond;
+      const std::int64_t lost = samples - m_clockSamples - framesBefore * std::int64_t{kLayer2FrameSamples};
+      // Stamps that put the frame well before the sound given so far do not
+      // tell the sound's time.
+      constexpr std::int64_t kFrame = kLayer2FrameSamples;
+      if (lost < -kFrame / 2) return std::nullopt;
+      // Damage takes whole frames; the stamps' rounding is no loss.
+      return (std::max<std::int64_t>(lost, 0) + kFrame / 2) / kFrame * kFrame;
+    }
+    previousAt = frameAt;
+    position += 4 + static_cast<std::size_t>(header.bodyLength);
+  }
+  return std::nullopt;
+}
+
+void CMpegAudioDecoder::Clock(std::size_t frameAt, std::size_t samples) {
+  if (!StreamSettled()) return;
+  if (const std::optional<std::int64_t> stamp = m_stream->StampOf(static_cast<std::int64_t>(frameAt), m_stampFloor)) {
+    m_clockStamp = stamp;
+    m_clockSamples = 0;
+  }
+  m_stream->DropStampsBefore(static_cast<std::int64_t>(frameAt));
+  m_clockSamples += static_cast<std::int64_t>(samples);
 }
 
 CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body,
-                                                      std::uint32_t* lost) {
+                                                      std::size_t* lostBytes) {
   const bool ended = m_streamEnded;
   CriticalSectionLock lock(&m_lock);
   const std::size_t fill = m_buffer.size();
@@ -144,8 +189,15 @@ CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, s
   }
   body->assign(m_buffer.begin() + static_cast<std::ptrdiff_t>(position + 4),
                m_buffer.begin() + static_cast<std::ptrdiff_t>(position + frameBytes));
+  // The first frame may lie past what the constructor buffered.
+  if (m_format.nChannels == 0) TakeFormat(*header);
+  // A frame the damage took may have started in a gap before this one, and
+  // its packet's stamp be its own.
+  const std::size_t frameAt = m_bufferAt + position;
+  m_stampFloor =
+      m_lastFrameBytes != 0 && frameAt > m_lastFrameEnd ? static_cast<std::int64_t>(frameAt) - 1 : m_lastFrameAt;
+  *lostBytes = LostPcmBytes(position);
   m_consumed = position + frameBytes;
-  *lost = LostFrames(m_bufferAt + position);
   m_lastFrameEnd = m_bufferAt + m_consumed;
   m_lastFrameBytes = frameBytes;
   return Fetch::Frame;
@@ -165,9 +217,9 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
   if (!StreamingActive()) Refill();
   MpegAudioHeader header;
   std::vector<std::uint8_t> body;
-  std::uint32_t lost = 0;
+  std::size_t lostBytes = 0;
   for (std::uint32_t decoded = 0; decoded < frames;) {
-    switch (TakeFrame(&header, &body, &lost)) {
+    switch (TakeFrame(&header, &body, &lostBytes)) {
       case Fetch::Finished: return 1;
       case Fetch::NeedData:
         if (StreamingActive()) {
@@ -177,14 +229,20 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
         }
         break;
       case Fetch::Frame: {
-        // The first frame may lie past what the constructor buffered.
-        if (m_format.nChannels == 0) TakeFormat(header);
-        // Silence where damaged frames were keeps the rest in time.
-        m_concealedFrames += lost;
-        output->resize(output->size() + std::size_t{lost} * kLayer2FramePcmBytes, 0);
+        // Silence where damaged sound was keeps the rest in time.
+        if (lostBytes > 0) {
+          m_losses.push_back({m_pcmGiven, lostBytes});
+          output->resize(output->size() + lostBytes, 0);
+          m_pcmGiven += lostBytes;
+          m_clockSamples += static_cast<std::int64_t>(lostBytes / m_format.nBlockAlign);
+        }
         const std::size_t start = output->size();
         output->resize(start + kLayer2FramePcmBytes);
         output->resize(start + DecodeFrame(header, body.data(), body.size(), output->data() + start, &m_synthesis));
+        const std::size_t frameAt = m_lastFrameEnd - 4 - body.size();
+        Clock(frameAt, (output->size() - start) / m_format.nBlockAlign);
+        m_lastFrameAt = static_cast<std::int64_t>(frameAt);
+        m_pcmGiven += output->size() - start;
         ++decoded;
         if (!StreamingActive()) Refill();
         break;

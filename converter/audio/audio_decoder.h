@@ -54,10 +54,16 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   bool NextFrameHeader(MpegAudioHeader* header) const {
     return FindLayer2Header(m_buffer.data(), m_buffer.size(), m_consumed, header) != m_buffer.size();
   }
-  // Frames lost to damage between decoded ones (bytes that hold no frame, or
-  // a damaged header), each given as a frame of silence so the sound after
-  // them stays in time. A joined stream's start is no damage.
-  std::uint32_t ConcealedFrames() const { return m_concealedFrames; }
+  // Sound lost to damage between decoded frames (bytes that hold no frame, a
+  // damaged header, packets the damage took), each loss given as silence of
+  // its length so the sound after it stays in time. The length comes from the
+  // time stamps of the frames around the loss where they tell it, else from
+  // the frames the lost bytes held. A joined stream's start is no damage.
+  struct Loss {
+    std::size_t pcmAt;     // the PCM bytes given before the silence
+    std::size_t pcmBytes;  // the silence
+  };
+  const std::vector<Loss>& Losses() const { return m_losses; }
   // Once finished: the stream's last frame was cut off by its end, as a file
   // cut short leaves it.
   bool EndsInsideFrame() const { return m_endsInsideFrame; }
@@ -76,14 +82,23 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   void ReadAll();
   void Refill();
   bool StreamingActive() const { return m_background && m_streaming; }
+  // Whether what the stream learns as it is read (joins, time stamps) can be
+  // asked: the streaming thread may still be reading.
+  bool StreamSettled() const { return !m_background || m_streamEnded; }
   // Copies the next decodable frame at or after the consumed bytes out of the
-  // buffer, skipping anything that is not a Layer II frame; *lost gets the
-  // frames the skipped bytes held.
-  Fetch TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body, std::uint32_t* lost);
-  // Frames a gap between the last frame's end and the frame at frameAt (both
-  // in the sound stream's bytes) held; 0 for no gap and for a joined
+  // buffer, skipping anything that is not a Layer II frame; *lostBytes gets
+  // the PCM bytes of the sound lost before it.
+  Fetch TakeFrame(MpegAudioHeader* header, std::vector<std::uint8_t>* body, std::size_t* lostBytes);
+  // The PCM bytes of the sound lost in a gap between the last frame's end
+  // and the frame at `position` in the buffer; 0 for no gap and for a joined
   // stream's start.
-  std::uint32_t LostFrames(std::size_t frameAt) const;
+  std::size_t LostPcmBytes(std::size_t position) const;
+  // The samples lost before the frame at `position`, in whole frames, from
+  // the time stamp of the first stamped frame from there on against the
+  // sound's clock; nothing when the stamps cannot tell.
+  std::optional<std::int64_t> LostSamplesByStamps(std::size_t position) const;
+  // Keeps the sound's clock: the frame at frameAt gives `samples`.
+  void Clock(std::size_t frameAt, std::size_t samples);
   void TakeFormat(const MpegAudioHeader& header);
 
   std::unique_ptr<CMpegAudioStream> m_stream;
@@ -92,7 +107,16 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::size_t m_bufferAt = 0;        // the sound stream's bytes before the buffer's first
   std::size_t m_lastFrameEnd = 0;    // where the last frame taken ends in the stream; 0 before one
   std::size_t m_lastFrameBytes = 0;  // its length, header included
-  std::uint32_t m_concealedFrames = 0;
+  std::int64_t m_lastFrameAt = -1;   // where it starts
+  // The frame start that the next frame's packet stamp must lie past to be
+  // that frame's (a frame lost in a gap may have started anywhere in it).
+  std::int64_t m_stampFloor = -1;
+  // The sound's clock: the stamp of the last stamped frame and the samples
+  // given from that frame on.
+  std::optional<std::int64_t> m_clockStamp;
+  std::int64_t m_clockSamples = 0;
+  std::size_t m_pcmGiven = 0;
+  std::vector<Loss> m_losses;
   bool m_endsInsideFrame = false;
   std::size_t m_window;
   bool m_readAll = false;

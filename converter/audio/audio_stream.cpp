@@ -1,7 +1,10 @@
 #include "converter/audio/audio_stream.h"
 
+#include <algorithm>
+
 #include "converter/base/file_helpers.h"
 #include "converter/mpeg/mpeg_headers.h"
+#include "converter/mpeg/stream_start_probe.h"
 
 namespace reelpack {
 
@@ -25,6 +28,7 @@ int CMpegAudioStream::Open(const char* path) {
   m_delivered = 0;
   m_otherSoundStream = 0;
   m_parts = CSoundParts();
+  m_stamps.clear();
   return 1;
 }
 
@@ -84,10 +88,26 @@ void CMpegAudioStream::NextPacket() {
 void CMpegAudioStream::TakePayload(const PES_PACKET& packet) {
   const PACKET_PAYLOAD payload = packetPayload(packet);
   if (payload.length <= 0) return;
+  if (const std::optional<std::int64_t> stamp = packetPresentationTime(packet)) {
+    m_stamps.push_back({m_delivered, payload.length, *stamp});
+  }
   const auto begin = packet.data.begin() + payload.offset;
   m_destination->insert(m_destination->end(), begin, begin + payload.length);
   m_copied += static_cast<std::uint32_t>(payload.length);
   m_delivered += payload.length;
+}
+
+std::optional<std::int64_t> CMpegAudioStream::StampOf(std::int64_t frameAt, std::int64_t previousAt) const {
+  const auto after = std::upper_bound(m_stamps.begin(), m_stamps.end(), frameAt,
+                                      [](std::int64_t at, const SOUND_STAMP& stamp) { return at < stamp.at; });
+  if (after == m_stamps.begin()) return std::nullopt;
+  const SOUND_STAMP& packet = *std::prev(after);
+  if (frameAt >= packet.at + packet.length || previousAt >= packet.at) return std::nullopt;
+  return packet.stamp;
+}
+
+void CMpegAudioStream::DropStampsBefore(std::int64_t at) {
+  while (!m_stamps.empty() && m_stamps.front().at + m_stamps.front().length <= at) m_stamps.pop_front();
 }
 
 }  // namespace reelpack

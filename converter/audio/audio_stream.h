@@ -5,13 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "converter/mpeg/mpeg_system_stream.h"
 #include "converter/mpeg/sound_parts.h"
 
 namespace reelpack {
+
+// A 0xC0 packet's presentation time stamp and where its payload lies in the
+// sound stream's bytes.
+struct SOUND_STAMP {
+  std::int64_t at = 0;
+  std::int64_t length = 0;
+  std::int64_t stamp = 0;  // 90 kHz ticks
+};
 
 class CMpegAudioStream {
  public:
@@ -37,6 +47,14 @@ class CMpegAudioStream {
   // The first sound stream other than 0xC0 met so far, 0 for none: sound
   // this stream does not hand out.
   int OtherSoundStream() const { return m_otherSoundStream; }
+  // The time stamp of the frame that starts at byte frameAt of the sound
+  // stream, when its packet carries one and no frame starts in that packet
+  // before it (the previous frame starts at previousAt: the stamp is the
+  // first frame's).
+  std::optional<std::int64_t> StampOf(std::int64_t frameAt, std::int64_t previousAt) const;
+  // Forgets the stamps of packets that end at or before byte `at`: no frame
+  // asked for later starts in them.
+  void DropStampsBefore(std::int64_t at);
 
  private:
   void NextPacket();
@@ -49,6 +67,7 @@ class CMpegAudioStream {
   std::unique_ptr<SYS_READER> m_reader;
   CSoundParts m_parts;
   int m_otherSoundStream = 0;
+  std::deque<SOUND_STAMP> m_stamps;  // in the order of their bytes
 };
 
 }  // namespace reelpack

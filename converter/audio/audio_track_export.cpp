@@ -89,10 +89,11 @@ class CTrackPlacement {
 // The whole sound track as a WAVE image, decoded frame by frame.
 // *soundKind gets what the sound is when the decoder cannot read it (or
 // that it lies on a stream the decoder does not read), or how the rates of
-// joined streams differ; *concealed the damaged frames left silent;
+// joined streams differ; *losses the sound damage took, left silent;
 // *endsInsideFrame whether the data ends inside a frame.
 Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* image, WAVEFORMATEX* format,
-                    std::string* soundKind, std::uint32_t* concealed, bool* endsInsideFrame, const StopCheck& stop) {
+                    std::string* soundKind, std::vector<SoundLoss>* losses, bool* endsInsideFrame,
+                    const StopCheck& stop) {
   CMpegAudioDecoder decoder(inputPath, 1);
   *soundKind = decoder.UnreadableKind();
   *image = std::make_unique<CWaveImageBuffer>(decoder.PcmBytesEstimate());
@@ -105,6 +106,13 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
     if (placed != Decoded::Whole) return placed;
     frame.clear();
     ended = decoder.DecodeFrames(&frame, 1);
+    // The silence of a loss leads the frame after it.
+    if (decoder.Losses().size() > losses->size()) {
+      const WAVEFORMATEX& pcm = decoder.Format();
+      const double bytesPerSecond = static_cast<double>(pcm.nAvgBytesPerSec);
+      losses->push_back({static_cast<double>((*image)->PcmBytes()) / bytesPerSecond,
+                         static_cast<double>(decoder.Losses().back().pcmBytes) / bytesPerSecond});
+    }
     if (!placement.Append(frame, image->get())) return Decoded::OutOfMemory;
   }
   *format = decoder.Format();
@@ -113,7 +121,6 @@ Decoded DecodeTrack(const char* inputPath, std::unique_ptr<CWaveImageBuffer>* im
   const std::int64_t picturesBytes = PcmBytesOfTicks(decoder.PicturesTicks(), *format);
   const auto soundBytes = static_cast<std::int64_t>((*image)->PcmBytes());
   if (soundBytes > 0 && !AppendSilence(image->get(), picturesBytes - soundBytes)) return Decoded::OutOfMemory;
-  *concealed = decoder.ConcealedFrames();
   *endsInsideFrame = decoder.EndsInsideFrame();
   if (format->nChannels == 0 && soundKind->empty() && decoder.OtherSoundStream() != 0) {
     char stream[96];
@@ -163,7 +170,7 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
                     std::vector<std::uint8_t>* track, AudioExportResult* result) {
   std::unique_ptr<CWaveImageBuffer> buffer;
   WAVEFORMATEX format{};
-  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, &result->concealedFrames,
+  const Decoded decoded = DecodeTrack(inputPath, &buffer, &format, &result->soundKind, &result->soundLosses,
                                       &result->endsInsideFrame, stop);
   switch (decoded) {
     case Decoded::Whole: break;

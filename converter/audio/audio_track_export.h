@@ -7,10 +7,12 @@
 // it starts where the source's sound starts against the first picture (and so
 // for each joined stream against its own first picture). A sound stream of
 // another kind (MPEG-2 half rates, Layers I and III, no frames:
-// UnreadableSoundKind) is a failed track that says what the sound is. Frames
-// lost to damage between decoded ones (a damaged sync word or header) stand as
-// silence, so what follows stays in time, and are counted (ConcealedFrames,
-// the result's concealedFrames) for the warning. The image is converted to the
+// UnreadableSoundKind) is a failed track that says what the sound is. Sound
+// lost to damage between decoded frames (a damaged sync word or header,
+// packets the damage took) stands as silence of its length, told by the
+// time stamps around the loss, so what follows stays in time; each loss is
+// kept with its place in the track (the result's soundLosses) for the
+// warning. The image is converted to the
 // chosen rate and channels through the ACM calls only when it differs
 // (ConvertPcmFormat, in blocks) and encoded whole: MP3 through the "gogo.dll"
 // module (CMp3Encoder, one encoding at a time, its callbacks

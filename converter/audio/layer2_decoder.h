@@ -13,7 +13,8 @@
 
 namespace reelpack {
 
-inline constexpr std::uint32_t kLayer2FramePcmBytes = 1152 * 2 * 2;
+inline constexpr std::uint32_t kLayer2FrameSamples = 1152;
+inline constexpr std::uint32_t kLayer2FramePcmBytes = kLayer2FrameSamples * 2 * 2;
 
 struct MpegAudioHeader {
   std::int32_t mpeg1 = 0;

@@ -262,9 +262,11 @@ class CommandRun {
       if (track.otherTrackKept) Warn("a sound track of the other kind with the same name was kept");
       if (track.bitRateChanged) Warn("the MP3 bit rate was changed to " + std::to_string(track.kbps) + " kbit/s");
       if (track.cut) Warn("the sound track was cut to the longest a track can hold");
-      if (track.concealedFrames > 0) {
-        Warn("the sound is damaged: " + Counted(track.concealedFrames, "frame") + " could not be decoded and " +
-             (track.concealedFrames == 1 ? "was" : "were") + " left silent");
+      for (const SoundLoss& loss : track.soundLosses) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.2f s of sound lost at %.1f s; silence stands in", loss.seconds,
+                      loss.atSeconds);
+        Warn(line);
       }
     }
     if (track.Failed()) {

@@ -173,7 +173,7 @@ TEST_F(AudioDecoderTest, SkipsGarbageOtherLayersAndACutLastFrame) {
     std::vector<std::uint8_t> pcm;
     EXPECT_EQ(decoder.DecodeFrames(&pcm, 0xFFFFFFFFu), 1);
     EXPECT_EQ(pcm, expected);
-    EXPECT_EQ(decoder.ConcealedFrames(), 0u);
+    EXPECT_TRUE(decoder.Losses().empty());
   }
 }
 
@@ -186,9 +186,10 @@ TEST_F(AudioDecoderTest, DamagedFramesAreCountedAndLeftSilent) {
   ASSERT_GE(audio.size(), 12 * frameBytes);
   const struct {
     const char* what;
-    std::vector<std::size_t> brokenSyncs;  // frames whose sync word is damaged
-    std::uint32_t concealed;
-  } cases[] = {{"one frame", {5}, 1}, {"two frames running", {5, 6}, 2}, {"two apart", {3, 9}, 2}};
+    std::vector<std::size_t> brokenSyncs;                     // frames whose sync word is damaged
+    std::vector<std::pair<std::size_t, std::size_t>> losses;  // in frames: where each starts, how many
+  } cases[] = {
+      {"one frame", {5}, {{5, 1}}}, {"two frames running", {5, 6}, {{5, 2}}}, {"two apart", {3, 9}, {{3, 1}, {9, 1}}}};
   for (const auto& c : cases) {
     for (int mode : {0, 1}) {
       SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
@@ -197,7 +198,11 @@ TEST_F(AudioDecoderTest, DamagedFramesAreCountedAndLeftSilent) {
       CMpegAudioDecoder decoder(WriteStream("damaged.mpg", payload).c_str(), mode);
       std::vector<std::uint8_t> pcm;
       EXPECT_EQ(decoder.DecodeFrames(&pcm, 0xFFFFFFFFu), 1);
-      EXPECT_EQ(decoder.ConcealedFrames(), c.concealed);
+      ASSERT_EQ(decoder.Losses().size(), c.losses.size());
+      for (std::size_t i = 0; i < c.losses.size(); ++i) {
+        EXPECT_EQ(decoder.Losses()[i].pcmAt, c.losses[i].first * kLayer2FramePcmBytes);
+        EXPECT_EQ(decoder.Losses()[i].pcmBytes, c.losses[i].second * kLayer2FramePcmBytes);
+      }
       ASSERT_EQ(pcm.size(), expected.size());
       const std::size_t first = c.brokenSyncs.front() * kLayer2FramePcmBytes;
       EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<long>(first), expected.begin()));

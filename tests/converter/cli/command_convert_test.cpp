@@ -308,7 +308,7 @@ TEST_F(CommandConvert, CutAndOddSourcesSayWhatWasFound) {
       {"shortsound", 0, ""},
       {"vcd", 0, ""},
       {"headcut", 0, "warning: the stream ends inside frame "},
-      {"soundflip", 0, "warning: the sound is damaged: 1 frame could not be decoded and was left silent\n"},
+      {"soundflip", 0, "warning: 0.03 s of sound lost at 0.5 s; silence stands in\n"},
       {"rate10", 1, "frame-rate code 10 is not an MPEG-1 rate\n"},
       {"half", 3,
        "the movie is written but its sound track failed: the sound is MPEG-2 Layer II at 24 kHz, which cannot be read "

@@ -45,13 +45,12 @@ struct Outcome {
   std::vector<std::uint8_t> track;
   std::int32_t failedFetches, damagedPictures, repeatedRecords, framesWritten, loweredFrames;
   std::int64_t damagedAt;
-  std::uint32_t concealedSoundFrames;
+  std::vector<reelpack::SoundLoss> soundLosses;
   bool operator==(const Outcome& other) const {
     return status == other.status && movie == other.movie && track == other.track &&
            failedFetches == other.failedFetches && damagedPictures == other.damagedPictures &&
            repeatedRecords == other.repeatedRecords && framesWritten == other.framesWritten &&
-           loweredFrames == other.loweredFrames && damagedAt == other.damagedAt &&
-           concealedSoundFrames == other.concealedSoundFrames;
+           loweredFrames == other.loweredFrames && damagedAt == other.damagedAt && soundLosses == other.soundLosses;
   }
 };
 
@@ -61,11 +60,10 @@ class JobDamageInStep : public JobTest {
     auto job = Job(dir_.WriteFile("clip.mpg", bytes), true);
     job->m_threads = threads;
     job->Run();
-    Outcome outcome{job->m_video.status,    OutBytes("clip.rzm2"),
-                    OutBytes("clip.mp3"),   job->m_failedFetches,
-                    job->m_damagedPictures, job->m_repeatedRecords,
-                    job->m_framesWritten,   job->m_qualityRange.loweredFrames,
-                    job->m_damagedAt,       job->m_audioExport.concealedFrames};
+    Outcome outcome{
+        job->m_video.status,    OutBytes("clip.rzm2"),         OutBytes("clip.mp3"), job->m_failedFetches,
+        job->m_damagedPictures, job->m_repeatedRecords,        job->m_framesWritten, job->m_qualityRange.loweredFrames,
+        job->m_damagedAt,       job->m_audioExport.soundLosses};
     for (const std::string& name : OutNames()) std::filesystem::remove(Out(name));
     return outcome;
   }
@@ -74,9 +72,16 @@ class JobDamageInStep : public JobTest {
   // heard nearest it.
   void ExpectFlashesMeetClicks(const std::vector<std::uint8_t>& bytes);
 
+  // The sound of a damaged source against the clean one's, each converted in
+  // one run.
+  void ExpectSoundWhereItWas(const std::vector<std::uint8_t>& clean, const std::vector<std::uint8_t>& damaged,
+                             std::size_t damagedAt);
+
   // 10 s at 29.97 fps of dark noise with a white flash and a click each
-  // second, together; empty when ffmpeg failed.
-  std::vector<std::uint8_t> FlashAndClickSource() {
+  // second, together; empty when ffmpeg failed. Unless `vcdRates`, the
+  // pictures take far more bytes than a VCD's 1150 kbit/s, and the sound is
+  // 192 kbit/s rather than 224.
+  std::vector<std::uint8_t> FlashAndClickSource(bool vcdRates = false) {
     const std::string flash =
         "color=black:size=320x240:rate=30000/1001,noise=alls=40:allf=t,drawbox=c=white:t=fill:"
         "enable=eq(mod(n\\," +
@@ -87,7 +92,9 @@ class JobDamageInStep : public JobTest {
     std::snprintf(click, sizeof click, "aevalsrc=gte(t\\,%.6f)*lt(mod(t-%.6f\\,%.6f)\\,0.002)*0.9:s=44100",
                   firstSeconds, firstSeconds, everySeconds);
     const std::string path = dir_.HostPath("flashes.mpg");
-    if (MakeStream(path, flash, click, "-t 10 -c:v mpeg1video -bf 2 -q:v 3 -c:a mp2 -ac 2 -b:a 192k -f mpeg").empty())
+    const std::string rates =
+        vcdRates ? "-b:v 1150k -minrate 1150k -maxrate 1150k -bufsize 327k -b:a 224k" : "-q:v 3 -b:a 192k";
+    if (MakeStream(path, flash, click, "-t 10 -c:v mpeg1video -bf 2 -c:a mp2 -ac 2 -f mpeg " + rates).empty())
       return {};
     return ReadFileBytes(path);
   }
@@ -140,6 +147,80 @@ TEST_F(JobDamageInStep, PicturesAfterAZeroedStretchMeetTheirSound) {
     SCOPED_TRACE(at);
     ExpectFlashesMeetClicks(Zeroed(whole, at));
   }
+}
+
+// At a VCD's rates sound is about a sixth of the bytes: the damage takes a
+// quarter second of it and more. Silence of that length stands in, so every
+// click after the damage is heard where the clean file has it, the track
+// ends with the movie, and the loss is said once, with its size.
+TEST_F(JobDamageInStep, SoundAfterADamagedStretchPlaysWhereItPlaysInTheCleanFile) {
+  const std::vector<std::uint8_t> clean = FlashAndClickSource(true);
+  ASSERT_GT(clean.size(), 8 * kZeroedBytes);
+  const std::size_t middle = clean.size() / 2;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } sources[] = {
+      {"64 KiB zeroed in the middle of a pack", Zeroed(clean, middle)},
+      {"64 KiB zeroed on whole packs", Zeroed(clean, middle / kPackBytes * kPackBytes)},
+  };
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.what);
+    ExpectSoundWhereItWas(clean, source.bytes, middle);
+  }
+}
+
+void JobDamageInStep::ExpectSoundWhereItWas(const std::vector<std::uint8_t>& clean,
+                                            const std::vector<std::uint8_t>& damaged, std::size_t damagedAt) {
+  struct Track {
+    std::vector<double> clicks;
+    double ms = 0;
+    std::vector<reelpack::SoundLoss> losses;
+    double movieFrameMs = 0;
+  };
+  const auto convert = [this](const std::vector<std::uint8_t>& bytes) {
+    Track track;
+    auto job = Job(dir_.WriteFile("clip.mpg", bytes), true);
+    job->m_runSourceFrames = 1000;
+    job->Run();
+    EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    track.losses = job->m_audioExport.soundLosses;
+    const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
+    track.movieFrameMs = 1000.0 * Word(movie, 0x10) / Word(movie, 0x0C);
+    std::uint32_t sampleRate = 0;
+    track.clicks = ClicksHeardMs(Out("clip.mp3"), &sampleRate);
+    EXPECT_GT(sampleRate, 0u);
+    const std::string wave = Out("clip.wav");
+    EXPECT_TRUE(pcm_signal::Run("mpg123 -q -w '" + wave + "' '" + Out("clip.mp3") + "'"));
+    const std::vector<std::uint8_t> pcm = ReadFileBytes(wave);
+    // The data chunk's length against the bytes a second.
+    track.ms = 1000.0 * Word(pcm, 40) / Word(pcm, 28);
+    for (const std::string& name : OutNames()) std::filesystem::remove(Out(name));
+    return track;
+  };
+  const Track whole = convert(clean);
+  const Track broken = convert(damaged);
+  ASSERT_TRUE(whole.losses.empty());
+  ASSERT_EQ(broken.losses.size(), 1u);
+  const reelpack::SoundLoss loss = broken.losses.front();
+  // About a sixth of the damaged bytes was sound at 224 kbit/s.
+  const double damageSeconds = kZeroedBytes / 6.0 / (224000 / 8);
+  EXPECT_GT(loss.seconds, damageSeconds / 3);
+  EXPECT_LT(loss.seconds, damageSeconds * 3);
+  const double damageMs = 1000.0 * 10 * static_cast<double>(damagedAt) / static_cast<double>(clean.size());
+  EXPECT_NEAR(loss.atSeconds * 1000, damageMs, 1000);
+  EXPECT_NEAR(broken.ms, whole.ms, whole.movieFrameMs);
+  int after = 0;
+  for (const double click : whole.clicks) {
+    if (click < 1000 * (loss.atSeconds + loss.seconds) + 100) continue;
+    ++after;
+    const auto nearest = std::min_element(broken.clicks.begin(), broken.clicks.end(), [&](double a, double b) {
+      return std::abs(a - click) < std::abs(b - click);
+    });
+    ASSERT_NE(nearest, broken.clicks.end());
+    EXPECT_LE(std::abs(*nearest - click), whole.movieFrameMs) << "the clean file's click at " << click << " ms";
+  }
+  EXPECT_GE(after, 3);
 }
 
 void JobDamageInStep::ExpectFlashesMeetClicks(const std::vector<std::uint8_t>& bytes) {
