@@ -273,6 +273,7 @@ JPEG_STATUS finishRead(JPEG_PROPERTIES& props, JpegWorkingState& work, JPEG_STAT
     return status;
   }
   endInterruptedRead(work);
+  if (status < 0 && read.image.prepared) jpegOutputOnFailure(work);
   read.image = JpegImageRead{};
   if (status < 0) return status;
   if (!isImageMode(work.mode) && read.frameTaken) deriveColours(work);
