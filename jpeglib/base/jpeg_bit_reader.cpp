@@ -98,8 +98,7 @@ void pushByte(JpegInputStream& in, std::uint8_t byte) {
 
 }  // namespace
 
-JPEG_STATUS fillBits(JpegInputStream& in, int n) {
-  if (in.bitCount >= n) return JPEG_SUCCESS;
+JPEG_STATUS jpegRefillBits(JpegInputStream& in, int n) {
   // Plain data bytes straight from the window, up to 56 bits held.
   while (in.bitCount <= 48 && in.bytesLeft != 0 && *in.position != 0xFF && in.marker == 0) {
     pushByte(in, *in.position++);
@@ -131,14 +130,7 @@ JPEG_STATUS fillBits(JpegInputStream& in, int n) {
   return in.bitCount >= n ? JPEG_SUCCESS : kJpegBitsExhausted;
 }
 
-std::uint32_t getBits(JpegInputStream& in, int n) {
-  const auto value = static_cast<std::uint32_t>(in.bits >> (64 - n));
-  in.bits <<= n;
-  in.bitCount -= n;
-  return value;
-}
-
-int decodeSymbol(JpegInputStream& in, const JpegHuffmanDecodeTable& table) {
+int jpegDecodeSymbolSlow(JpegInputStream& in, const JpegHuffmanDecodeTable& table) {
   const JPEG_STATUS status = fillBits(in, 16);
   if (status < 0) return status;
   int length = 1;

@@ -59,11 +59,32 @@ inline constexpr JPEG_STATUS kJpegBitsExhausted = 100;
 // 0xFF or the window's end until `n` bits are held: 0 when they are,
 // kJpegBitsExhausted when a marker or the data's end came first, -21 when
 // the data end right after a 0xFF byte, -23 when a file cannot be read.
-JPEG_STATUS fillBits(JpegInputStream& in, int n);
+JPEG_STATUS jpegRefillBits(JpegInputStream& in, int n);
+// The same, without a call while the bits are held (the progressive
+// decoders take most bits one at a time).
+inline JPEG_STATUS fillBits(JpegInputStream& in, int n) {
+  return in.bitCount >= n ? JPEG_SUCCESS : jpegRefillBits(in, n);
+}
 // The next n (1..16) bits; fillBits has made them available.
-std::uint32_t getBits(JpegInputStream& in, int n);
+inline std::uint32_t getBits(JpegInputStream& in, int n) {
+  const auto value = static_cast<std::uint32_t>(in.bits >> (64 - n));
+  in.bits <<= n;
+  in.bitCount -= n;
+  return value;
+}
 // Decodes one symbol (>= 0), or returns a negative status or
 // -kJpegBitsExhausted when the data stop inside the code.
-int decodeSymbol(JpegInputStream& in, const JpegHuffmanDecodeTable& table);
+int jpegDecodeSymbolSlow(JpegInputStream& in, const JpegHuffmanDecodeTable& table);
+// The same, a code of up to 8 bits that is held taken without a call.
+inline int decodeSymbol(JpegInputStream& in, const JpegHuffmanDecodeTable& table) {
+  if (in.bitCount >= 16) {
+    const auto peek = static_cast<std::uint8_t>(in.bits >> 56);
+    if (const int length = table.lookLength[peek]; length != 0) {
+      getBits(in, length);
+      return table.lookSymbol[peek];
+    }
+  }
+  return jpegDecodeSymbolSlow(in, table);
+}
 // The value of `size` (1..16) received bits (T.81 F.2.2.1).
 inline int jpegExtendReceived(int bits, int size) { return bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits; }

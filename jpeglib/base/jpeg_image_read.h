@@ -51,7 +51,9 @@ struct JpegImageRead {
   bool regionGiven = false;
   JpegConversion conversion = JpegConversion::Copy;
   bool fastLayout = false;  // a per-MCU converter of the processor class serves this layout
-  bool whole420 = false;    // ... and whole 4:2:0 MCUs go to RGB or BGR in one kernel call
+  // ... and its whole MCUs go into the picture in one call of this
+  // processor-table converter (JpegMcuWriterKind), or -1: pixel by pixel.
+  int mcuWriter = -1;
   JpegComponentLayout layout[4];
 
   std::vector<std::int16_t> store[4];  // 64 coefficients a block, natural order

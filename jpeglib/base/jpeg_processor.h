@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/kernel_level.h"
 #include "host/registry/registry_api.h"
 #include "jpeglib/base/jpeg_api.h"
 #include "jpeglib/base/jpeg_bit_reader.h"
@@ -45,10 +46,41 @@ using JpegBlockDecoder = JPEG_STATUS (*)(JpegInputStream& in, const JpegHuffmanD
                                          const JpegHuffmanDecodeTable& ac, std::int16_t& predictor,
                                          std::int16_t block[64]);
 using JpegYccPixel = JpegRgb (*)(int y, int cb, int cr);
-// A whole 4:2:0 MCU: luma 16 x 16 and chroma 8 x 8 samples, each plane
-// with row stride `planeStride`, into 16 rows of 16 three-byte pixels.
-using JpegMcuWriter420 = void (*)(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                                  std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride);
+// The decoder's whole-MCU output converters, one per pairing of layout and
+// picture: 1 x 1 MCUs are 8 x 8 pixels, 4:2:2 (luma 2 x 1) 16 x 8 and 4:2:0
+// (luma 2 x 2) 16 x 16; chroma covers the MCU with one 8 x 8 block, a fourth
+// component is sampled like luma.
+// In order: grey (one component into one channel); YCbCr into RGB, BGR and
+// RGBA; three components unconverted, then with 255 after them; packed
+// Y0 Cb Y1 Cr; YCbCr and a fourth component into complemented colour and the
+// fourth; four components unconverted. Each layout's three (1 x 1, 4:2:2,
+// 4:2:0) follow one another.
+enum JpegMcuWriterKind {
+  kJpegWriteGrey,
+  kJpegWriteRgb,
+  kJpegWriteRgb422,
+  kJpegWriteRgb420,
+  kJpegWriteBgr,
+  kJpegWriteBgr422,
+  kJpegWriteBgr420,
+  kJpegWriteRgba,
+  kJpegWriteRgba422,
+  kJpegWriteRgba420,
+  kJpegWriteCopy3,
+  kJpegWriteCopy3By422,
+  kJpegWriteCopy3By420,
+  kJpegWriteCopy3To4,
+  kJpegWritePacked422,
+  kJpegWriteYcck,
+  kJpegWriteYcck422,
+  kJpegWriteYcck420,
+  kJpegWriteCopy4,
+  kJpegMcuWriterCount
+};
+// Each component's samples at the MCU's top-left (rows `planeStride`
+// apart; every pointer valid) into the picture's pixels at `out`.
+using JpegMcuWriter = void (*)(const std::uint8_t* const planes[4], std::ptrdiff_t planeStride, std::uint8_t* out,
+                               std::ptrdiff_t stride);
 using JpegDequantizer = void (*)(std::int16_t block[64], const std::int32_t table[80]);
 // Dequantise, transform and store 8 x 8 samples as bytes in one step.
 using JpegBlockStep = void (*)(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
@@ -104,11 +136,11 @@ struct JPEG_PROCESSOR_TABLE {
   JpegBlockStep transformAccurate8;
 
   // Decoder output of the per-MCU converters: the colour arithmetic of RGB
-  // and BGR, that of RGBA and four-component output, and whole 4:2:0 MCUs.
+  // and BGR, that of RGBA and four-component output, and the whole-MCU
+  // converters (null: pixel by pixel with the arithmetic above).
   JpegYccPixel yccPixel;
   JpegYccPixel yccPixelOpaque;
-  JpegMcuWriter420 writeBgr420;
-  JpegMcuWriter420 writeRgb420;
+  JpegMcuWriter mcuWriters[kJpegMcuWriterCount];
 };
 
 // CPUID leaves 0 and 1 into the record (left as preset where unsupported).
@@ -121,6 +153,9 @@ int jpegReadClassOverride(const JPEG_PROCESSOR_TABLE& table);
 int jpegClassifyProcessor(const JPEG_PROCESSOR_TABLE& table);
 // Loads the system entries and fills the table for `processorClass`.
 void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass);
+// The whole-MCU converters of `processorClass` in their forms at `level`
+// (a converter without a form of that level takes its next lower one).
+void jpegFillMcuWriters(JpegMcuWriter writers[kJpegMcuWriterCount], int processorClass, KernelLevel level);
 // Loads the system entries, classifies and fills; returns the class.
 int jpegSelectProcessorTable(JPEG_PROCESSOR_TABLE& table);
 void jpegReleaseSystemEntries(JPEG_PROCESSOR_TABLE& table);

@@ -102,6 +102,10 @@ struct JpegWorkingState {
   // Left, top, right, bottom; after a 1 of an interrupted read, the MCU it
   // produced, until the read ends and the caller's region is back.
   int regionOfInterest[4] = {};
+  // The region the caller set when a write began: an interrupted write names
+  // the part it has coded in the record's region and gives this back as it
+  // ends (done, failed or given up for a read).
+  int writeCallerRegion[4] = {};
 
   JpegQuantSlot quant[4];
   int quantCount = 0;
@@ -153,6 +157,10 @@ void jpegSetUpPicture(JpegWorkingState& work);
 // Components, sampling factors, table choice and MCU geometry from the
 // copied fields; -14 for a component count outside 1..4.
 JPEG_STATUS jpegSetUpFrame(JpegWorkingState& work);
+
+// Gives up a pending interrupted write: its scan and file go, the caller's
+// region comes back.
+void jpegEndPendingWrite(JpegWorkingState& work);
 
 // Run by jpegWrite after storing the mode; the first failing rule decides.
 JPEG_STATUS jpegValidateProperties(const JPEG_PROPERTIES& props, int mode);

@@ -135,6 +135,30 @@ JPEG_STATUS jpegSelectConversion(JpegWorkingState& work) {
   return conversionFor(f, work.read.image.conversion);
 }
 
+int jpegMcuWriterFor(const JpegWorkingState& work) {
+  const JpegImageRead& image = work.read.image;
+  const JpegFrame& frame = work.frame;
+  if (!image.fastLayout) return -1;
+  // 0: 1 x 1, 1: 4:2:2, 2: 4:2:0 (the fast layouts' luma factors).
+  const int shape = frame.hMax == 1 ? 0 : frame.vMax == 1 ? 1 : 2;
+  const int components = frame.componentCount;
+  const int channels = work.source.channels;
+  switch (image.conversion) {
+    case JpegConversion::Copy:
+      if (components == 1 && channels == 1 && shape == 0) return kJpegWriteGrey;
+      if (components == 3 && channels == 3) return kJpegWriteCopy3 + shape;
+      if (components == 4 && channels == 4 && shape == 0) return kJpegWriteCopy4;
+      return -1;
+    case JpegConversion::CopyOpaque: return shape == 0 ? kJpegWriteCopy3To4 : -1;
+    case JpegConversion::YccToRgb: return kJpegWriteRgb + shape;
+    case JpegConversion::YccToBgr: return kJpegWriteBgr + shape;
+    case JpegConversion::YccToRgba: return kJpegWriteRgba + shape;
+    case JpegConversion::YcckToRgba: return kJpegWriteYcck + shape;
+    case JpegConversion::PackedYcc: return kJpegWritePacked422;
+    default: return -1;
+  }
+}
+
 bool jpegMcuVisible(const JpegImageRead& image, int column, int row) {
   const int left = column * image.mcuPixelsWide;
   const int top = row * image.mcuPixelsHigh;
@@ -152,16 +176,21 @@ void jpegWriteMcu(JpegWorkingState& work, const JpegMcuPlanes& planes, int colum
   const int y0 = std::max(mcuTop, image.clip[1]);
   const int y1 = std::min(mcuTop + image.mcuPixelsHigh, image.clip[3]);
   const int components = work.frame.componentCount;
-  const bool wholeMcu = x0 == mcuLeft && x1 == mcuLeft + 16 && y0 == mcuTop && y1 == mcuTop + 16;
-  if (wholeMcu && image.whole420 && form == JpegColourForm::Converter) {
+  const std::ptrdiff_t pixelBytes = image.conversion == JpegConversion::PackedYcc ? 2 : picture.channels;
+  const bool wholeMcu =
+      x0 == mcuLeft && x1 == mcuLeft + image.mcuPixelsWide && y0 == mcuTop && y1 == mcuTop + image.mcuPixelsHigh;
+  // Packed pixels pair up from the picture's left edge, the converter's from
+  // the MCU's.
+  const bool pairsAligned = image.conversion != JpegConversion::PackedYcc || ((x0 - image.clip[0]) & 1) == 0;
+  const JpegMcuWriter whole = image.mcuWriter >= 0 ? work.table.mcuWriters[image.mcuWriter] : nullptr;
+  if (wholeMcu && whole != nullptr && form == JpegColourForm::Converter && pairsAligned) {
     std::uint8_t* out = const_cast<std::uint8_t*>(picture.top) +
-                        static_cast<std::ptrdiff_t>(y0 - image.clip[1]) * picture.stride + (x0 - image.clip[0]) * 3;
-    const JpegMcuWriter420 write =
-        image.conversion == JpegConversion::YccToBgr ? work.table.writeBgr420 : work.table.writeRgb420;
-    write(planes.samples[0], planes.samples[1], planes.samples[2], kJpegPlaneStride, out, picture.stride);
+                        static_cast<std::ptrdiff_t>(y0 - image.clip[1]) * picture.stride +
+                        (x0 - image.clip[0]) * pixelBytes;
+    const std::uint8_t* const samples[4] = {planes.samples[0], planes.samples[1], planes.samples[2], planes.samples[3]};
+    whole(samples, kJpegPlaneStride, out, picture.stride);
     return;
   }
-  const std::ptrdiff_t pixelBytes = image.conversion == JpegConversion::PackedYcc ? 2 : picture.channels;
   auto* pictureTop = const_cast<std::uint8_t*>(picture.top);
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* line = pictureTop + static_cast<std::ptrdiff_t>(y - image.clip[1]) * picture.stride;

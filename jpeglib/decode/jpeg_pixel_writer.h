@@ -19,6 +19,10 @@ struct JpegMcuPlanes {
 // does not have two channels, -12 for a pairing without a conversion.
 JPEG_STATUS jpegSelectConversion(JpegWorkingState& work);
 
+// The whole-MCU converter of the image's layout, conversion and picture
+// (JpegMcuWriterKind), or -1 where pixels go one by one.
+int jpegMcuWriterFor(const JpegWorkingState& work);
+
 // True when some pixel of MCU (column, row) is written.
 bool jpegMcuVisible(const JpegImageRead& image, int column, int row);
 

@@ -273,6 +273,7 @@ JPEG_STATUS finishRead(JPEG_PROPERTIES& props, JpegWorkingState& work, JPEG_STAT
     return status;
   }
   endInterruptedRead(work);
+  if (status < 0 && read.image.prepared) jpegOutputOnFailure(work);
   read.image = JpegImageRead{};
   if (status < 0) return status;
   if (!isImageMode(work.mode) && read.frameTaken) deriveColours(work);
@@ -348,6 +349,8 @@ JPEG_STATUS runReadCaught(JPEG_PROPERTIES& props, JpegWorkingState& work, int mo
 JPEG_STATUS jpegRead(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
   if (props == nullptr || props->work == nullptr) return JPEG_INVALID_PROPERTIES;
   JpegWorkingState& work = *props->work;
+  // A read ends a pending write: the write could not go on in a read's mode.
+  jpegEndPendingWrite(work);
   work.mode = mode;
   JPEG_STATUS status = mode > JPEG_READ_DATA_BUFFER && mode < JPEG_READ_HALF_FILE
                            ? JPEG_INVALID_PROPERTIES

@@ -471,8 +471,7 @@ JPEG_STATUS jpegPrepareImageRead(JpegWorkingState& work) {
   image.clip[2] = right;
   image.clip[3] = bottom;
   image.fastLayout = hasFastConverter(frame, side);
-  image.whole420 = image.fastLayout && frame.componentCount == 3 && frame.hMax == 2 && frame.vMax == 2 &&
-                   (image.conversion == JpegConversion::YccToBgr || image.conversion == JpegConversion::YccToRgb);
+  image.mcuWriter = jpegMcuWriterFor(work);
   for (int c = 0; c < frame.componentCount; ++c) {
     const JpegComponent& component = frame.components[c];
     JpegComponentLayout& layout = image.layout[c];
@@ -513,19 +512,23 @@ JPEG_STATUS jpegDecodeScan(JpegWorkingState& work, JPEG_SCAN& scan) {
   // by then; a smoothed picture that is not one interleaved scan waits for
   // the scan's end, since a refined or later component changes the samples
   // its neighbours' filters read.
+  // A progressive scan that is not asked to stop leaves its pixels to the
+  // image's end (or a failure), when the last scan has refined them: only
+  // a read that stops has use for the rows of the scans before.
+  const bool deferred = work.read.progressive && complete && work.interruptRequest == 0;
   StoreOutput output = StoreOutput::Later;
   if (rawOutputWanted(work)) {
     output = StoreOutput::Coefficients;
   } else if (smooth) {
     if (interleavedSequential) output = StoreOutput::SmoothMcus;
-  } else if (complete) {
+  } else if (complete && !deferred) {
     output = work.read.progressive ? StoreOutput::McuRows : StoreOutput::Mcus;
   }
   const JPEG_STATUS status = decodeIntoStore(work, scan, output);
   if (status != JPEG_SUCCESS) return status;
   image.scanDecoded = true;
   image.storeChanged = output == StoreOutput::Later;
-  return complete ? jpegOutputStore(work) : JPEG_SUCCESS;
+  return complete && !deferred ? jpegOutputStore(work) : JPEG_SUCCESS;
 }
 
 JPEG_STATUS jpegOutputStore(JpegWorkingState& work) {
@@ -538,4 +541,13 @@ JPEG_STATUS jpegOutputStore(JpegWorkingState& work) {
     for (int column = 0; column < frame.mcusPerRow; ++column) writeStoredMcu(work, column, row);
   }
   return JPEG_SUCCESS;
+}
+
+void jpegOutputOnFailure(JpegWorkingState& work) {
+  const JpegImageRead& image = work.read.image;
+  if (!work.read.progressive) return;
+  for (int c = 0; c < work.frame.componentCount; ++c) {
+    if (!image.scanned[c]) return;
+  }
+  jpegOutputStore(work);
 }

@@ -15,6 +15,9 @@ JPEG_STATUS jpegDecodeScan(JpegWorkingState& work, JPEG_SCAN& scan);
 // Writes the picture from the store when it changed since last written;
 // -5 when the smooth filter's sample planes cannot be had.
 JPEG_STATUS jpegOutputStore(JpegWorkingState& work);
+// After a failed read: a progressive picture whose components have all had
+// a scan gets the pixels its scans left to the image's end.
+void jpegOutputOnFailure(JpegWorkingState& work);
 // Dequantises and transforms one of component `c`'s blocks in place, at the
 // component's scale.
 void jpegInverseTransform(JpegWorkingState& work, int c, std::int16_t block[64]);

@@ -1,6 +1,7 @@
 // jpegWrite: validation, set-up of the picture, tables, components and MCU
 // geometry, the header, and the sequential encoder with interruption or the
 // progressive encoder.
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -102,10 +103,7 @@ JPEG_STATUS encodeSequential(JpegWorkingState& work) {
   }
   JPEG_STATUS status = work.restartInterval != 0 ? encodeSequentialScanRestart(work, *work.scan)
                                                  : encodeSequentialScan(work, *work.scan);
-  if (status == JPEG_INTERRUPT_SUCCESS) {
-    work.interruptRequest = 0;
-    return status;
-  }
+  if (status == JPEG_INTERRUPT_SUCCESS) return status;
   work.scan.reset();
   if (status != JPEG_SUCCESS) return status;
   status = writeEoi(work);
@@ -146,13 +144,26 @@ JPEG_STATUS closeWriteFile(JpegWorkingState& work) {
   return closed ? JPEG_SUCCESS : JPEG_ERROR_CLOSE_FILE;
 }
 
+// A write that ends leaves the record with the region its caller set.
+void endWrite(JpegWorkingState& work) {
+  work.scan.reset();
+  std::copy_n(work.writeCallerRegion, 4, work.regionOfInterest);
+}
+
 }  // namespace
+
+void jpegEndPendingWrite(JpegWorkingState& work) {
+  if (work.scan == nullptr) return;
+  endWrite(work);
+  closeWriteFile(work);
+}
 
 JPEG_STATUS jpegWrite(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
   if (props == nullptr || props->work == nullptr) return JPEG_INVALID_PROPERTIES;
   JpegWorkingState& work = *props->work;
   // A pending interrupted write continues only in the mode that started it.
   const bool modeMismatch = work.scan != nullptr && mode != work.mode;
+  if (work.scan == nullptr) std::copy_n(work.regionOfInterest, 4, work.writeCallerRegion);
   work.mode = mode;
   JPEG_STATUS status = modeMismatch ? JPEG_INVALID_PROPERTIES : jpegValidateProperties(*props, mode);
   if (status == JPEG_SUCCESS && (mode < JPEG_WRITE_IMAGE_FILE || mode > JPEG_WRITE_DATA_BUFFER)) {
@@ -172,10 +183,12 @@ JPEG_STATUS jpegWrite(JPEG_PROPERTIES* props, JPEG_IO_MODE mode) {
   if (status != JPEG_INTERRUPT_SUCCESS) {
     // A failed call also ends a pending write: its file is closed, so it
     // could not be continued without starting the file again.
-    work.scan.reset();
+    endWrite(work);
     const JPEG_STATUS closed = closeWriteFile(work);
     if (status == JPEG_SUCCESS) status = closed;
   }
+  // A stop is asked for one call, taken whether or not the write stopped.
+  work.interruptRequest = 0;
   // The write set up its own frame over the one a read took.
   work.read.frameWanted = true;
   work.table.endSimd();

@@ -8,7 +8,7 @@
 
 #include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_processor.h"
-#include "jpeglib/decode/jpeg_ycc_mcu.h"
+#include "jpeglib/decode/jpeg_mcu_writers.h"
 #include "jpeglib/encode/jpeg_block_kernels.h"
 #include "jpeglib/encode/jpeg_mcu_convert.h"
 #include "jpeglib/simd/simd_kernels.h"
@@ -150,14 +150,19 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.dequantizeFast = dequantizeFast;
   table.dequantizeAccurate = sse2Class ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
   // Every SIMD class runs the same lane arithmetic in its block step and its
-  // 4:2:0 writers; the kernel level picks the form.
+  // whole-MCU converters; the kernel level picks the form.
   table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
-  table.writeBgr420 = !simd  ? writeBgr420Plain
-                      : avx2 ? writeBgr420Avx2
-                             : formOf(writeBgr420Sse2, simd_portable::writeBgr420Lanes);
-  table.writeRgb420 = !simd  ? writeRgb420Plain
-                      : avx2 ? writeRgb420Avx2
-                             : formOf(writeRgb420Sse2, simd_portable::writeRgb420Lanes);
+  jpegFillMcuWriters(table.mcuWriters, processorClass, ActiveKernelLevel());
+}
+
+void jpegFillMcuWriters(JpegMcuWriter writers[kJpegMcuWriterCount], int processorClass, KernelLevel level) {
+  if (processorClass < kJpegClassMmx) {
+    jpegFillPlainMcuWriters(writers);
+    return;
+  }
+  simd_portable::fillMcuWriters(writers);
+  if (level >= KernelLevel::Sse2) fillYccMcuWritersSse2(writers);
+  if (level >= KernelLevel::Avx2) fillYccMcuWritersAvx2(writers);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "jpeglib/base/jpeg_output.h"
+#include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/base/jpeg_tables.h"
 #include "jpeglib/decode/jpeg_decode_kernels.h"
 
@@ -144,18 +145,13 @@ inline constexpr std::int16_t kIdctAanEven = 17728;   // shift 2
 inline constexpr std::int16_t kIdctAanOdd = -21408;   // shift 3
 void idctAanBlockMmx(std::int16_t block[64]);
 
-// ---- decoder output ------------------------------------------------------
-// Whole 4:2:0 MCUs into three-byte pixels by the lane colour arithmetic
-// (jpeg_ycc_colour.h); class 6 runs it in SSE2 registers.
-void writeBgr420Sse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride);
-void writeRgb420Sse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride);
-// The same pixels by AVX2, for class 6 where the kernel level reaches AVX2.
-void writeBgr420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride);
-void writeRgb420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride);
+// ---- decoder output ----------------------------------------------------
+// The YCbCr whole-MCU converters by the lane colour arithmetic
+// (jpeg_ycc_colour.h) in SSE2 registers, for every layout and order; and in
+// AVX2 registers the 4:2:2 and 4:2:0 RGB and BGR ones. Each fills its
+// entries over the portable forms.
+void fillYccMcuWritersSse2(JpegMcuWriter writers[kJpegMcuWriterCount]);
+void fillYccMcuWritersAvx2(JpegMcuWriter writers[kJpegMcuWriterCount]);
 
 namespace simd_portable {
 
@@ -180,9 +176,7 @@ void idctBlockMmx(std::int16_t block[64]);  // also the arithmetic of idctBlockS
 void idctAanBlockMmx(std::int16_t block[64]);
 void transformBlockLanes(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                          std::ptrdiff_t stride);
-void writeBgr420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                      std::uint8_t* out, std::ptrdiff_t stride);
-void writeRgb420Lanes(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                      std::uint8_t* out, std::ptrdiff_t stride);
+// Every whole-MCU converter of the SIMD classes pixel by pixel.
+void fillMcuWriters(JpegMcuWriter writers[kJpegMcuWriterCount]);
 
 }  // namespace simd_portable

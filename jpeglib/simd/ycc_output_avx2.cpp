@@ -1,7 +1,7 @@
-// AVX2 forms of the 4:2:0 output kernels, for class 6 on processors that
-// have it: the SSE2 forms' lane arithmetic, both luma rows of a chroma row
-// in one register (a row a half), and the three planes interleaved by byte
-// shuffles instead of masks and shifts.
+// AVX2 forms of the 4:2:2 and 4:2:0 RGB and BGR converters of the SIMD
+// classes: the SSE2 forms' lane arithmetic, two luma rows in one register
+// (a row a half), and the three planes interleaved by byte shuffles instead
+// of masks and shifts.
 #include "jpeglib/simd/simd_kernels.h"
 
 #if defined(__SSE2__)
@@ -43,11 +43,11 @@ AVX2_INLINE __m256i repeatedTerm(__m128i term) {
   return _mm256_set_m128i(_mm_unpackhi_epi16(term, term), _mm_unpacklo_epi16(term, term));
 }
 
-// One channel of both rows as bytes: row 0 in the low half, row 1 in the
+// One channel of two rows as bytes: row 0 in the low half, row 1 in the
 // high half.
-AVX2_INLINE __m256i channelBytes(__m256i luma0, __m256i luma1, __m256i term, bool subtract) {
-  const __m256i a = subtract ? _mm256_sub_epi16(luma0, term) : _mm256_add_epi16(luma0, term);
-  const __m256i b = subtract ? _mm256_sub_epi16(luma1, term) : _mm256_add_epi16(luma1, term);
+AVX2_INLINE __m256i channelBytes(__m256i luma0, __m256i luma1, __m256i term0, __m256i term1, bool subtract) {
+  const __m256i a = subtract ? _mm256_sub_epi16(luma0, term0) : _mm256_add_epi16(luma0, term0);
+  const __m256i b = subtract ? _mm256_sub_epi16(luma1, term1) : _mm256_add_epi16(luma1, term1);
   return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
 }
 
@@ -69,49 +69,44 @@ AVX2_INLINE __m256i lumaRow(const std::uint8_t* y) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
 }
 
-template <bool Bgr>
-AVX2_FUNCTION void write420(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                            std::ptrdiff_t planeStride, std::uint8_t* out, std::ptrdiff_t stride) {
+// Luma 2 x `High` blocks: each pair of rows takes chroma row `row / High`
+// for each of its rows.
+template <int High, bool Bgr>
+AVX2_FUNCTION void writeMcu(const std::uint8_t* const planes[4], std::ptrdiff_t planeStride, std::uint8_t* out,
+                            std::ptrdiff_t stride) {
   const InterleaveMasks& bytes = interleaveMasks();
   __m256i masks[3][3];
   for (int t = 0; t < 3; ++t) {
     for (int p = 0; p < 3; ++p) masks[t][p] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.bytes[t][p]));
   }
+  const std::uint8_t* const y = planes[0];
+  const std::uint8_t* const cb = planes[1];
+  const std::uint8_t* const cr = planes[2];
 #pragma GCC unroll 2
-  for (int chromaRow = 0; chromaRow < 8; ++chromaRow) {
-    const ChromaTerms terms = chromaTermsOf(cb + chromaRow * planeStride, cr + chromaRow * planeStride);
-    const int row = 2 * chromaRow;
+  for (int row = 0; row < 8 * High; row += 2) {
+    const int upper = row / High, lower = (row + 1) / High;
+    const ChromaTerms t0 = chromaTermsOf(cb + upper * planeStride, cr + upper * planeStride);
+    const ChromaTerms t1 = High == 2 ? t0 : chromaTermsOf(cb + lower * planeStride, cr + lower * planeStride);
     const __m256i luma0 = lumaRow(y + row * planeStride);
     const __m256i luma1 = lumaRow(y + (row + 1) * planeStride);
-    const __m256i red = channelBytes(luma0, luma1, repeatedTerm(terms.red), false);
-    const __m256i green = channelBytes(luma0, luma1, repeatedTerm(terms.green), true);
-    const __m256i blue = channelBytes(luma0, luma1, repeatedTerm(terms.blue), false);
+    const __m256i red = channelBytes(luma0, luma1, repeatedTerm(t0.red), repeatedTerm(t1.red), false);
+    const __m256i green = channelBytes(luma0, luma1, repeatedTerm(t0.green), repeatedTerm(t1.green), true);
+    const __m256i blue = channelBytes(luma0, luma1, repeatedTerm(t0.blue), repeatedTerm(t1.blue), false);
     storeInterleaved(masks, Bgr ? blue : red, green, Bgr ? red : blue, out + row * stride, out + (row + 1) * stride);
   }
 }
 
 }  // namespace
 
-void writeBgr420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride) {
-  write420<true>(y, cb, cr, planeStride, out, stride);
+void fillYccMcuWritersAvx2(JpegMcuWriter writers[kJpegMcuWriterCount]) {
+  writers[kJpegWriteRgb422] = writeMcu<1, false>;
+  writers[kJpegWriteRgb420] = writeMcu<2, false>;
+  writers[kJpegWriteBgr422] = writeMcu<1, true>;
+  writers[kJpegWriteBgr420] = writeMcu<2, true>;
 }
 
-void writeRgb420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride) {
-  write420<false>(y, cb, cr, planeStride, out, stride);
-}
+#else  // no SSE2: the portable forms stand
 
-#else  // no SSE2: the portable forms define the results
-
-void writeBgr420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride) {
-  simd_portable::writeBgr420Lanes(y, cb, cr, planeStride, out, stride);
-}
-
-void writeRgb420Avx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::ptrdiff_t planeStride,
-                     std::uint8_t* out, std::ptrdiff_t stride) {
-  simd_portable::writeRgb420Lanes(y, cb, cr, planeStride, out, stride);
-}
+void fillYccMcuWritersAvx2(JpegMcuWriter[kJpegMcuWriterCount]) {}
 
 #endif

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/kernel_level.h"
 #include "jpeglib/base/jpeg_processor.h"
 #include "jpeglib/decode/jpeg_ycc_colour.h"
-#include "jpeglib/decode/jpeg_ycc_mcu.h"
 #include "jpeglib/simd/simd_kernels.h"
 
 namespace {
@@ -57,12 +57,9 @@ TEST(JpegDecoderColour, LaneFormsStayWithinOneBelowThePlainFormEverywhere) {
   EXPECT_GT(blueBelow, 0);
 }
 
-using Writer420 = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::ptrdiff_t, std::uint8_t*,
-                           std::ptrdiff_t);
-
 // Planes holding every (Cb, Cr) pair over the runs, luma random, at an odd
 // offset; the output at an odd offset with canaries around.
-void ExpectKernelMatchesPixels(Writer420 kernel, JpegRgb (*colour)(int, int, int), bool bgr) {
+void ExpectKernelMatchesPixels(JpegMcuWriter kernel, JpegRgb (*colour)(int, int, int), bool bgr) {
   std::mt19937 random(29);
   constexpr std::ptrdiff_t kPlaneStride = 37;
   constexpr std::ptrdiff_t kStride = 16 * 3 + 5;
@@ -76,7 +73,8 @@ void ExpectKernelMatchesPixels(Writer420 kernel, JpegRgb (*colour)(int, int, int
       cr[1 + (i / 8) * kPlaneStride + i % 8] = static_cast<std::uint8_t>(pair >> 8);
     }
     std::fill(out.begin(), out.end(), 0x5A);
-    kernel(y.data() + 1, cb.data() + 1, cr.data() + 1, kPlaneStride, out.data() + 1, kStride);
+    const std::uint8_t* const planes[4] = {y.data() + 1, cb.data() + 1, cr.data() + 1, y.data() + 1};
+    kernel(planes, kPlaneStride, out.data() + 1, kStride);
     ASSERT_EQ(out.front(), 0x5A);
     ASSERT_EQ(out.back(), 0x5A);
     for (int row = 0; row < 16; ++row) {
@@ -93,20 +91,16 @@ void ExpectKernelMatchesPixels(Writer420 kernel, JpegRgb (*colour)(int, int, int
   }
 }
 
-TEST(JpegDecoderColour, Whole420KernelsOfEveryClassMatchTheirPixelForm) {
+TEST(JpegDecoderColour, Whole420KernelsOfEveryClassAndLevelMatchTheirPixelForm) {
   for (int cls = 0; cls <= 6; ++cls) {
-    JPEG_PROCESSOR_TABLE table{};
-    jpegFillProcessorTable(table, cls);
     JpegRgb (*colour)(int, int, int) = cls >= kJpegClassMmx ? yccToRgbLanes : yccToRgbFast;
-    SCOPED_TRACE(cls);
-    ExpectKernelMatchesPixels(table.writeBgr420, colour, true);
-    ExpectKernelMatchesPixels(table.writeRgb420, colour, false);
-  }
-  ExpectKernelMatchesPixels(writeBgr420Sse2, yccToRgbLanes, true);
-  ExpectKernelMatchesPixels(writeRgb420Sse2, yccToRgbLanes, false);
-  if (ProcessorKernelLevel() >= KernelLevel::Avx2) {
-    ExpectKernelMatchesPixels(writeBgr420Avx2, yccToRgbLanes, true);
-    ExpectKernelMatchesPixels(writeRgb420Avx2, yccToRgbLanes, false);
+    for (int level = 0; level <= static_cast<int>(ProcessorKernelLevel()); ++level) {
+      JpegMcuWriter writers[kJpegMcuWriterCount];
+      jpegFillMcuWriters(writers, cls, static_cast<KernelLevel>(level));
+      SCOPED_TRACE("class " + std::to_string(cls) + " level " + std::to_string(level));
+      ExpectKernelMatchesPixels(writers[kJpegWriteBgr420], colour, true);
+      ExpectKernelMatchesPixels(writers[kJpegWriteRgb420], colour, false);
+    }
   }
 }
 

@@ -882,3 +882,32 @@ TEST(JpegImageReadBehaviour, EveryCutOfSmallStreamsStaysInsideThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A progressive read leaves its pixels to the image's end; when a later
+// table fails, the picture still holds what the scans before it decoded:
+// the pixels of the stream cut before that table.
+TEST(JpegImageReadBehaviour, AProgressiveReadThatFailsKeepsThePixelsOfItsScans) {
+  const Bytes stream = EncodeOurs(40, 24, JPEG_SAMPLING_420, true);
+  std::size_t lastTable = 0, scans = 0;
+  for (const Segment& segment : StreamSegments(stream)) {
+    if (segment.marker == 0xDA) ++scans;
+    if (segment.marker == 0xC4 && scans >= 3) lastTable = segment.offset;
+  }
+  ASSERT_GT(lastTable, 0u);
+  Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(lastTable));
+  cut.push_back(0xFF);
+  cut.push_back(0xD9);
+  Bytes damaged = stream;
+  // Three codes of length 1: more than the length holds.
+  damaged[lastTable + 5] = 3;
+  JPEG_STATUS status = 0;
+  const Picture expected = ReadOurs(cut, JPEG_READ_IMAGE_BUFFER, -1, status);
+  ASSERT_EQ(status, JPEG_SUCCESS);
+  const Picture got = ReadOurs(damaged, JPEG_READ_IMAGE_BUFFER, -1, status);
+  EXPECT_EQ(status, JPEG_BAD_HUFFMAN_TABLE);
+  EXPECT_EQ(got.pixels, expected.pixels);
+}
+
+}  // namespace

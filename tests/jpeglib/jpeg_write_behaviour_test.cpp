@@ -375,3 +375,63 @@ TEST(WriteBehaviour, FailedResumeAbandonsThePendingWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads `stream` into RGB on the record; the status.
+JPEG_STATUS ReadInto(JPEG_PROPERTIES& props, Bytes& stream, int width, int height, Bytes& pixels) {
+  pixels.assign(static_cast<std::size_t>(width) * height * 3, 0xA5);
+  props.imagePixels = pixels.data();
+  props.imageWidth = width;
+  props.imageHeight = height;
+  props.imageChannels = 3;
+  props.imageColor = JPEG_COLOR_RGB;
+  props.jpegColor = JPEG_COLOR_YCBCR;
+  props.jpegChannels = 3;
+  props.jpegBuffer = stream.data();
+  props.jpegBufferSize = static_cast<std::uint32_t>(stream.size());
+  return jpegRead(&props, JPEG_READ_IMAGE_BUFFER);
+}
+
+// A write that stops names the part it has coded in the record's region;
+// whether it is then given up for a read, run to its end, or ends at once
+// with a stop asked for, the next read on the record gets the whole picture
+// in one call and the region the caller set before the write.
+TEST(WriteBehaviour, AWriteLeavesNoRegionOrStopRequestToTheNextRead) {
+  const TestPicture picture = MakePicture(64, 48, 3, 6, 0);
+  Bytes stream = EncodeWhole(MakePicture(48, 40, 3, 9, 0), 0);
+  Bytes expected;
+  {
+    Writer fresh(picture, 0);
+    ASSERT_EQ(ReadInto(fresh.props, stream, 48, 40, expected), JPEG_SUCCESS);
+  }
+  enum class Before { StoppedWrite, ResumedWrite, HeaderWriteAskedToStop };
+  for (Before before : {Before::StoppedWrite, Before::ResumedWrite, Before::HeaderWriteAskedToStop}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    Writer writer(picture, 100000);
+    writer.props.work->interruptRequest = 1;
+    if (before == Before::HeaderWriteAskedToStop) {
+      ASSERT_EQ(jpegWrite(&writer.props, JPEG_WRITE_HEADER_BUFFER), JPEG_SUCCESS);
+    } else {
+      ASSERT_EQ(jpegWrite(&writer.props, JPEG_WRITE_IMAGE_BUFFER), JPEG_INTERRUPT_SUCCESS);
+      EXPECT_EQ(writer.props.work->regionOfInterest[2], 16);
+    }
+    if (before == Before::ResumedWrite) {
+      writer.props.work->interruptRequest = 1;
+      ASSERT_EQ(jpegWrite(&writer.props, JPEG_WRITE_IMAGE_BUFFER), JPEG_INTERRUPT_SUCCESS);
+      EXPECT_EQ(writer.props.work->regionOfInterest[2], 32);
+      JPEG_STATUS status;
+      while ((status = jpegWrite(&writer.props, JPEG_WRITE_IMAGE_BUFFER)) == JPEG_INTERRUPT_SUCCESS) {
+      }
+      ASSERT_EQ(status, JPEG_SUCCESS);
+    }
+    EXPECT_EQ(writer.props.work->interruptRequest, 0);
+    Bytes pixels;
+    ASSERT_EQ(ReadInto(writer.props, stream, 48, 40, pixels), JPEG_SUCCESS);
+    EXPECT_EQ(pixels, expected);
+    for (int edge : writer.props.work->regionOfInterest) EXPECT_EQ(edge, 0);
+    EXPECT_EQ(writer.props.work->scan, nullptr);
+  }
+}
+
+}  // namespace
