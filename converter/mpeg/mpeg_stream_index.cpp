@@ -10,6 +10,9 @@ namespace reelpack {
 namespace {
 
 constexpr std::int64_t kFirstWindow = 131072;
+// A stretch of damage passed over in one scan holds no more GOPs than this,
+// so a stream damaged throughout costs a bounded search per seek.
+constexpr int kMostDamagedGops = 64;
 constexpr int kValidationProbes = 8;
 // A bisection over 63-bit positions needs no more probes than this.
 constexpr int kMaxProbes = 64;
@@ -233,9 +236,9 @@ int scanGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
 }
 
 int scanWholeGop(MPEG_STREAM_INDEX& index, MPEG_GOP_ENTRY& entry) {
-  for (;;) {
+  for (int passed = 0;; ++passed) {
     const int count = scanGop(index, entry);
-    if (count > 0 || index.lastScanReachedEnd) return count;
+    if (count > 0 || index.lastScanReachedEnd || passed == kMostDamagedGops) return count;
     // On from the GOP after the damaged one when the scan met its header,
     // else from where the scan stopped.
     if (index.nextGopPosition > 0) bitsSeek(*index.stream, index.nextGopPosition, 0);

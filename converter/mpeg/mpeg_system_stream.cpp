@@ -69,7 +69,9 @@ SystemItem readSystemItem(SYS_READER& reader, std::uint32_t* code, PES_PACKET& p
 int readPacket(PES_PACKET& packet, SYS_READER& reader) {
   std::uint32_t code = 0;
   SystemItem item = SystemItem::StartCode;
-  while (item == SystemItem::StartCode) item = readSystemItem(reader, &code, packet);
+  // A damaged packet that ends at once in a pack header is no end.
+  const auto passedOver = [&] { return item == SystemItem::Packet && packet.resynchronised && packet.data.empty(); };
+  while (item == SystemItem::StartCode || passedOver()) item = readSystemItem(reader, &code, packet);
   return item == SystemItem::Packet ? packet.packetLength : 0;
 }
 
