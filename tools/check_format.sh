@@ -6,16 +6,21 @@ cd "$(dirname "$0")/.."
 format=${CLANG_FORMAT:-clang-format}
 command -v "$format" >/dev/null || { echo "$format is not installed" >&2; exit 1; }
 
-differing=$(git ls-files -z '*.cpp' '*.h' '*.inc' |
-  xargs -0 -n 16 -P "$(nproc)" sh -c '
-    format=$1; shift
-    for f; do "$format" --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done
-  ' sh "$format" | sort)
+# Many files a call: starting clang-format costs more than checking a file.
+status=0
+report=$(git ls-files -z '*.cpp' '*.h' '*.inc' |
+  xargs -0 -n 64 -P "$(nproc)" "$format" --dry-run --Werror 2>&1 >/dev/null) || status=$?
+differing=$(printf '%s\n' "$report" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*clang-format-violations.*/\1/p' | sort -u)
 
 if [ -n "$differing" ]; then
   echo "These files differ from .clang-format:" >&2
   echo "$differing" | sed 's/^/  /' >&2
   echo "Fix them with: git ls-files '*.cpp' '*.h' '*.inc' | xargs $format -i" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "$format failed:" >&2
+  printf '%s\n' "$report" >&2
   exit 1
 fi
 echo "Every C and C++ file matches .clang-format."
