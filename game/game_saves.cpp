@@ -1,9 +1,11 @@
 // Saves: the state captured at every save point, saving, the quick-save
 // ring, and loading a save back into a running game.
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "common/format_text.h"
+#include "common/last_error_text.h"
 #include "common/sjis_string.h"
 #include "engine/display/dirty_rect_list.h"
 #include "engine/pictures/picture_thumbnail.h"
@@ -131,8 +133,13 @@ int CGame::SaveGame(int slot) {
   // now; a write that fails is said, and undone on screen, when it ends.
   const std::int32_t lastBefore = saves.lastSavedSlot;
   if (slot == kPreviousChoiceSlot) ++saves.snapshotWrites;
-  FileWriteQueue().Queue(SavePath(SaveFileName(slot).c_str()), std::move(bytes),
-                         [this, slot, lastBefore](int written, const char* /*failedStep*/) {
+  const std::string path = SavePath(SaveFileName(slot).c_str());
+  FileWriteQueue().Queue(path, std::move(bytes),
+                         [this, slot, lastBefore, shown = MessagePath(path.c_str())](int written, const char* failure) {
+                           if (!written) {
+                             DiagnosticLine("save: slot %d could not be written to %s (%s); the previous save stays",
+                                            slot, shown.c_str(), failure);
+                           }
                            FinishSaveWrite(slot, written, lastBefore);
                          });
   RefreshSlotListings(slot);
@@ -146,10 +153,11 @@ void CGame::FinishSaveWrite(int slot, int written, std::int32_t lastBefore) {
   if (snapshot) --saves.snapshotWrites;
   // A quick save leaves nothing on screen: the player is told it is done.
   if (written && IsQuickSlot(slot)) {
-    DiagnosticLine("quick save: the game is saved in %s", SavePath(SaveFileName(slot).c_str()).c_str());
+    DiagnosticLine("quick save: the game is saved in %s",
+                   MessagePath(SavePath(SaveFileName(slot).c_str()).c_str()).c_str());
   }
+  // A failed write was said with its reason when it ended.
   if (written) return;
-  DiagnosticLine("save: slot %d could not be written; the previous save stays", slot);
   if (leaving_) return;
   if (saves.lastSavedSlot == slot) saves.lastSavedSlot = lastBefore;
   RefreshSlotListings(slot);
@@ -192,7 +200,7 @@ void CGame::QuickLoad() {
     const char* damage = nullptr;
     if (ReadSaveSlot(engine_.saveFolder.c_str(), kFirstQuickSaveSlot + n, save, &damage) == SlotFile::Damaged) {
       DiagnosticLine("quick load: %s is damaged: %s; the game goes on unchanged",
-                     SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str(), damage);
+                     MessagePath(SavePath(SaveFileName(kFirstQuickSaveSlot + n).c_str()).c_str()).c_str(), damage);
       damaged = true;
     }
   }
@@ -203,12 +211,15 @@ int CGame::LoadGame(int slot) {
   const std::string path = SavePath(SaveFileName(slot).c_str());
   std::uint32_t size = 0;
   void* block = ReadWholeFile(path.c_str(), &size, 0);
+  const std::string unreadable =
+      block == nullptr && !LastErrorIsMissingFile() ? "it cannot be read (" + LastErrorText() + ")" : "";
   SaveFile save;
-  const char* damage = "it is missing";
+  const char* damage = unreadable.empty() ? "it is missing" : unreadable.c_str();
   const int whole = block != nullptr && DecodeSaveFile(static_cast<const std::uint8_t*>(block), size, save, &damage);
   if (block != nullptr) LocalFree(block);
+  const std::string shown = MessagePath(path.c_str());
   if (!whole) {
-    DiagnosticLine("load: %s cannot be loaded: %s; the game goes on unchanged", path.c_str(), damage);
+    DiagnosticLine("load: %s cannot be loaded: %s; the game goes on unchanged", shown.c_str(), damage);
     return 0;
   }
   // The running game is torn down before the saved script starts: a script
@@ -216,7 +227,7 @@ int CGame::LoadGame(int slot) {
   std::vector<char> script;
   if (!ReadScript(save.header.scriptName, script)) {
     DiagnosticLine("load: %s continues the script %s, which cannot be read from %s; the game goes on unchanged",
-                   path.c_str(), save.header.scriptName, engine_.scriptArchive.c_str());
+                   shown.c_str(), save.header.scriptName, MessagePath(engine_.scriptArchive.c_str()).c_str());
     return 0;
   }
   RestoreSavedGame(save);

@@ -15,7 +15,8 @@ enum class AudioExportStatus {
   LibraryMissing,        // the MP3 encoder module is missing or incomplete
   ConfigurationRefused,  // the encoder (or the encoder choice) refused the settings
   ConversionRefused,     // the rate or channel conversion could not be made
-  EncoderFailed,         // the encoder gave no track, or memory ran out
+  EncoderFailed,         // the encoder gave no track
+  OutOfMemory,           // memory ran out while the track was made
   WriteFailed,           // the track could not be written whole
   Stopped,               // the job was told to stop
   NotMade,               // the movie was not written, so no track was made or kept

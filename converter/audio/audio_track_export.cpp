@@ -145,6 +145,7 @@ std::string Describe(const AudioExportResult& result, const char* encoderName) {
     case AudioExportStatus::ConversionRefused:
       return "the sound could not be converted to the chosen rate and channels: no sound track";
     case AudioExportStatus::EncoderFailed: return std::string("the ") + encoderName + " encoder failed: no sound track";
+    case AudioExportStatus::OutOfMemory: return "memory ran out while the sound track was made: no sound track";
     case AudioExportStatus::WriteFailed: return "the sound track could not be written: " + result.trackPath;
     case AudioExportStatus::NotMade: return "the movie was not written: no sound track";
     case AudioExportStatus::Stopped: break;
@@ -175,7 +176,7 @@ void MakeAudioTrack(const char* inputPath, bool mp3, const AudioExportChoice& ch
   switch (decoded) {
     case Decoded::Whole: break;
     case Decoded::Stopped: result->status = AudioExportStatus::Stopped; return;
-    case Decoded::OutOfMemory: result->status = AudioExportStatus::EncoderFailed; return;
+    case Decoded::OutOfMemory: result->status = AudioExportStatus::OutOfMemory; return;
     case Decoded::JoinedRatesDiffer: result->status = AudioExportStatus::JoinedRatesDiffer; return;
   }
   if (!result->soundKind.empty()) {

@@ -12,6 +12,8 @@ namespace reelpack {
 std::u16string WidePath(const char* path);
 // The size in bytes of the file at path (Shift-JIS), or -1 when there is none.
 std::int64_t FileSize(const char* path);
+// Whether path (Shift-JIS) names a folder.
+bool IsFolder(const char* path);
 
 // Seek modes of WriteBufferToFile; other values do not move the position.
 inline constexpr std::int32_t kSeekFromStart = 0;

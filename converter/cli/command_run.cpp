@@ -36,12 +36,18 @@ struct StopHandlerScope {
   ~StopHandlerScope() { HostSetStopHandler(nullptr); }
 };
 
-bool IsFolder(const std::string& shiftJisPath) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(WidePath(shiftJisPath.c_str()).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// Why the input, which is there, cannot be read; empty when it can (or is
+// missing, which the job says). Anything but a regular file is refused
+// unopened by the platform layer: a FIFO would block the open, a device
+// read for ever.
+std::string UnreadableInput(const std::string& shiftJisPath) {
+  HANDLE file = CreateFileW(WidePath(shiftJisPath.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return {};
+  }
+  return LastErrorIsMissingFile() ? std::string() : "the input cannot be read: " + LastErrorText();
 }
 
 // Whether a file can be made in the folder: the movie's temporary name is
@@ -122,13 +128,17 @@ class CommandRun {
       Fail(line_.input, "the folder's name has characters Shift-JIS cannot hold and no alias could be made for it");
       return false;
     }
+    if (const std::string why = UnreadableInput(inputPath.path); !why.empty()) {
+      Fail(line_.input, why);
+      return false;
+    }
     const std::string folderTyped = line_.outputDir.empty() ? "." : line_.outputDir;
     const ShiftJisPath folderPath = HostShiftJisPathOf(folderTyped, true);
     if (folderPath.problem != LocalPathProblem::None) {
       Fail(folderTyped, "the folder's name has characters Shift-JIS cannot hold and no alias could be made for it");
       return false;
     }
-    if (!IsFolder(folderPath.path)) {
+    if (!IsFolder(folderPath.path.c_str())) {
       Fail(folderTyped, "the output folder does not exist or is not a folder");
       return false;
     }

@@ -62,7 +62,7 @@ AudioExportResult CMpegFileConv::MakeExportTrack(const StopCheck& stop, std::vec
     MakeAudioTrack(m_inputPath, mp3, choice, latched, track, &result);
   } catch (const std::bad_alloc&) {
     // Hours of sound on a small machine.
-    result.status = AudioExportStatus::EncoderFailed;
+    result.status = AudioExportStatus::OutOfMemory;
   }
   return result;
 }

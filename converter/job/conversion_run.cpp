@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/last_error_text.h"
 #include "converter/audio/audio_track_export.h"
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
@@ -26,6 +27,8 @@ void RemoveFile(const std::string& path) {
 bool RenameFile(const std::string& from, const std::string& to) {
   return MoveFileW(WidePath(from.c_str()).c_str(), WidePath(to.c_str()).c_str()) != 0;
 }
+
+std::string FolderHasTheName(const std::string& output) { return "a folder has the output's name: " + output; }
 
 int CodingThreads(std::int32_t setting) {
   if (setting > 0) return setting;
@@ -67,22 +70,28 @@ class CAudioBeside {
 // new outputs take their places, so a commit that fails can put them back.
 class CEarlierTracks {
  public:
-  // False when a track that is there could not be moved aside (those moved
-  // so far are back). A track another run writing the same name takes away
-  // meanwhile leaves nothing to set aside.
-  bool SetAside(const CMpegFileConv& job) {
+  // Empty when every track that is there is aside; else why one could not
+  // be (those moved so far are back). A track another run writing the same
+  // name takes away meanwhile leaves nothing to set aside; a folder of that
+  // name is the user's, never moved.
+  std::string SetAside(const CMpegFileConv& job) {
     for (const char* extension : {".mp3", ".ogg"}) {
       const std::string earlier = JobOutputPath(job.m_outputFolder, job.m_inputPath, extension);
       if (FileSize(earlier.c_str()) < 0) continue;
+      if (IsFolder(earlier.c_str())) {
+        PutBack();
+        return FolderHasTheName(earlier);
+      }
       const std::string aside = AsideOutputPath(earlier);
       if (!RenameFile(earlier, aside)) {
+        const std::string why = LastErrorText();
         if (FileSize(earlier.c_str()) < 0) continue;
         PutBack();
-        return false;
+        return "the earlier track " + earlier + " could not be moved aside: " + why;
       }
       aside_.push_back({earlier, aside});
     }
-    return true;
+    return {};
   }
   void PutBack() {
     for (const Aside& track : aside_) RenameFile(track.aside, track.earlier);
@@ -106,26 +115,39 @@ class CEarlierTracks {
 // own. A movie that cannot take its name leaves the earlier tracks as they
 // were.
 void CommitOutputs(CMpegFileConv& job) {
-  const std::string movieFailed = "the movie could not be written: " + job.m_moviePath;
+  const std::string movieFailed = "the movie could not be written: " + job.m_moviePath + ": ";
   CEarlierTracks earlier;
-  if (!earlier.SetAside(job)) {
-    job.m_video = {VideoPassStatus::WriteFailed, movieFailed};
+  if (const std::string why = earlier.SetAside(job); !why.empty()) {
+    job.m_video = {VideoPassStatus::WriteFailed, movieFailed + why};
     return;
   }
   AudioExportResult& track = job.m_audioExport;
   if (track.status == AudioExportStatus::Written && !RenameFile(track.temporaryPath, track.trackPath)) {
+    const std::string why = LastErrorText();
     RemoveFile(track.temporaryPath);
     track.status = AudioExportStatus::WriteFailed;
-    track.text = "the sound track could not be written: " + track.trackPath;
+    track.text = "the sound track could not be written: " + track.trackPath + ": " + why;
   }
   track.temporaryPath.clear();
   if (!RenameFile(job.m_movieTemporaryPath, job.m_moviePath)) {
+    const std::string why = LastErrorText();
     if (track.status == AudioExportStatus::Written) RemoveFile(track.trackPath);
     earlier.PutBack();
-    job.m_video = {VideoPassStatus::WriteFailed, movieFailed};
+    job.m_video = {VideoPassStatus::WriteFailed, movieFailed + why};
     return;
   }
   earlier.Remove();
+}
+
+// A folder with an output's name is the user's: it is refused before
+// anything is written, rather than found by the commit at the end (or taken
+// for an earlier track and moved aside). Empty when there is none.
+std::string FolderInAnOutputsPlace(const CMpegFileConv& job) {
+  for (const char* extension : {".rzm2", ".mp3", ".ogg"}) {
+    const std::string output = JobOutputPath(job.m_outputFolder, job.m_inputPath, extension);
+    if (IsFolder(output.c_str())) return FolderHasTheName(output) + "; nothing was written";
+  }
+  return {};
 }
 
 AudioExportResult TrackNotMade() {
@@ -151,6 +173,10 @@ void ConvertAndCommit(CMpegFileConv& job, int threads) {
     }
     return false;
   };
+  if (const std::string folder = FolderInAnOutputsPlace(job); !folder.empty()) {
+    job.m_video = {VideoPassStatus::Refused, folder};
+    return;
+  }
   EnterPhase(job, JobPhase::Video);
   {
     std::optional<CAudioBeside> audio;

@@ -173,7 +173,7 @@ void CArchiveReader::ReportDamage(const char* archivePath, const std::string& wh
     if (StrEqualNoCase(reported.c_str(), archivePath)) return;
   }
   reported_.emplace_back(archivePath);
-  DiagnosticLine("%s %s", archivePath, what.c_str());
+  DiagnosticLine("%s %s", MessagePath(archivePath).c_str(), what.c_str());
 }
 
 const RlzIndexEntry* CArchiveReader::FindEntry(const char* archivePath, const char* entryName) {

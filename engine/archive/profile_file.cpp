@@ -212,11 +212,18 @@ int FlushProfile() {
   if (gProfileCache.cached && gProfileCache.changed && !gProfileCache.lines.empty()) {
     const std::string text = SerializeProfile();
     // A file that could not be read was said so when it was read
-    // (ProfileReadFailure); it is left as it is.
-    const char* failedStep = nullptr;
-    written = !gProfileCache.unreadable && ReplaceWholeFile(gProfileCache.path.c_str(), text.data(),
-                                                            static_cast<std::uint32_t>(text.size()), &failedStep);
-    if (failedStep != nullptr) DiagnosticLine("%s left as it was: %s failed", gProfileCache.path.c_str(), failedStep);
+    // (ProfileReadFailure); it is left as it is, its attributes too.
+    std::string failure;
+    const char* path = gProfileCache.path.c_str();
+    if (!gProfileCache.unreadable) {
+      // A read-only file would refuse the rewrite; a failure here shows in
+      // the write.
+      SetFileAttributesW(AnsiToWideStatic(path), FILE_ATTRIBUTE_NORMAL);
+      written = ReplaceWholeFile(path, text.data(), static_cast<std::uint32_t>(text.size()), &failure) != 0;
+    } else {
+      written = false;
+    }
+    if (!failure.empty()) DiagnosticLine("%s left as it was: %s", MessagePath(path).c_str(), failure.c_str());
   }
   gProfileCache = ProfileCache{};
   return written ? 1 : 0;

@@ -30,8 +30,10 @@ int ReadProfileString(const char* section, const char* key, const char* defaultV
 int WriteProfileValue(const char* section, const char* key, const char* value, const char* path);
 // Writes the cached lines over the file when a value changed (each line
 // followed by the file's line end; CR LF for a new file), through a
-// temporary file flushed to the medium before it replaces the file; then
-// empties the cache. An unchanged or empty list writes nothing. Returns 0
-// when the file could not be replaced (it is then left as it was, and one
-// line on standard error names the step that failed).
+// temporary file flushed to the medium before it replaces the file (a
+// read-only file is made writable first); then empties the cache. An
+// unchanged or empty list, or a file that could not be read, is not touched,
+// its attributes neither. Returns 0 when the file could not be replaced (it
+// is then left as it was, and one line on standard error names the step that
+// failed and why).
 int FlushProfile();

@@ -71,15 +71,16 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
   reader_ = std::make_unique<CMovieReadAhead>();
   if (!reader_->Open(AnsiToWideStatic(moviePath.c_str()), kReadBufferBytes)) {
     // The caller goes on without the movie; the player is told why.
-    DiagnosticLine("movie: %s could not be played: %s", moviePath.c_str(), reader_->OpenFailure());
+    DiagnosticLine("movie: %s could not be played: %s", MessagePath(moviePath.c_str()).c_str(), reader_->OpenFailure());
     reader_.reset();
     return 0;
   }
   const Rzm2Header& header = reader_->Header();
   const std::uint64_t macroblocks = Aligned16(header.storedWidth) / 16 * (Aligned16(header.storedHeight) / 16);
   if (macroblocks == 0 || macroblocks > kMaxMacroblocks) {
-    DiagnosticLine("movie: %s could not be played: its frames of %u x %u %s", moviePath.c_str(), header.storedWidth,
-                   header.storedHeight, macroblocks == 0 ? "have no area" : "are larger than the player takes");
+    DiagnosticLine("movie: %s could not be played: its frames of %u x %u %s", MessagePath(moviePath.c_str()).c_str(),
+                   header.storedWidth, header.storedHeight,
+                   macroblocks == 0 ? "have no area" : "are larger than the player takes");
     reader_.reset();
     return 0;
   }
@@ -100,7 +101,7 @@ int CMoviePlayer::Open(const char* path, CSoundMixer* mixer, int volume, int rea
     ShowFrame(0);
   } else {
     // It opens and ends once its clock moves; a count gone to 0 is damage too.
-    DiagnosticLine("movie: %s has no frames; nothing is shown", moviePath.c_str());
+    DiagnosticLine("movie: %s has no frames; nothing is shown", MessagePath(moviePath.c_str()).c_str());
   }
   StartSoundTrack(moviePath, volume, readWhole);
   current_ = 0;
@@ -182,8 +183,8 @@ void CMoviePlayer::ReportEarlyTrackEnd(std::int64_t lastFrame) const {
                              header.frameCount / kTrackEndSlackPerFrames);
   // Frames after lastFrame were not shown.
   if (lastFrame < 0 || header.frameCount - (lastFrame + 1) <= slack) return;
-  DiagnosticLine("movie: %s ends at frame %lld of %u: its sound track ended there", moviePath_.c_str(),
-                 static_cast<long long>(lastFrame + 1), header.frameCount);
+  DiagnosticLine("movie: %s ends at frame %lld of %u: its sound track ended there",
+                 MessagePath(moviePath_.c_str()).c_str(), static_cast<long long>(lastFrame + 1), header.frameCount);
 }
 
 void CMoviePlayer::ReportUnshownSize() const {
@@ -196,14 +197,15 @@ void CMoviePlayer::ReportUnshownSize() const {
   DiagnosticLine(
       "movie: %s is %u x %u, larger than this build's %d x %d screen shows: its frames are not shown, "
       "its sound plays (convert it at the screen's size)",
-      moviePath_.c_str(), across, down, GetScreenWidth(), GetScreenHeight());
+      MessagePath(moviePath_.c_str()).c_str(), across, down, GetScreenWidth(), GetScreenHeight());
 }
 
 void CMoviePlayer::ReportUnplayedTrack(bool ended) const {
   // A track the mixer could not start has been said by the mixer.
   if (soundSerial_ == 0) return;
-  DiagnosticLine("movie: %s: its sound track %s %s; the frames follow the engine clock without it", moviePath_.c_str(),
-                 soundTrack_.c_str(), ended ? "ended before it played" : "did not start playing within a second");
+  DiagnosticLine("movie: %s: its sound track %s %s; the frames follow the engine clock without it",
+                 MessagePath(moviePath_.c_str()).c_str(), MessagePath(soundTrack_.c_str()).c_str(),
+                 ended ? "ended before it played" : "did not start playing within a second");
 }
 
 void CMoviePlayer::ShowFrame(std::uint32_t frame) {

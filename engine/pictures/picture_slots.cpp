@@ -4,6 +4,7 @@
 
 #include "common/format_text.h"
 #include "engine/pictures/rbp_loader.h"
+#include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
 #include "host/base/diagnostics.h"
 
@@ -55,7 +56,8 @@ int CPictureSlots::LoadFromArchives(int slot, const char* name, int parts, int* 
   int* valueB = outB != nullptr ? outB : &b;
   if (!entry->LoadRbp(normalised, path.c_str(), parts, &readers_[static_cast<std::size_t>(index)], valueA, valueB)) {
     // The game ends at the end of this frame: say which file stopped it.
-    DiagnosticLine("picture \"%s\" in \"%s\" cannot be loaded: %s; the game ends", normalised, path.c_str(),
+    DiagnosticLine("picture \"%s\" in \"%s\" cannot be loaded: %s; the game ends", normalised,
+                   MessagePath(path.c_str()).c_str(),
                    entry->loadFailure != nullptr ? entry->loadFailure : "it is damaged");
     statusWord_ |= STATUS_PICTURE_FAILED;
     return index;
@@ -74,11 +76,22 @@ int CPictureSlots::LoadPictureSlotSecondFirst(int slot, const char* name, int pa
 
 int CPictureSlots::LoadNeededPicture(int slot, const char* name, int parts, const char* neededBy, int secondFirst) {
   const int index = LoadFromArchives(slot, name, parts, nullptr, nullptr, secondFirst ? 1 : 0);
-  if (index >= 0 || name == nullptr) return index;
+  if (name == nullptr) return index;
   char normalised[kPictureNameSize];
   const char* said = NormalisePictureName(name, normalised) != 0 ? normalised : name;
-  if (missingSaid_.insert(said).second) {
+  // A stored picture whose header names no kind the engine draws (zeroed
+  // bytes, say) loads as an empty picture: the screen shows nothing there,
+  // so it is said as a missing one is.
+  const CImage* loaded = index >= 0 ? Get(slot) : nullptr;
+  const bool empty = loaded != nullptr && loaded->pixelKind == kPixelKindEmpty && loaded->loadFailure == nullptr;
+  if ((index >= 0 && !empty) || !missingSaid_.insert(said).second) return index;
+  if (index < 0) {
     DiagnosticLine("%s: no picture archive holds \"%s\"; nothing is shown in its place", neededBy, said);
+  } else {
+    DiagnosticLine(
+        "%s: picture \"%s\" in \"%s\" shows nothing: its header is damaged (no picture kind); nothing "
+        "is shown in its place",
+        neededBy, said, MessagePath(archivePaths_[static_cast<std::size_t>(index)].c_str()).c_str());
   }
   return index;
 }

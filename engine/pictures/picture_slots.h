@@ -49,8 +49,9 @@ class CPictureSlots {
   int LoadPictureSlot(int slot, const char* name, int parts, int* outA, int* outB);
   int LoadPictureSlotSecondFirst(int slot, const char* name, int parts, int* outA, int* outB);
   // Either of the two (secondFirst 1: archive 1 first) for a picture a screen
-  // cannot do without: a name neither archive holds is said once, with
-  // neededBy (what asked for it).
+  // cannot do without: a name neither archive holds, or a stored picture
+  // whose damaged header leaves it empty, is said once a name, with neededBy
+  // (what asked for it).
   int LoadNeededPicture(int slot, const char* name, int parts, const char* neededBy, int secondFirst = 0);
   // A transparent black picture of the design size converted to the screen.
   void CreateBlankPictureSlot(int slot, std::int32_t designW, std::int32_t designH);

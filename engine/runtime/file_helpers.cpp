@@ -6,6 +6,7 @@
 
 #include "common/last_error_text.h"
 #include "engine/runtime/file_write_queue.h"
+#include "host/base/error_text.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
 #include "host/text/code_page.h"
@@ -84,11 +85,17 @@ void* ReadWholeFile(const char* path, std::uint32_t* size, std::uint32_t extra) 
   if (std::vector<std::uint8_t> queued; FileWriteQueue().FindQueued(path, queued)) {
     return CopyToBlock(queued, size, extra);
   }
-  std::int32_t fileSize = QueryFileSize(path);
-  if (fileSize < 0) return nullptr;
+  WIN32_FIND_DATAW found;
+  if (!FindPath(path, &found)) return nullptr;
+  // A size a 32-bit size cannot hold (a sparse tail of gigabytes, say) is
+  // no file to read whole.
+  if (found.nFileSizeHigh != 0 || found.nFileSizeLow > static_cast<DWORD>(INT32_MAX)) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return nullptr;
+  }
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const std::uint32_t bytes = static_cast<std::uint32_t>(fileSize);
+  const std::uint32_t bytes = found.nFileSizeLow;
   void* block = LocalAlloc(LMEM_FIXED, static_cast<SIZE_T>(bytes) + extra);
   if (!block) {
     CloseHandle(file);
@@ -122,29 +129,41 @@ std::uint32_t WriteFileAt(const char* path, const void* data, int origin, std::i
   return written;
 }
 
-int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, const char** failedStepOut) {
+int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, std::string* failure) {
   const std::u16string temporary = AnsiToWide((std::string(path) + ".tmp").c_str());
   const std::u16string target = AnsiToWide(path);
   const char* failedStep = nullptr;
+  std::string why;
+  // The reason is taken right after the call that failed, before the
+  // close or the clean-up can replace it.
+  const auto fail = [&](const char* step) {
+    failedStep = step;
+    why = LastErrorText();
+  };
   HANDLE file =
       CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    failedStep = "creating the temporary file";
+    fail("creating the temporary file");
   } else {
     DWORD written = 0;
     // The data must be on the medium before the move makes it the file.
     if (!WriteFile(file, data, count, &written, nullptr) || written != count) {
-      failedStep = "writing the temporary file";
+      fail("writing the temporary file");
     } else if (!FlushFileBuffers(file)) {
-      failedStep = "flushing the temporary file";
+      fail("flushing the temporary file");
     }
-    if (!CloseHandle(file) && failedStep == nullptr) failedStep = "closing the temporary file";
+    if (!CloseHandle(file) && failedStep == nullptr) fail("closing the temporary file");
     if (failedStep == nullptr && !MoveFileW(temporary.c_str(), target.c_str())) {
-      failedStep = "moving the temporary file over it";
+      fail("moving the temporary file over it");
     }
   }
-  if (failedStepOut != nullptr) *failedStepOut = failedStep;
+  if (failure != nullptr) *failure = failedStep != nullptr ? std::string(failedStep) + " failed: " + why : "";
   if (failedStep == nullptr) return 1;
   DeleteFileW(temporary.c_str());
   return 0;
+}
+
+std::string MessagePath(const char* path) {
+  const std::string resolved = HostPathFromShiftJis(path);
+  return resolved.empty() ? std::string(path) : resolved;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/base/win_types.h"
 
@@ -22,8 +23,8 @@ int FileExists(const char* path);
 std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int32_t offset, std::uint32_t count);
 // A new local-heap block of size + extra bytes holding the whole file (the
 // extra bytes are not initialised), or null when the file is missing, cannot
-// be read in full or memory runs out; GetLastError then says which
-// (common/last_error_text.h). Free it with LocalFree.
+// be read in full, is 2 GiB or larger, or memory runs out; GetLastError then
+// says which (common/last_error_text.h). Free it with LocalFree.
 void* ReadWholeFile(const char* path, std::uint32_t* size, std::uint32_t extra);
 // createNew 1 replaces the file, else it is opened or created. Returns bytes
 // written; 0 when the file cannot be opened.
@@ -33,6 +34,11 @@ std::uint32_t WriteFileAt(const char* path, const void* data, int origin, std::i
 // written to path + ".tmp", flushed to the medium and moved over the file, so
 // a failed write or a power cut leaves the old file or the new, never an
 // empty or partial one. Returns 1 on success; on failure the file is as it
-// was and the temporary file is gone. failedStep (if given) receives the
-// step that failed ("writing the temporary file", ...), or null.
-int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, const char** failedStep = nullptr);
+// was and the temporary file is gone. failure (if given) receives the step
+// that failed and the system's reason ("writing the temporary file failed:
+// File too large"), or is emptied.
+int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, std::string* failure = nullptr);
+// The path as the file system names it (the folder the host layer resolved,
+// '/' separators, UTF-8), for messages: a user can open that path, not the
+// device form. The device form when it does not convert.
+std::string MessagePath(const char* path);

@@ -72,7 +72,7 @@ int CFileWriteQueue::DeliverFinished() {
   int failed = 0;
   for (Write& write : finished) {
     if (!write.written) ++failed;
-    if (write.finished) write.finished(write.written, write.failedStep);
+    if (write.finished) write.finished(write.written, write.failure.c_str());
   }
   return failed;
 }
@@ -95,14 +95,14 @@ std::int32_t CFileWriteQueue::Run() {
       // later pushes leave it where it is.
       write = &queued_.front();
     }
-    const char* failedStep = nullptr;
+    std::string failure;
     const int written = ReplaceWholeFile(write->path.c_str(), write->bytes.data(),
-                                         static_cast<std::uint32_t>(write->bytes.size()), &failedStep);
+                                         static_cast<std::uint32_t>(write->bytes.size()), &failure);
     CriticalSectionLock lock(&lock_);
     done_.push_back(std::move(queued_.front()));
     queued_.pop_front();
     done_.back().written = written;
-    done_.back().failedStep = failedStep;
+    done_.back().failure = std::move(failure);
   }
 }
 

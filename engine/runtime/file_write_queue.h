@@ -16,9 +16,9 @@
 
 class CFileWriteQueue : public CWinThreadMaster {
  public:
-  // written is 1 when the file now holds the bytes; else failedStep names
-  // the step that failed and the previous file stays.
-  using Finished = std::function<void(int written, const char* failedStep)>;
+  // written is 1 when the file now holds the bytes; else failure names the
+  // step that failed and the system's reason, and the previous file stays.
+  using Finished = std::function<void(int written, const char* failure)>;
 
   CFileWriteQueue();
   // Finishes every queued write; their results are not delivered.
@@ -45,7 +45,7 @@ class CFileWriteQueue : public CWinThreadMaster {
     std::vector<std::uint8_t> bytes;
     Finished finished;
     int written = 0;
-    const char* failedStep = nullptr;
+    std::string failure;
   };
 
   void JoinWorker();

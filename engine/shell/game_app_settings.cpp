@@ -11,7 +11,6 @@
 #include "engine/shell/config_rules.h"
 #include "engine/shell/game_app.h"
 #include "host/base/diagnostics.h"
-#include "host/files/file_api.h"
 
 namespace {
 
@@ -46,7 +45,8 @@ constexpr const char* kOptionKeys[] = {"VOICE_PLAY",     "SE_PLAY",           "P
 
 class SettingsReader {
  public:
-  SettingsReader(CGameApp& app, std::string path) : app_(app), path_(std::move(path)) {}
+  SettingsReader(CGameApp& app, std::string path)
+      : app_(app), path_(std::move(path)), shownPath_(MessagePath(path_.c_str())) {}
 
   // A file the engine wrote holds every written key, numbers where numbers
   // belong. A cut or damaged one still loads, its gaps taking the defaults,
@@ -55,7 +55,7 @@ class SettingsReader {
   void ReportDamage() {
     if (const char* reason = ProfileReadFailure(path_.c_str())) {
       DiagnosticLine("%s cannot be read (%s); the settings take their defaults, and it is not written over",
-                     path_.c_str(), reason);
+                     shownPath_.c_str(), reason);
       return;
     }
     if (!FileExists(path_.c_str())) return;
@@ -70,7 +70,7 @@ class SettingsReader {
       if (text == kAbsent) {
         missing.emplace_back(rule.key);
       } else if (rule.textMax != 0 && text.size() > rule.textMax) {
-        DiagnosticLine("%s: %s is %zu bytes long, more than the %u it takes; it takes its default", path_.c_str(),
+        DiagnosticLine("%s: %s is %zu bytes long, more than the %u it takes; it takes its default", shownPath_.c_str(),
                        rule.key, text.size(), rule.textMax);
       } else if (rule.textMax == 0 && !IsNumber(text)) {
         notNumbers += (notNumbers.empty() ? "" : ", ") + std::string(rule.key) + "=\"" + Shown(text) + "\" (read as " +
@@ -83,11 +83,11 @@ class SettingsReader {
         named += (i == 0 ? "" : ", ") + missing[i];
       }
       if (missing.size() > kMissingNamed) named += " and " + std::to_string(missing.size() - kMissingNamed) + " more";
-      DiagnosticLine("%s lacks %zu of its %u settings, which take their defaults: %s", path_.c_str(), missing.size(),
-                     written, named.c_str());
+      DiagnosticLine("%s lacks %zu of its %u settings, which take their defaults: %s", shownPath_.c_str(),
+                     missing.size(), written, named.c_str());
     }
     if (!notNumbers.empty()) {
-      DiagnosticLine("%s has settings that are not numbers: %s", path_.c_str(), notNumbers.c_str());
+      DiagnosticLine("%s has settings that are not numbers: %s", shownPath_.c_str(), notNumbers.c_str());
     }
   }
 
@@ -198,7 +198,7 @@ class SettingsReader {
   void Store(const ConfigRule& rule, std::uint32_t value) {
     const auto word = static_cast<ConfigWord>(rule.target);
     if (!AcceptsValue(rule, value)) {
-      DiagnosticLine("%s: %s=%d is not one of %d to %d; it takes its default, %d", path_.c_str(), rule.key,
+      DiagnosticLine("%s: %s=%d is not one of %d to %d; it takes its default, %d", shownPath_.c_str(), rule.key,
                      static_cast<std::int32_t>(value), rule.lowest, rule.highest, rule.defaultValue);
       value = static_cast<std::uint32_t>(rule.defaultValue);
     }
@@ -227,6 +227,8 @@ class SettingsReader {
 
   CGameApp& app_;
   std::string path_;
+  // The file's name in messages.
+  std::string shownPath_;
 };
 
 }  // namespace
@@ -244,9 +246,9 @@ void CGameApp::LoadConfigAndBuildMenu() {
 }
 
 void CGameApp::SaveConfig() {
+  // The flush at exit writes the file, when a value changed, and only then
+  // clears a read-only attribute (engine/archive/profile_file.h).
   const std::string path = programFolder + kSettingsFile;
-  // A read-only file would refuse the rewrite; failure changes nothing here.
-  SetFileAttributesW(AnsiToWideStatic(path.c_str()), FILE_ATTRIBUTE_NORMAL);
   const std::uint32_t fontCount = fontList ? fontList->Count() : 0;
   for (const ConfigRule& rule : ConfigRules()) {
     if (!rule.written) continue;

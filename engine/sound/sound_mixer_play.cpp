@@ -124,7 +124,7 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
 void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {
   // Once a sound: a scene may ask for the same one on every page.
   if (!unplayable_.insert(folder + '/' + name).second) return;
-  DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, folder.c_str(), why.c_str());
+  DiagnosticLine("sound \"%s\" in \"%s\" cannot be played: %s", name, MessagePath(folder.c_str()).c_str(), why.c_str());
 }
 
 void CSoundMixer::ReportCutOggStream(const char* name, const std::string& folder, const std::string& file,
@@ -150,8 +150,8 @@ void CSoundMixer::ReportCutOggStream(const char* name, const std::string& folder
   }
   const char* damage = OggStreamEndDamage(tail, size);
   if (damage == nullptr) return;
-  DiagnosticLine("sound \"%s\" in \"%s\": \"%s\" is cut short: %s; it plays up to there", name, folder.c_str(),
-                 file.c_str(), damage);
+  DiagnosticLine("sound \"%s\" in \"%s\": \"%s\" is cut short: %s; it plays up to there", name,
+                 MessagePath(folder.c_str()).c_str(), file.c_str(), damage);
 }
 
 int CSoundMixer::Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,

@@ -10,6 +10,7 @@
 #include "engine/runtime/file_write_queue.h"
 #include "game/stores/byte_image.h"
 #include "host/base/diagnostics.h"
+#include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
 
 namespace {
@@ -190,22 +191,71 @@ void WriteSystemDataFile(const char* path, const ScriptVariables& variables, con
   // Nothing is held back: the next write (the next save, or the exit) tries
   // the whole image again.
   FileWriteQueue().Queue(
-      path, BuildSystemData(variables, stores), [kept = std::string(path)](int written, const char* failedStep) {
+      path, BuildSystemData(variables, stores), [shown = MessagePath(path)](int written, const char* failure) {
         if (!written) {
-          DiagnosticLine("%s could not be written (%s failed); the previous file stays", kept.c_str(), failedStep);
+          DiagnosticLine("%s could not be written (%s); the previous file stays", shown.c_str(), failure);
         }
       });
 }
 
+std::string DamagedCopyPath(const char* path, int copy) {
+  return std::string(path) + ".bad" + (copy > 1 ? std::to_string(copy) : "");
+}
+
+namespace {
+
+// Where a damaged "system.dat" is kept, and what that took.
+struct DamagedCopy {
+  std::string path;
+  std::string dropped;  // the oldest copy, given up to make room; or empty
+  std::string failure;  // what failed and why; empty when it is kept
+};
+
+bool Rename(const std::string& from, const std::string& to) {
+  const std::u16string wideFrom = AnsiToWideStatic(from.c_str());
+  return MoveFileW(wideFrom.c_str(), AnsiToWideStatic(to.c_str())) != 0;
+}
+
+// Each damaged file gets a name of its own, the first one free, so a later
+// damaged start never replaces an earlier copy, which may hold the only
+// record of a player's progress. Once every name is taken the oldest copy
+// goes and the others move down one, so the newest is always the last.
+DamagedCopy KeepDamagedCopy(const char* path, const void* bytes, std::uint32_t size) {
+  DamagedCopy copy;
+  int free = 1;
+  while (free <= kDamagedCopies && FileExists(DamagedCopyPath(path, free).c_str())) ++free;
+  if (free > kDamagedCopies) {
+    free = kDamagedCopies;
+    copy.dropped = DamagedCopyPath(path, 1);
+    if (!DeleteFileW(AnsiToWideStatic(copy.dropped.c_str()))) {
+      copy.failure = "removing the oldest copy, " + MessagePath(copy.dropped.c_str()) + ", failed: " + LastErrorText();
+      return copy;
+    }
+    for (int n = 2; n <= kDamagedCopies; ++n) {
+      const std::string from = DamagedCopyPath(path, n);
+      if (!Rename(from, DamagedCopyPath(path, n - 1))) {
+        copy.failure = "moving " + MessagePath(from.c_str()) + " down failed: " + LastErrorText();
+        return copy;
+      }
+    }
+  }
+  copy.path = DamagedCopyPath(path, free);
+  ReplaceWholeFile(copy.path.c_str(), bytes, size, &copy.failure);
+  return copy;
+}
+
+}  // namespace
+
 SystemDataRead ReadSystemDataFile(const char* path, ScriptVariables& variables, CSeenStores& stores) {
+  const std::string shown = MessagePath(path);
   std::uint32_t size = 0;
   void* block = ReadWholeFile(path, &size, 0);
   if (block == nullptr) {
     if (LastErrorIsMissingFile()) return SystemDataRead::Missing;
     // Bytes that were not read cannot be kept beside: the file stays as it
     // is, so that a later run that can read it finds the player's progress.
-    DiagnosticLine("%s cannot be read (%s); it is left as it is, and this run's progress will not be kept", path,
-                   LastErrorText().c_str());
+    DiagnosticLine("%s cannot be read (%s); it is left as it is, and this run's progress will not be kept",
+                   shown.c_str(), LastErrorText().c_str());
     return SystemDataRead::LeftAlone;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(block);
@@ -229,17 +279,18 @@ SystemDataRead ReadSystemDataFile(const char* path, ScriptVariables& variables, 
     damage = "is damaged at byte " + std::to_string(in.FailedAt()) + " of " + std::to_string(size) + ": " +
              KeptAndLost(image);
   }
-  const std::string kept = std::string(path) + ".bad";
-  const char* failedStep = nullptr;
-  const int copied = ReplaceWholeFile(kept.c_str(), block, size, &failedStep);
+  const DamagedCopy kept = KeepDamagedCopy(path, block, size);
   LocalFree(block);
-  if (!copied) {
+  if (!kept.failure.empty()) {
     DiagnosticLine(
-        "%s %s; it could not be kept as %s (%s failed), so it is left as it is, and this run's progress "
-        "will not be kept",
-        path, damage.c_str(), kept.c_str(), failedStep);
+        "%s %s; it could not be kept beside (%s), so it is left as it is, and this run's progress will not be kept",
+        shown.c_str(), damage.c_str(), kept.failure.c_str());
     return SystemDataRead::LeftAlone;
   }
-  DiagnosticLine("%s %s; the damaged file is kept as %s", path, damage.c_str(), kept.c_str());
+  const std::string dropped = kept.dropped.empty() ? ""
+                                                   : "; the oldest damaged copy, " + MessagePath(kept.dropped.c_str()) +
+                                                         ", was dropped to make room";
+  DiagnosticLine("%s %s; the damaged file is kept as %s%s", shown.c_str(), damage.c_str(),
+                 MessagePath(kept.path.c_str()).c_str(), dropped.c_str());
   return SystemDataRead::Damaged;
 }

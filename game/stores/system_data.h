@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/script/script_variables.h"
@@ -29,12 +30,18 @@ int ApplySystemData(const std::uint8_t* bytes, std::size_t size, ScriptVariables
 // failed write is reported when it ends, leaves the previous file and keeps
 // nothing back for later.
 void WriteSystemDataFile(const char* path, const ScriptVariables& variables, const CSeenStores& stores);
+// A damaged "system.dat" is kept beside as path + ".bad", then ".bad2" and
+// on to ".bad9" (copy 1 to 9); past that the oldest copy gives way.
+inline constexpr int kDamagedCopies = 9;
+std::string DamagedCopyPath(const char* path, int copy);
+
 enum class SystemDataRead {
   Whole,
   // No file: a first start, nothing said.
   Missing,
   // Said; what read whole before the damage is taken, the damaged file is
-  // copied to path + ".bad" and may be written over.
+  // copied to the first free copy name (DamagedCopyPath; which one is said)
+  // and may be written over.
   Damaged,
   // The file is there but could not be read (or a damaged one could not be
   // copied aside): said, and it must not be written over in this run.

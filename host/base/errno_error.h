@@ -1,6 +1,7 @@
 // Internal to the host layer: the platform error code for a Linux errno.
 #pragma once
 
+#include "host/base/error_text.h"
 #include "host/base/win_types.h"
 
 // A path whose links lead round in a loop (the platform's code for a name it

@@ -10,13 +10,16 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer,
     return 0;
   }
   const int error = HostErrnoForError(messageId);
-  if (error == 0) {
+  char text[256];
+  // The GNU form: the text may come back in its own storage. Linux has no
+  // error of its own for a file that is not a regular one.
+  const char* found = messageId == ERROR_BAD_FILE_TYPE ? "Not a regular file"
+                      : error != 0                     ? strerror_r(error, text, sizeof text)
+                                                       : nullptr;
+  if (found == nullptr) {
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return 0;
   }
-  char text[256];
-  // The GNU form: the text may come back in its own storage.
-  const char* found = strerror_r(error, text, sizeof text);
   const std::size_t length = std::strlen(found);
   if (length >= size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

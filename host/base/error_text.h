@@ -3,6 +3,19 @@
 
 #include "host/base/win_types.h"
 
+// The faults the layer keeps apart from the common codes of win_types.h,
+// each with a text of its own.
+inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
+// Here: something at the path that is not a regular file (a FIFO, a device).
+inline constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
+inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+// A path with a file where a folder belongs.
+inline constexpr DWORD ERROR_DIRECTORY = 267;
+// A folder where a file belongs.
+inline constexpr DWORD ERROR_DIRECTORY_NOT_SUPPORTED = 336;
+inline constexpr DWORD ERROR_DISK_QUOTA_EXCEEDED = 1295;
+
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 // FormatMessageA's last error for a code without a text.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 #include <string>
 
 #include "host/base/call_log.h"
@@ -17,6 +19,11 @@ bool ParentExists(const std::string& hostPath) {
   if (slash == std::string::npos || slash == 0) return true;
   struct stat info;
   return stat(hostPath.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Folders are not files here, as on the devices; nor are FIFOs and devices.
+DWORD NotAFileError(const struct stat& info) {
+  return S_ISDIR(info.st_mode) ? ERROR_DIRECTORY_NOT_SUPPORTED : ERROR_BAD_FILE_TYPE;
 }
 
 HANDLE OpenHostPath(const std::string& hostPath, DWORD access, DWORD creation) {
@@ -44,17 +51,31 @@ HANDLE OpenHostPath(const std::string& hostPath, DWORD access, DWORD creation) {
   }
   struct stat before;
   bool existed = stat(hostPath.c_str(), &before) == 0;
-  if (existed && S_ISDIR(before.st_mode)) {
-    // Folders are not files here, as on the devices.
-    SetLastError(ERROR_ACCESS_DENIED);
+  // The devices hold only files and folders: anything else is refused before
+  // it is opened, since a FIFO blocks the open and a device reads for ever.
+  if (existed && !S_ISREG(before.st_mode)) {
+    SetLastError(NotAFileError(before));
     return INVALID_HANDLE_VALUE;
   }
-  int fd = open(hostPath.c_str(), flags, 0666);
+  // Without blocking, in case something else took the name meanwhile; a
+  // regular file reads and writes the same either way.
+  int fd = open(hostPath.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     HostSetLastErrorFromErrno();
     if (errno == ENOENT && !ParentExists(hostPath)) SetLastError(ERROR_PATH_NOT_FOUND);
+    // A FIFO without a reader refuses a writer that will not wait.
+    if (errno == ENXIO) SetLastError(ERROR_BAD_FILE_TYPE);
     return INVALID_HANDLE_VALUE;
   }
+  struct stat opened;
+  const bool described = fstat(fd, &opened) == 0;
+  if (!described) HostSetLastErrorFromErrno();
+  if (!described || !S_ISREG(opened.st_mode)) {
+    if (described) SetLastError(NotAFileError(opened));
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   HANDLE handle = HostHandleAdd(std::make_shared<HostFile>(fd));
   // The platform reports success over an existing file this way.
   bool mayCreate = creation == CREATE_ALWAYS || creation == OPEN_ALWAYS;
@@ -104,6 +125,11 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, vo
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void*) {
+  // A file-size limit ends the process with SIGXFSZ unless the signal is
+  // ignored; ignored, the write fails with EFBIG, as the platform's write
+  // fails on a full medium, and the caller keeps the previous file.
+  static std::once_flag sizeLimitSignal;
+  std::call_once(sizeLimitSignal, [] { signal(SIGXFSZ, SIG_IGN); });
   if (bytesWritten != nullptr) *bytesWritten = 0;
   if (InjectedFailure("WriteFile", ERROR_DISK_FULL)) return FALSE;
   auto open = HostHandleGetAs<HostFile>(file);

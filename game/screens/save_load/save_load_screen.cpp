@@ -7,6 +7,7 @@
 #include "common/format_text.h"
 #include "engine/pictures/picture_object.h"
 #include "engine/pictures/picture_thumbnail.h"
+#include "engine/runtime/file_helpers.h"
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
@@ -108,8 +109,8 @@ void CSaveLoadScreen::DrawRow(std::int32_t row) {
     std::string& said = damagedSaid_[slot];
     if (said != reason) {
       said = reason;
-      DiagnosticLine("save/load screen: %s%s is damaged: %s; its row shows it damaged and cannot be loaded",
-                     engine.saveFolder.c_str(), SaveFileName(slot).c_str(), damage);
+      DiagnosticLine("save/load screen: %s is damaged: %s; its row shows it damaged and cannot be loaded",
+                     MessagePath((engine.saveFolder + SaveFileName(slot)).c_str()).c_str(), damage);
     }
     DrawRowLines(row, kDamagedSlotText);
     return;

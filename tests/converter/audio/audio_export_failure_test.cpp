@@ -192,7 +192,9 @@ TEST_F(AudioExportFailureTest, MemoryForTheWholeTrackCannotBeHad) {
       const AudioExportResult result =
           ExportOverEarlierTrack(*Job(input, encoder, 7, sampleRateIndex, sampleRateIndex == 1));
       EXPECT_TRUE(result.Failed()) << result.text;
-      EXPECT_NE(result.status, AudioExportStatus::Written);
+      // Said as what it is, not as an encoder that failed.
+      EXPECT_EQ(result.status, AudioExportStatus::OutOfMemory);
+      EXPECT_EQ(result.text, "memory ran out while the sound track was made: no sound track");
       HostClearFailures();
     }
   }

@@ -412,7 +412,7 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
       {"missing input", {"-o", out, dir_.HostPath("missing.mpg")}, 1,
        "reelpack: " + dir_.HostPath("missing.mpg") + ": the input is missing, empty or cannot be read\n", {}},
       {"a folder", {"-o", out, dir_.HostPath("folder.mpg")}, 1,
-       "reelpack: " + dir_.HostPath("folder.mpg") + ": the input is missing, empty or cannot be read\n", {}},
+       "reelpack: " + dir_.HostPath("folder.mpg") + ": the input cannot be read: Is a directory\n", {}},
       {"an empty file", {"-o", out, dir_.HostPath("empty.mpg")}, 1,
        "reelpack: " + dir_.HostPath("empty.mpg") + ": the input is missing, empty or cannot be read\n", {}},
       {"a PNG picture", {"-o", out, dir_.HostPath("picture.mpg")}, 1,

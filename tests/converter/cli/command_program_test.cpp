@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,13 +48,19 @@ std::string ReadAll(int fd) {
 }
 
 // Runs the program with both outputs piped. With stopSignal, the signal is
-// sent once standard error says the movie is being written.
-ProgramRun RunPiped(const std::string& folder, const std::vector<std::string>& args, int stopSignal = 0) {
+// sent once standard error says the movie is being written; with
+// fileSizeLimit, no file the program writes may grow past that many bytes.
+ProgramRun RunPiped(const std::string& folder, const std::vector<std::string>& args, int stopSignal = 0,
+                    rlim_t fileSizeLimit = 0) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
+    if (fileSizeLimit != 0) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
     close(outPipe[0]);
@@ -97,8 +104,6 @@ ProgramRun RunOnTerminal(const std::string& folder, const std::vector<std::strin
   const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
     if (shape.fileSizeLimit != 0) {
-      // A write past the limit then fails instead of ending the program.
-      signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{shape.fileSizeLimit, shape.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -237,6 +242,58 @@ TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
     EXPECT_NE(run.err.find("reelpack: long.mpg: stopped; nothing was written\n"), std::string::npos) << run.err;
     EXPECT_EQ(OutNames(), std::vector<std::string>{"long.rzm2"});
     EXPECT_EQ(dir_.ReadFile("out/long.rzm2"), "an earlier movie");
+  }
+}
+
+// A file-size limit is a write like any other that fails: said with the
+// system's reason, status 1, the earlier movie kept and no temporary left
+// (not an end by SIGXFSZ part-way through the temporary file).
+TEST_F(CommandProgram, AFileSizeLimitFailsTheWriteAndLeavesTheEarlierMovie) {
+  ASSERT_FALSE(LongStream(dir_).empty());
+  dir_.WriteFile("out/long.rzm2", "an earlier movie");
+  const ProgramRun run =
+      RunPiped(dir_.HostPath(""), {"-j", "1", "--frame-rate", "full", "-o", "out", "long.mpg"}, 0, 1 << 20);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(
+      run.err.find("reelpack: long.mpg: the movie could not be written: " + Out("long.rzm2") + ": File too large\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"long.rzm2"});
+  EXPECT_EQ(dir_.ReadFile("out/long.rzm2"), "an earlier movie");
+}
+
+// Only a regular file is read: a FIFO would block the open, a device read
+// for ever. Either is refused before it is opened, with the reason.
+TEST_F(CommandProgram, AnInputThatIsNotARegularFileIsRefused) {
+  std::filesystem::create_symlink("/dev/null", dir_.HostPath("null.mpg"));
+  std::filesystem::create_symlink("/dev/zero", dir_.HostPath("zero.mpg"));
+  ASSERT_EQ(mkfifo(dir_.HostPath("fifo.mpg").c_str(), 0644), 0);
+  for (const char* input : {"null.mpg", "zero.mpg", "fifo.mpg"}) {
+    SCOPED_TRACE(input);
+    const ProgramRun run = RunPiped(dir_.HostPath(""), {"-o", "out", input});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string("reelpack: ") + input + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Not a regular file\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(OutNames().empty());
+  }
+}
+
+// A folder with an output's name is the user's: refused before anything is
+// written, never moved aside as an earlier track.
+TEST_F(CommandProgram, AFolderWithAnOutputsNameIsRefusedAndLeftAlone) {
+  ASSERT_FALSE(SoundStream("clip.mpg", 1.0).empty());
+  for (const char* name : {"clip.mp3", "clip.ogg", "clip.rzm2"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(dir_.HostPath("out"));
+    dir_.WriteFile(std::string("out/") + name + "/kept.txt", "the user's");
+    const ProgramRun run = RunPiped(dir_.HostPath(""), {"-o", "out", "clip.mpg"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(
+        run.err.find("reelpack: clip.mpg: a folder has the output's name: " + Out(name) + "; nothing was written\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(OutNames(), std::vector<std::string>{name});
+    EXPECT_EQ(dir_.ReadFile(std::string("out/") + name + "/kept.txt"), "the user's");
   }
 }
 

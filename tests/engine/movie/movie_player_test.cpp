@@ -195,7 +195,7 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(display.Draws(), 0);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
-    EXPECT_NE(messages.find("movie: " + dir_.EnginePath("bad.rzm2") + " could not be played: "), std::string::npos)
+    EXPECT_NE(messages.find("movie: " + dir_.HostPath("bad.rzm2") + " could not be played: "), std::string::npos)
         << messages;
     EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
   }
@@ -209,7 +209,7 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(looped.Open(dir_.EnginePath("loop.rzm2").c_str(), nullptr, 100, 1, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "movie: " + dir_.EnginePath("loop.rzm2") +
+            "movie: " + dir_.HostPath("loop.rzm2") +
                 " could not be played: it cannot be opened (Too many levels of symbolic links)\n");
   // A frame count gone to 0 leaves a movie that opens and shows nothing: said too.
   std::vector<std::uint8_t> noFrames = whole;
@@ -219,7 +219,7 @@ TEST_F(MoviePlayerTest, MoviesThatCannotPlayAreRefusedWithoutDrawingAndSaidWhy) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(empty.Open(dir_.EnginePath("empty.rzm2").c_str(), nullptr, 100, 1, 0), 1);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "movie: " + dir_.EnginePath("empty.rzm2") + " has no frames; nothing is shown\n");
+  EXPECT_EQ(said, "movie: " + dir_.HostPath("empty.rzm2") + " has no frames; nothing is shown\n");
 }
 
 TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPicksTheFrame) {
@@ -416,8 +416,8 @@ TEST_F(SoundClockTest, ATrackThatNeverPlaysHandsOverToTheClockAndIsSaid) {
     EXPECT_FALSE(player.IsClockedBySound());
     EXPECT_EQ(player.CurrentFrame(), c.stuck == 0 ? 31 : 7);
     if (c.said) {
-      const std::string line = "movie: " + dir_.EnginePath(MovieOf(c.track)) + ": its sound track " +
-                               dir_.EnginePath(c.track) + " " + c.said;
+      const std::string line =
+          "movie: " + dir_.HostPath(MovieOf(c.track)) + ": its sound track " + dir_.HostPath(c.track) + " " + c.said;
       EXPECT_NE(said.find(line), std::string::npos) << said;
       EXPECT_EQ(said.find("movie: "), said.rfind("movie: ")) << said;
     } else {

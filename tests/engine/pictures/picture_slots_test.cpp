@@ -30,7 +30,8 @@ class PictureSlots : public PictureTest {
         BuildMlzArchive({{"bg00.rbp", Picture(1), true},
                          {"both.rbp", Picture(2), false},
                          {"broken.rbp", damaged, false},
-                         {"stub.rbp", std::vector<std::uint8_t>(damaged.begin(), damaged.begin() + 4), false}},
+                         {"stub.rbp", std::vector<std::uint8_t>(damaged.begin(), damaged.begin() + 4), false},
+                         {"zeroed.rbp", std::vector<std::uint8_t>(damaged.size(), 0), false}},
                         '2'));
     dir_.WriteFile("pict2.mlz", BuildMlzArchive({{"BG01.rbp", Picture(4), true}, {"both.rbp", Picture(5), true}}, '3'));
     std::filesystem::create_directories(dir_.HostPath("save"));
@@ -97,6 +98,22 @@ TEST_F(PictureSlots, DamagedPictureStopsTheEngineAndNamesItselfAndWhy) {
   // A later good load clears the reason.
   EXPECT_EQ(slots_.LoadPictureSlot(9, "bg00", 0, nullptr, nullptr), 0);
   EXPECT_EQ(slots_.Get(9)->loadFailure, nullptr);
+}
+
+// A stored picture zeroed in place loads as nothing (no kind the engine
+// draws): where a screen needs it, it is said once a name, as a missing one
+// is, and the game goes on.
+TEST_F(PictureSlots, AZeroedPictureAScreenNeedsIsSaidOnce) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(slots_.LoadNeededPicture(9, "zeroed", 0, "title"), 0);
+  EXPECT_EQ(slots_.LoadNeededPicture(9, "zeroed.rbp", 0, "title"), 0);
+  EXPECT_EQ(slots_.LoadNeededPicture(10, "bg00", 0, "title"), 0);
+  EXPECT_EQ(slots_.LoadPictureSlot(11, "zeroed", 0, nullptr, nullptr), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "title: picture \"zeroed.rbp\" in \"" + dir_.HostPath("pict.mlz") +
+                      "\" shows nothing: its header is damaged (no picture kind); nothing is shown in its place\n");
+  EXPECT_EQ(slots_.Get(9)->pixelKind, static_cast<std::uint32_t>(kPixelKindEmpty));
+  EXPECT_EQ(status_, 0u);
 }
 
 TEST_F(PictureSlots, SlotNumbersOutsideTheTableAreIgnored) {

@@ -1,6 +1,11 @@
 #include "engine/runtime/file_helpers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -70,6 +75,15 @@ TEST_F(FileHelpers, AFileThatCannotBeReadIsToldFromAMissingOneWithTheReason) {
   std::filesystem::create_symlink("loop.bin", dir_.HostPath("Data/loop.bin"));
   std::filesystem::create_directory(dir_.HostPath("Data/folder.bin"));
   dir_.WriteFile("Data/text.txt", "hello");
+  // A FIFO would block the open for ever; its other end is held here, so an
+  // open that let it through would read nothing rather than hang.
+  ASSERT_EQ(mkfifo(dir_.HostPath("Data/fifo.bin").c_str(), 0644), 0);
+  const int otherEnd = open(dir_.HostPath("Data/fifo.bin").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(otherEnd, 0);
+  std::filesystem::create_symlink("/dev/null", dir_.HostPath("Data/null.bin"));
+  // Only its last byte is on the medium.
+  dir_.WriteFile("Data/sparse.bin", "");
+  std::filesystem::resize_file(dir_.HostPath("Data/sparse.bin"), (std::uintmax_t{1} << 31) + 16);
   const struct {
     const char* name;
     const char* failing;  // a host call made to fail, or null
@@ -78,7 +92,10 @@ TEST_F(FileHelpers, AFileThatCannotBeReadIsToldFromAMissingOneWithTheReason) {
   } cases[] = {
       {"none.bin", nullptr, 0, nullptr},
       {"loop.bin", nullptr, 1, "Too many levels of symbolic links"},
-      {"folder.bin", nullptr, 1, "Permission denied"},
+      {"folder.bin", nullptr, 1, "Is a directory"},
+      {"fifo.bin", nullptr, 1, "Not a regular file"},
+      {"null.bin", nullptr, 1, "Not a regular file"},
+      {"sparse.bin", nullptr, 1, "File too large"},
       {"text.txt", "CreateFileW", 1, "Permission denied"},
       {"text.txt", "ReadFile", 1, "Input/output error"},
   };
@@ -95,6 +112,41 @@ TEST_F(FileHelpers, AFileThatCannotBeReadIsToldFromAMissingOneWithTheReason) {
     EXPECT_EQ(missing, c.reason == nullptr);
     if (c.reason != nullptr) EXPECT_EQ(reason, c.reason);
   }
+  close(otherEnd);
+}
+
+// A file-size limit would end the program by SIGXFSZ part-way through the
+// temporary file: the write fails instead, says why, and leaves the previous
+// file and no temporary. Run in a child, whose limit stays its own.
+TEST_F(FileHelpers, AFileSizeLimitIsAWriteFailure) {
+  const std::string path = dir_.EnginePath("save601.dat");
+  dir_.WriteFile("save601.dat", "the previous save");
+  int said[2];
+  ASSERT_EQ(pipe(said), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string bytes(16384, 'x');
+    std::string failure;
+    const int replaced =
+        ReplaceWholeFile(path.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &failure);
+    const std::string report = std::to_string(replaced) + " " + failure;
+    [[maybe_unused]] const ssize_t put = write(said[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(said[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(got));
+  close(said[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(report, "0 writing the temporary file failed: File too large");
+  EXPECT_EQ(dir_.ReadFile("save601.dat"), "the previous save");
+  EXPECT_FALSE(std::filesystem::exists(dir_.HostPath("save601.dat.tmp")));
 }
 
 TEST_F(FileHelpers, WriteCreateNewReplacesOpenAlwaysKeeps) {

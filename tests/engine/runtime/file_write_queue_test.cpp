@@ -37,14 +37,14 @@ class FileWriteQueueTest : public TempDirTest {
 };
 
 // Writes of one file end in the order queued, each reported once, and the
-// file holds the last; a failed one is reported with its step and leaves
+// file holds the last; a failed one is reported with its step and reason and leaves
 // the file as the write before it made it.
 TEST_F(FileWriteQueueTest, WritesEndInOrderAndFailuresAreReported) {
   const std::string path = dir_.EnginePath("a.dat");
   std::vector<std::string> ends;
   const auto note = [&ends](const char* name) {
-    return [&ends, name](int written, const char* failedStep) {
-      ends.push_back(std::string(name) + (written ? " written" : std::string(" failed: ") + failedStep));
+    return [&ends, name](int written, const char* failure) {
+      ends.push_back(std::string(name) + (written ? " written" : std::string(" failed: ") + failure));
     };
   };
   FileWriteQueue().Queue(path, BytesOf("first"), note("first"));
@@ -58,7 +58,8 @@ TEST_F(FileWriteQueueTest, WritesEndInOrderAndFailuresAreReported) {
   EXPECT_EQ(dir_.ReadFile("a.dat").value_or(""), "second");
   EXPECT_FALSE(dir_.ReadFile("a.dat.tmp").has_value());
   EXPECT_EQ(ends,
-            (std::vector<std::string>{"first written", "second written", "third failed: writing the temporary file"}));
+            (std::vector<std::string>{"first written", "second written",
+                                      "third failed: writing the temporary file failed: No space left on device"}));
   EXPECT_EQ(FileWriteQueue().DeliverFinished(), 0);  // each reported once
 }
 

@@ -2,7 +2,9 @@
 // what the engine does not write survives, words changed in memory come back
 // next start, fonts are found in any letter case, and damaged files start
 // with the defaults.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -310,39 +312,77 @@ TEST_F(SettingsTest, AFontNameTooLongIsSaidAsTooLong) {
 }
 
 // A settings file that is there but cannot be read is said with the system's
-// reason once; the run takes the defaults and leaves the file as it is.
+// reason once, named as the file system names it; the run takes the
+// defaults and leaves the file as it is, its mode too.
 TEST_F(SettingsTest, AnUnreadableFileIsSaidWithTheReasonAndLeftAlone) {
   const std::string path = dir_.HostPath("pelmo.cfg");
+  enum class Kind { Loop, Folder, Fifo };
   const struct {
     const char* what;
-    bool loop;  // else a folder in its place
+    Kind kind;
     const char* reason;
   } cases[] = {
-      {"a symlink loop", true, "Too many levels of symbolic links"},
-      {"a folder", false, "Permission denied"},
+      {"a symlink loop", Kind::Loop, "Too many levels of symbolic links"},
+      {"a folder", Kind::Folder, "Is a directory"},
+      {"a FIFO", Kind::Fifo, "Not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(path);
-    if (c.loop) {
-      std::filesystem::create_symlink("pelmo.cfg", path);
-    } else {
-      std::filesystem::create_directory(path);
+    int fifoEnd = -1;
+    switch (c.kind) {
+      case Kind::Loop: std::filesystem::create_symlink("pelmo.cfg", path); break;
+      case Kind::Folder: std::filesystem::create_directory(path); break;
+      case Kind::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0444), 0);
+        // Held, so an open that let it through would not hang.
+        fifoEnd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+        break;
     }
+    struct stat before {};
+    lstat(path.c_str(), &before);
     testing::internal::CaptureStderr();
     auto app = Start(std::nullopt);
     app->options[MESSAGE_SPEED] = 7;  // a change the exit would write
     app->SaveConfig();
     FlushProfile();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.substr(said.find("pelmo.cfg")),
-              "pelmo.cfg cannot be read (" + std::string(c.reason) +
-                  "); the settings take their defaults, and it is not written over\n")
+    if (fifoEnd >= 0) close(fifoEnd);
+    EXPECT_NE(said.find(path + " cannot be read (" + std::string(c.reason) +
+                        "); the settings take their defaults, and it is not written over\n"),
+              std::string::npos)
         << said;
-    EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(path)), c.loop);
-    EXPECT_EQ(std::filesystem::is_directory(std::filesystem::symlink_status(path)), !c.loop);
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
   }
   std::filesystem::remove_all(path);
+}
+
+// The exit writes the file only when a value changed, and only then makes a
+// read-only file writable: a file with nothing to write keeps its mode.
+TEST_F(SettingsTest, AnUnchangedReadOnlyFileKeepsItsMode) {
+  const std::string path = dir_.HostPath("pelmo.cfg");
+  auto first = Start(std::nullopt);
+  first->options[MESSAGE_SPEED] = 3;
+  first->SaveConfig();
+  ASSERT_EQ(FlushProfile(), 1);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "a value changed" : "nothing changed");
+    auto app = Start(std::nullopt);
+    if (change) app->options[MESSAGE_SPEED] = 4;
+    app->SaveConfig();
+    EXPECT_EQ(FlushProfile(), 1);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    if (change) {
+      EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    } else {
+      EXPECT_EQ(info.st_mode & 0777, 0444u);
+    }
+  }
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ TEST(OggStreamEndTest, TheMixerSaysACutSoundOnceAndPlaysIt) {
       EXPECT_EQ(mixer.Play(1, "cut", folder, from, 100, 0, 0, 1, readWhole), 1);
       EXPECT_EQ(mixer.Play(2, "cut", folder, from, 100, 0, 1, 1, readWhole), 1);
       const std::string said = testing::internal::GetCapturedStderr();
-      const std::string line = "sound \"cut\" in \"" + folder +
+      const std::string shownFolder = fromArchive ? dir.HostPath("se.mlz") : dir.HostPath("");
+      const std::string line = "sound \"cut\" in \"" + shownFolder +
                                "\": \"cut.ogg\" is cut short: it ends inside a page; it plays up to there\n";
       EXPECT_EQ(said, line);
       mixer.Close();

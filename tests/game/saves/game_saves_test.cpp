@@ -134,6 +134,8 @@ class GameSavesTest : public TextTest {
     return EncodeSaveFile(now);
   }
   std::optional<std::string> File(const std::string& name) const { return dir.ReadFile(name); }
+  // A file's name in messages: as the file system names it.
+  std::string HostFile(const std::string& name) const { return dir.HostPath(name); }
 
   struct Program {
     std::unique_ptr<CGameApp> gameApp = MakeGameApp();
@@ -294,8 +296,7 @@ TEST_F(GameSavesTest, QuickSavesGoRoundTheRingEvenWithinOneSecond) {
     FileWriteQueue().Finish();
     // Nothing on screen shows a quick save: it is said once it is written.
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said,
-              "quick save: the game is saved in " + Game().Engine().saveFolder + SaveFileName(expected[n]) + "\n");
+    EXPECT_EQ(said, "quick save: the game is saved in " + HostFile(SaveFileName(expected[n])) + "\n");
     const std::string bytes = File(SaveFileName(expected[n])).value_or("");
     SaveFile save;
     ASSERT_EQ(DecodeSaveFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), save), 1);
@@ -624,9 +625,13 @@ TEST_F(GameSavesTest, AFullDiskIsSaidAtTheNextFrame) {
   testing::internal::CaptureStderr();
   Frame();
   const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find("save: slot 3 could not be written; the previous save stays"), std::string::npos) << messages;
-  EXPECT_NE(messages.find("system.dat could not be written (writing the temporary file failed)"), std::string::npos)
+  // Each names its file as the file system does, and the system's reason.
+  const std::string noSpace = "(writing the temporary file failed: No space left on device)";
+  EXPECT_NE(messages.find("save: slot 3 could not be written to " + HostFile("save004.dat") + " " + noSpace +
+                          "; the previous save stays"),
+            std::string::npos)
       << messages;
+  EXPECT_NE(messages.find(HostFile("system.dat") + " could not be written " + noSpace), std::string::npos) << messages;
   EXPECT_FALSE(File("save004.dat").has_value());
   EXPECT_FALSE(File("save004.dat.tmp").has_value());
   EXPECT_TRUE(*File("system.dat") == system);

@@ -1,5 +1,8 @@
 // The save/load screen over a temporary save folder, driven by input words.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -184,6 +187,7 @@ TEST_F(SaveLoadScreenTest, LeavingFreesTheScreenAndRestoresTheGame) {
 // save mode replaces it (where the file system lets it).
 TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplacesThem) {
   const std::string kLoop = "<loop>";
+  const std::string kFifo = "<fifo>";
   ASSERT_EQ(game.SaveGame(0), 1);
   FileWriteQueue().Finish();
   const std::optional<std::string> good = dir.ReadFile("save001.dat");
@@ -193,7 +197,7 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
   wrongMagic[2] = 'B';
   const struct {
     const char* what;
-    std::string bytes;  // empty: a folder in the file's place; kLoop: a link to itself
+    std::string bytes;  // empty: a folder in the file's place; kLoop: a link to itself; kFifo: a FIFO
     int replaced;
     const char* reason;
   } cases[] = {
@@ -201,10 +205,12 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
       {"one byte too many", wrongLength, 1, "its block lengths do not add up to its size"},
       {"foreign magic", wrongMagic, 1, "it does not begin with \"STA\" and a digit"},
       {"header only", good->substr(0, 1656), 1, "its block lengths do not add up to its size"},
-      {"a folder", "", 0, "it cannot be read (Permission denied)"},
+      {"a folder", "", 0, "it cannot be read (Is a directory)"},
+      {"a FIFO", kFifo, 1, "it cannot be read (Not a regular file)"},
       {"a symlink loop", kLoop, 1, "it cannot be read (Too many levels of symbolic links)"},
   };
   game.saves.lastSavedSlot = -1;
+  int fifoEnd = -1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir.HostPath("save004.dat"));
@@ -212,6 +218,10 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
       std::filesystem::create_directory(dir.HostPath("save004.dat"));
     } else if (c.bytes == kLoop) {
       std::filesystem::create_symlink("save004.dat", dir.HostPath("save004.dat"));
+    } else if (c.bytes == kFifo) {
+      ASSERT_EQ(mkfifo(dir.HostPath("save004.dat").c_str(), 0644), 0);
+      // Held, so an open that let it through would not hang.
+      fifoEnd = open(dir.HostPath("save004.dat").c_str(), O_RDWR | O_NONBLOCK);
     } else {
       dir.WriteFile("save004.dat", c.bytes);
     }
@@ -220,7 +230,9 @@ TEST_F(SaveLoadScreenTest, DamagedRowsShowTheirMarkCannotBeLoadedAndASaveReplace
     game.saveLoad->DrawPage(0);
     const std::string said = testing::internal::GetCapturedStderr();
     // Said once, however often the page is drawn, with the file and why.
-    EXPECT_EQ(said, "save/load screen: " + dir.EnginePath("save004.dat") + " is damaged: " + c.reason +
+    if (fifoEnd >= 0) close(fifoEnd);
+    fifoEnd = -1;
+    EXPECT_EQ(said, "save/load screen: " + dir.HostPath("save004.dat") + " is damaged: " + c.reason +
                         "; its row shows it damaged and cannot be loaded\n");
     EXPECT_EQ(Screen().rowPresent[3], 0u);
     EXPECT_EQ(Part(413), nullptr);

@@ -1,6 +1,9 @@
 #include "game/stores/system_data.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -110,9 +113,12 @@ TEST_F(SystemDataTest, ATornWriteLeavesTheOldFile) {
   HostClearFailures();
   EXPECT_EQ(dir.ReadFile("system.dat").value_or(""), before);
   EXPECT_FALSE(dir.ReadFile("system.dat.tmp").has_value());
-  // Said once, naming the file and the step, as a failed save is.
+  // Said once, naming the file as the file system does, the step and the
+  // reason, as a failed save is.
   EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
-  EXPECT_NE(messages.find(path + " could not be written (writing the temporary file failed)"), std::string::npos)
+  EXPECT_NE(messages.find(dir.HostPath("system.dat") +
+                          " could not be written (writing the temporary file failed: No space left on device)"),
+            std::string::npos)
       << messages;
 
   ScriptVariables readVariables;
@@ -235,6 +241,7 @@ TEST_F(SystemDataTest, ADamagedFileKeepsWhatReadsWholeAndIsSaid) {
   const std::string path = dir.EnginePath("system.dat");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.HostPath("system.dat.bad"));
     dir.WriteFile("system.dat", c.bytes);
     ScriptVariables readVariables;
     CSeenStores readStores;
@@ -242,9 +249,9 @@ TEST_F(SystemDataTest, ADamagedFileKeepsWhatReadsWholeAndIsSaid) {
     EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Damaged);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_EQ(said.find(dir.HostPath("system.dat")), 0u) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
-    EXPECT_NE(said.find("kept as " + path + ".bad"), std::string::npos) << said;
+    EXPECT_NE(said.find("kept as " + dir.HostPath("system.dat.bad") + "\n"), std::string::npos) << said;
     EXPECT_EQ(readVariables.Get("g_cleared"), c.cleared);
     EXPECT_EQ(readStores.SeenCount(kSeenPictures), c.pictures);
     EXPECT_EQ(readStores.SeenCount(kSeenScripts), c.scripts);
@@ -258,6 +265,7 @@ TEST_F(SystemDataTest, ADamagedFileKeepsWhatReadsWholeAndIsSaid) {
 // so it is said with the system's reason and nothing is taken or copied.
 TEST_F(SystemDataTest, AFileThatCannotBeReadIsSaidWithTheReason) {
   const std::string path = dir.EnginePath("system.dat");
+  int fifoEnd = -1;
   struct Case {
     const char* what;
     std::function<void()> hide;
@@ -278,6 +286,14 @@ TEST_F(SystemDataTest, AFileThatCannotBeReadIsSaidWithTheReason) {
          HostFailCall("CreateFileW");
        },
        "(Permission denied)"},
+      {"a folder", [&] { std::filesystem::create_directory(dir.HostPath("system.dat")); }, "(Is a directory)"},
+      // Its other end is held, so an open that let it through would not hang.
+      {"a FIFO",
+       [&] {
+         ASSERT_EQ(mkfifo(dir.HostPath("system.dat").c_str(), 0644), 0);
+         fifoEnd = open(dir.HostPath("system.dat").c_str(), O_RDWR | O_NONBLOCK);
+       },
+       "(Not a regular file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -289,11 +305,41 @@ TEST_F(SystemDataTest, AFileThatCannotBeReadIsSaidWithTheReason) {
     EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::LeftAlone);
     const std::string said = testing::internal::GetCapturedStderr();
     HostClearFailures();
-    EXPECT_EQ(said, path + " cannot be read " + c.reason +
+    EXPECT_EQ(said, dir.HostPath("system.dat") + " cannot be read " + c.reason +
                         "; it is left as it is, and this run's progress will not be kept\n");
     EXPECT_TRUE(readVariables.Globals().empty());
-    EXPECT_FALSE(dir.ReadFile("system.dat.bad").has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir.HostPath("system.dat.bad")));
   }
+  if (fifoEnd >= 0) close(fifoEnd);
+}
+
+// Each damaged start keeps its file under a name of its own, so a second one
+// never replaces the first copy, which may be the only record of a player's
+// progress. Past the last name the oldest copy goes, and that is said.
+TEST_F(SystemDataTest, EachDamagedFileIsKeptUnderItsOwnName) {
+  const std::string path = dir.EnginePath("system.dat");
+  const auto damaged = [](int start) { return "damaged start " + std::to_string(start); };
+  const auto copyName = [](int copy) { return "system.dat.bad" + (copy > 1 ? std::to_string(copy) : ""); };
+  for (int start = 1; start <= kDamagedCopies + 2; ++start) {
+    SCOPED_TRACE(start);
+    dir.WriteFile("system.dat", damaged(start));
+    ScriptVariables readVariables;
+    CSeenStores readStores;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Damaged);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const int newest = std::min(start, kDamagedCopies);
+    const std::string kept = "kept as " + dir.HostPath(copyName(newest));
+    const std::string dropped =
+        "; the oldest damaged copy, " + dir.HostPath(copyName(1)) + ", was dropped to make room";
+    EXPECT_NE(said.find(start > kDamagedCopies ? kept + dropped + "\n" : kept + "\n"), std::string::npos) << said;
+    // The copies hold the newest damaged files, oldest first.
+    const int oldest = start - newest + 1;
+    for (int copy = 1; copy <= newest; ++copy) {
+      EXPECT_EQ(dir.ReadFile(copyName(copy)).value_or("-"), damaged(oldest + copy - 1)) << copy;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.HostPath(copyName(kDamagedCopies + 1))));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "host/base/call_log.h"
+#include "host/base/error_text.h"
 #include "host/files/file_api.h"
 #include "tests/support/temp_dir_test.h"
 
@@ -192,10 +196,10 @@ TEST_F(FileApi, FindFirstFileReportsExistenceSizeAndTheNameOnDisk) {
   EXPECT_EQ(FindFirstFileW((dir_.WidePath("nodir") + u"\\none.bin").c_str(), &found), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
-  // A folder is not a file to open.
+  // A folder is not a file to open, and is said to be a folder.
   EXPECT_EQ(CreateFileW(dir_.WidePath("Data").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY_NOT_SUPPORTED);
 }
 
 TEST_F(FileApi, ReadOnlyAttributeGuardsDeletion) {
@@ -327,6 +331,33 @@ TEST_F(FileApi, OneChosenCallFailsAndTheOthersPass) {
   HostClearFailures();
   EXPECT_TRUE(move("a2", "a3"));
   EXPECT_TRUE(move("a3", "a4"));
+}
+
+// A FIFO would block the open (and a device read for ever): only regular
+// files open, for reading as for writing, and the reason says why. The FIFO's
+// other end is held here, so an open that let it through would not hang.
+TEST_F(FileApi, OnlyRegularFilesOpen) {
+  const std::string fifo = dir_.HostPath("fifo.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int otherEnd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(otherEnd, 0);
+  ASSERT_EQ(symlink("/dev/null", dir_.HostPath("null.dat").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir_.HostPath("zero.dat").c_str()), 0);
+  for (const char* name : {"fifo.dat", "null.dat", "zero.dat"}) {
+    for (const DWORD creation : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(creation));
+      const DWORD access = creation == OPEN_EXISTING ? GENERIC_READ : GENERIC_WRITE;
+      const HANDLE file = CreateFileW(dir_.WidePath(name).c_str(), access, 0, nullptr, creation, 0, nullptr);
+      EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+      EXPECT_EQ(GetLastError(), ERROR_BAD_FILE_TYPE);
+    }
+  }
+  close(otherEnd);
+  // Nothing was made or changed in their place.
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace
