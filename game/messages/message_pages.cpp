@@ -247,6 +247,8 @@ void CMessagePages::HideWindow(int backlog) {
   if (engine_.messageWindow) engine_.messageWindow->textHidden = 1;
   if (backlog) {
     hooks_.SetupBacklogScreen();
+    // The game's sub-state stays: the backlog screen goes back to the game
+    // with it.
     engine_.sceneState = SCENE_BACKLOG;
   }
 }

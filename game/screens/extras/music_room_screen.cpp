@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
 #include "game/screens/extras/extras_frame.h"
+#include "game/screens/screen_port.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -58,7 +60,7 @@ void CMusicRoomScreen::SetUp() {
 }
 
 void CMusicRoomScreen::ShowPlayingLabel() {
-  const std::uint32_t track = game_.extras->musicTrack;
+  const std::uint32_t track = game_.Extras().musicTrack;
   if (track == 0 || track > kMusicTracks) return;
   const std::uint32_t i = track - 1;
   CreateImageSprite(game_.Engine(), kPlayingPart, kLabels, kPlayingSourceX, LabelSourceY(i), kLabelW, kLabelH,
@@ -67,7 +69,7 @@ void CMusicRoomScreen::ShowPlayingLabel() {
 
 void CMusicRoomScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (RunExtrasOpening(
           engine, [&] { SetUp(); }, words.musicCursor, words.musicNewCursor))
     return;
@@ -75,7 +77,7 @@ void CMusicRoomScreen::RunFrame() {
 }
 
 void CMusicRoomScreen::RunCursor() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   // Keys reach every track, the playing one too; a tap cannot choose it.
   std::array<bool, kRingSize> available{};
   available.fill(true);
@@ -89,12 +91,12 @@ void CMusicRoomScreen::RunCursor() {
 
 void CMusicRoomScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (position < kMusicTracks) {
     words.musicTrack = position + 1;
     char name[4];
     std::snprintf(name, sizeof name, "%02u", words.musicTrack);
-    game_.sound.PlayMusic(name, 0, 1);
+    game_.Sound().PlayMusic(name, 0, 1);
     FreePartSlot(engine, kPlayingPart, 1);
     ShowPlayingLabel();
     words.musicCursor = words.musicNewCursor = kNoCursor;
