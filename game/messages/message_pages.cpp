@@ -254,10 +254,7 @@ void CMessagePages::HideWindow(int backlog) {
 }
 
 void CMessagePages::ShowWindowAgain() {
-  InputState& input = engine_.input;
-  input.words[INPUT_RIGHT] = 0;
-  input.words[INPUT_TAP] = 0;
-  input.words[INPUT_C] = 0;
+  ClearAdvanceInputs(engine_.input.words.data());
   frames_.ShowMessageWindow(1);
   if (engine_.messageWindow) engine_.messageWindow->MarkGlyphs(1);
 }

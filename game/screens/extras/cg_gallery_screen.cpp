@@ -9,6 +9,7 @@
 #include "game/screens/extras/cg_gallery_table.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
 #include "game/sprites/sprite_making.h"
 #include "game/stores/seen_stores.h"
 
@@ -22,7 +23,6 @@ constexpr std::uint32_t kRecollection = 28;
 constexpr std::uint32_t kReturnPosition = 29;
 constexpr std::uint32_t kRingSize = 30;
 constexpr std::uint32_t kMaxPages = 4;
-constexpr std::uint32_t kTitleReentry = 30;
 constexpr int kPicturesSeenList = 0;
 
 std::array<RingPosition, kRingSize> MakeRing() {
@@ -96,7 +96,7 @@ void CCgGalleryScreen::Activate(std::uint32_t position) {
     const std::uint32_t state = position == kMusicRoom      ? SCENE_MUSIC_ROOM
                                 : position == kRecollection ? SCENE_RECOLLECTION
                                                             : SCENE_TITLE;
-    game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+    game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
     return;
   }
   if (position < kPagePositions) {

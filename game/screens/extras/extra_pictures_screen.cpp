@@ -9,6 +9,7 @@
 #include "game/screens/extras/extra_picture_table.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
@@ -19,7 +20,6 @@ constexpr std::uint32_t kCategoryPositions = 18;  // 18..20
 constexpr std::uint32_t kReturnPosition = 21;
 constexpr std::uint32_t kRingSize = 22;
 constexpr std::uint32_t kReturnButton = 3;
-constexpr std::uint32_t kTitleReentry = 30;
 
 struct Category {
   const char* background;
@@ -103,7 +103,7 @@ void CExtraPicturesScreen::Activate(std::uint32_t position) {
     return;
   }
   if (position == kReturnPosition) {
-    game_.SetSceneState(SCENE_TITLE, kTitleReentry);
+    game_.SetSceneState(SCENE_TITLE, TITLE_REENTRY);
     return;
   }
   if (position < kCategoryPositions) {

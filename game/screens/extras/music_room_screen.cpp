@@ -8,6 +8,7 @@
 #include "engine/shell/picture_part_slots.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
@@ -23,9 +24,7 @@ constexpr std::int32_t kPlayingSourceX = 448;
 constexpr std::uint32_t kGallery = 27;
 constexpr std::uint32_t kOwnButton = 28;
 constexpr std::uint32_t kRecollection = 29;
-constexpr std::uint32_t kReturnPosition = 30;
 constexpr std::uint32_t kRingSize = 31;
-constexpr std::uint32_t kTitleReentry = 30;
 
 std::int32_t LabelX(std::uint32_t i) { return 40 + 240 * static_cast<std::int32_t>(i / 10); }
 std::int32_t LabelY(std::uint32_t i) { return 118 + 37 * static_cast<std::int32_t>(i % 10); }
@@ -106,5 +105,5 @@ void CMusicRoomScreen::Activate(std::uint32_t position) {
   const std::uint32_t state = position == kGallery        ? SCENE_CG_GALLERY
                               : position == kRecollection ? SCENE_RECOLLECTION
                                                           : SCENE_TITLE;
-  game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+  game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
 }

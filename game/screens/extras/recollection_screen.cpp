@@ -15,6 +15,7 @@
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/extras/recollection_table.h"
 #include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
 #include "game/script/script_interpreter.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
@@ -33,7 +34,6 @@ constexpr std::uint32_t kMusicRoom = 23;
 constexpr std::uint32_t kOwnButton = 24;
 constexpr std::uint32_t kReturnPosition = 25;
 constexpr std::uint32_t kRingSize = 26;
-constexpr std::uint32_t kTitleReentry = 30;
 
 enum RecollectionStep : std::uint32_t {
   RECOLLECTION_FADE = 20,
@@ -140,7 +140,7 @@ void CRecollectionScreen::Activate(std::uint32_t position) {
   const std::uint32_t state = position == kGallery     ? SCENE_CG_GALLERY
                               : position == kMusicRoom ? SCENE_MUSIC_ROOM
                                                        : SCENE_TITLE;
-  game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+  game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
 }
 
 void CRecollectionScreen::RunFade() {
