@@ -2,7 +2,8 @@
 // own state, installed into the engine object by each build's entry. The
 // engine calls it through GamePort once per frame and at start and exit; the
 // script interpreter reaches the engine's pictures, sprites, text and sound
-// through it (ScriptServices).
+// through it (ScriptServices), and the screens reach the game through it
+// (ScreenPort).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "game/messages/message_pages.h"
 #include "game/saves/save_state.h"
 #include "game/scene/scene_commands.h"
+#include "game/screens/screen_port.h"
 #include "game/script/script_interpreter.h"
 #include "game/script/script_services.h"
 #include "game/sound/sound_commands.h"
@@ -40,7 +42,7 @@ class CSystemScreen;
 class CTitleScreen;
 struct ExtrasWords;
 
-class CGame : public GamePort, public ScriptServices, public MessageHooks {
+class CGame : public GamePort, public ScriptServices, public MessageHooks, public ScreenPort {
  public:
   static constexpr std::size_t kWorkBufferBytes = 16 * 1024;
 
@@ -56,7 +58,7 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   void RunSceneFrame(CGameEngine& engine) override;
   // Global variables, seen-lists and read marks into "system.dat".
   void WriteSystemData(CGameEngine& engine) override;
-  // A pop-up menu command (game/menu/menu_dispatch.cpp); ids no item
+  // A pop-up menu command (game/game_menu_commands.cpp); ids no item
   // carries do nothing.
   void DispatchMenuCommand(CGameApp& app, HWND window, std::uint32_t command, LPARAM lParam) override;
 
@@ -106,10 +108,10 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
 
   // --- Saves (game/game_saves.cpp), in the save folder.
   void CaptureSaveState() override;
-  // Keeps a thumbnail of the screen as it is now (the game, as the in-game
-  // menu opens) for the saves made until it is released.
-  void CaptureSaveThumbnail();
-  void ReleaseSaveThumbnail() { FreeSaveThumbnail(); }
+  // A thumbnail of the screen as it is now (the game, as the in-game menu
+  // opens).
+  void CaptureSaveThumbnail() override;
+  void ReleaseSaveThumbnail() override { FreeSaveThumbnail(); }
   // Slots 0 to 49, the quick-save ring 500 to 502, the previous-choice
   // snapshot 600. Without a captured state nothing is written and it fails.
   int SaveGame(int slot) override;
@@ -123,38 +125,32 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   // The pop-up menu's "previous choice" (command 40329).
   virtual void ReturnToPreviousChoice();
 
-  // The state of a fresh game, then its first script from the start.
-  void StartNewGame();
   void RunTitleScreen();
-
-  // The in-game menu over the frozen game (argument kept, not read).
-  void EnterGameMenu(int argument);
   // The message window's button bar, before the message takes the input.
   int HandleWindowButtons() override;
 
-  // loadMode 0 saves, 1 loads; back to the scene it came from.
-  virtual void EnterSaveLoadScreen(int loadMode);
-  // The system screen, from the title or the in-game menu.
-  void EnterSystemScreen();
-  // The backlog screen; the caller enters its scene state.
+  // --- ScreenPort: what the screens ask of the game (game/screens/screen_port.h;
+  // the saves, the backlog screen and ReturnToTitle are above).
+  void StartNewGame() override;
+  void EnterGameMenu(int argument) override;
+  void EnterSaveLoadScreen(int loadMode) override;
+  void EnterSystemScreen() override;
   void SetupBacklogScreen() override;
-  // Whether the pop-up menu offers loading and saving (screens switch it off
-  // while they are shown).
-  virtual void SetLoadSaveEnabled(int enabled);
-  // Stops the movie and every sound channel and closes the engine window.
-  void Quit();
-  // The title's way into the extras (after it set the scene state): they
-  // open on their first category and page; the gallery forgets the track
-  // and the recollection's tab.
-  void ClearExtrasSelection();
-  // The state of a fresh game; the title then loads the first script.
-  void ResetForNewGame();
-  // Re-applies the channel volumes after a volume setting (category 0
-  // master, 1 music, 2 voice, 3 sound effects, 4 movie) changed to volume.
-  virtual void ApplyVolumes(std::uint32_t category, std::uint32_t volume);
-
-  CGameEngine& Engine() { return engine_; }
-  CScriptInterpreter& Interpreter() { return interpreter_; }
+  void SetLoadSaveEnabled(int enabled) override;
+  void Quit() override;
+  // The extras open on their first category and page; the gallery forgets
+  // the track and the recollection its tab.
+  void ClearExtrasSelection() override;
+  void ResetForNewGame() override;
+  void ApplyVolumes(std::uint32_t category, std::uint32_t volume) override;
+  CGameEngine& Engine() override { return engine_; }
+  CScriptInterpreter& Interpreter() override { return interpreter_; }
+  CSoundCommands& Sound() override { return sound; }
+  CWindowFrames& Frames() override { return frames; }
+  CBacklogRing& Backlog() override { return backlog; }
+  CSeenStores& Seen() override { return seen; }
+  const SaveSlotState& Saves() override { return saves; }
+  ExtrasWords& Extras() override { return *extras; }
 
   std::vector<std::uint8_t> workBuffers[2];
   // Whether the player may load a game now; the settings routine reads it.
@@ -185,7 +181,7 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks {
   std::unique_ptr<SaveSlotItems> saveSlotItems = std::make_unique<UnshownSaveSlotItems>();
 
   // The pop-up menu's Save submenu (the Load one as loading is allowed).
-  virtual void SetSaveEntryEnabled(int enabled);
+  void SetSaveEntryEnabled(int enabled) override;
   // A pop-up menu command item on or off (its check cleared).
   void SetMenuItemEnabled(int command, int enabled) override;
   // The engine's pop-up menu when it is the system menu, else null.

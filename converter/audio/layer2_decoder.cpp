@@ -10,8 +10,6 @@ using namespace layer2;
 
 namespace {
 
-constexpr int kGranules = 12;
-
 void ReadAllocation(AudioBitCursor* frameCursor, const MpegAudioHeader& header, int channels, FrameAllocation* alloc) {
   // A copy the compiler keeps in registers.
   AudioBitCursor local = *frameCursor;

@@ -28,7 +28,7 @@ inline constexpr int PredictionKernelIndex(int wide16, int hx, int hy, int put) 
 template <typename Family>
 constexpr MPEG_PREDICTION_KERNELS MakePredictionKernels() {
   MPEG_PREDICTION_KERNELS k{Family::AddBlock, Family::StoreBlock, {}};
-  auto fill = [&k]<int Width>(MpegPredictionKernel* entry) {
+  auto fill = []<int Width>(MpegPredictionKernel* entry) {
     entry[0] = Family::template Predict<Width, 0, 0, 0>;
     entry[1] = Family::template Predict<Width, 0, 0, 1>;
     entry[2] = Family::template Predict<Width, 0, 1, 0>;

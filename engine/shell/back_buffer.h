@@ -53,5 +53,4 @@ class CBackBuffer {
   std::unique_ptr<CMoviePlayer> movie_;
   std::uint32_t width_;
   std::uint32_t height_;
-  std::uint32_t bitsPerPixel_ = 16;
 };

@@ -247,15 +247,14 @@ void CMessagePages::HideWindow(int backlog) {
   if (engine_.messageWindow) engine_.messageWindow->textHidden = 1;
   if (backlog) {
     hooks_.SetupBacklogScreen();
+    // The game's sub-state stays: the backlog screen goes back to the game
+    // with it.
     engine_.sceneState = SCENE_BACKLOG;
   }
 }
 
 void CMessagePages::ShowWindowAgain() {
-  InputState& input = engine_.input;
-  input.words[INPUT_RIGHT] = 0;
-  input.words[INPUT_TAP] = 0;
-  input.words[INPUT_C] = 0;
+  ClearAdvanceInputs(engine_.input.words.data());
   frames_.ShowMessageWindow(1);
   if (engine_.messageWindow) engine_.messageWindow->MarkGlyphs(1);
 }

@@ -1,6 +1,7 @@
 #include "game/script/script_command.h"
 
 #include "common/sjis_string.h"
+#include "game/script/script_command_rows.h"
 
 namespace {
 

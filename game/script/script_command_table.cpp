@@ -1,5 +1,5 @@
 // The command table's rows, with their handlers.
-#include "game/script/script_command.h"
+#include "game/script/script_command_rows.h"
 
 #include "game/script/script_interpreter.h"
 #include "game/script/script_services.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/sjis_string.h"
-#include "game/script/script_command.h"
+#include "game/script/script_command_rows.h"
 
 namespace {
 

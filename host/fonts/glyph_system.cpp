@@ -1,7 +1,7 @@
 #include <fontconfig/fontconfig.h>
+#include <freetype/freetype.h>
+#include <freetype/ftsynth.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
 
 #include <cstdlib>
 #include <memory>

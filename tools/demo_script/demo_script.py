@@ -5,26 +5,34 @@ scripts with CR LF line ends, refusing anything the engine would misread.
     tools/demo_script/demo_script.py --names NAMES --out DIR SCRIPT...
 
 NAMES lists the pictures, sounds and movies the data holds (one name a line,
-'#' starts a comment). Every script of the set is checked before any is
+'#' starts a comment); the commands are the engine's own, read from its list
+(game/script/script_command_rows.h). Every script of the set is checked before any is
 written: characters outside code page 932, the engine's length limits, unknown
 commands, jumps to a missing label or script and names the data lacks each
 stop the conversion with "file:line: message" and exit status 1.
 """
 import argparse
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from script_reader import ScriptError, ScriptReader, is_lead_byte, show, to_code_page_932  # noqa: E402
 
-COMMANDS = [
-    "CR", "KW", "WinClear", "TW", "Rnd", "Reversal", "TitleReturn", "TW200", "IF", "Mov", "Jump", "JumpR", "Return",
-    "Inc", "Ifs", "WinFrame", "WinFrameType", "WaitIcon", "WinFontSize", "WinType", "SystemIcon", "WinDisplay",
-    "WinFontColor", "MessageSpeed", "WinRubi", "/WinFontColor", "BgSetColor", "BgSet", "BgSetXY", "ChrSetXY", "ChrSet",
-    "ChrMove", "ChrDel", "ChrSetPry", "ChrSetARGB", "UpDate", "Effect", "SndPlay", "SndStop", "MoviePlay", "SltDel",
-    "SltAdd", "SltRun",
-]
-COMMAND_BY_KEY = {name.lower(): name for name in COMMANDS}
+# The engine's command list: each row's name, as the engine is built with it.
+COMMAND_ROWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "game", "script",
+                            "script_command_rows.h")
+COMMAND_ROW = re.compile(r'^\s*ROW\(OP_\w+,\s*\d+,\s*"([^"]+)"')
+
+
+def read_commands(path):
+    with open(path, encoding="utf-8") as rows:
+        names = [match.group(1) for match in map(COMMAND_ROW.match, rows) if match]
+    if not names:
+        raise ScriptError(f"{path}: no command rows")
+    return names
+
+
 TRANSITIONS = {"normal", "cross", "imagecross", "zoom", "zoomr", "scroll"}
 EFFECTS = {"shake"}
 CHARACTER_COMMANDS = {"ChrSetXY", "ChrSet", "ChrMove", "ChrDel", "ChrSetPry", "ChrSetARGB"}
@@ -69,9 +77,10 @@ class ScriptChecker:
     """Checks one script's tokens against the engine's limits; collects the
     labels it defines and the jumps and names it uses."""
 
-    def __init__(self, path, names):
+    def __init__(self, path, names, commands):
         self.path = path
         self.names = names
+        self.commands = commands  # {lower-case name: name}
         self.labels = set()
         self.jumps = []  # (line, script or None, label)
         self.window_mode = True
@@ -103,7 +112,7 @@ class ScriptChecker:
         name = show(token.name)
         if len(token.name) > TAG_NAME_BYTES:
             self.fail(token.line, f"command name {name} longer than {TAG_NAME_BYTES} bytes")
-        command = COMMAND_BY_KEY.get(name.lower())
+        command = self.commands.get(name.lower())
         if command is None:
             self.fail(token.line, f"unknown command {show(token.raw)}")
         if len(token.args) > ARGUMENTS:
@@ -279,13 +288,14 @@ def read_names(path):
 def convert(script_paths, names):
     """Checks the set of scripts; returns {file name: code page 932 bytes}."""
     converted, checkers = {}, {}
+    commands = {name.lower(): name for name in read_commands(COMMAND_ROWS)}
     for path in script_paths:
         base = os.path.basename(path)
         if len(base.encode()) > SCRIPT_NAME_BYTES or not base.isascii():
             raise ScriptError(f"{path}: script name {base} must be ASCII of at most {SCRIPT_NAME_BYTES} bytes")
         with open(path, "rb") as source:
             data = to_code_page_932(path, source.read())
-        checker = ScriptChecker(path, names)
+        checker = ScriptChecker(path, names, commands)
         checker.check(ScriptReader(path, data).tokens())
         converted[base] = data
         checkers[base] = checker

@@ -10,12 +10,15 @@ Two rules are read from DIR/docs/architecture.md (DIR: the repository):
 - each "## Floors inside X/" section's fenced block: X's sub-folders, lowest
   floor first; a sub-folder (with everything below it) includes only its own
   floor and lower ones, and never another folder of its own floor. Files
-  directly in X/ stand on no floor.
+  directly in X/ stand above every floor: they include any sub-folder, and
+  no sub-folder includes them.
 
 Every include of the .h, .cpp and .inc files of the source folders is
 checked, in both spellings. `#include <...>` never names a project header
 (those are written in quotes); outside host/ it names only a header of
 STANDARD_HEADERS below, since every other system header is host/'s to use.
+An include path never holds '..', and an include is never written through a
+macro: either would name a header the rules above cannot see.
 Exit status 0 when all are allowed; 1 with one line per forbidden include; 2
 when the document cannot be read as these rules.
 """
@@ -30,6 +33,7 @@ TABLE_HEADING = "## Folders and what may call what"
 FLOORS_HEADING = re.compile(r"^## Floors inside (\S+)/$")
 FLOORS_INTRO = "floors of {}/, lowest first; a folder includes only its own floor and lower ones:"
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+ANY_INCLUDE = re.compile(r"^\s*#\s*include\b")
 SYSTEM_HEADERS_FOLDER = "host"
 # The C library's headers, taken in both forms: <cstdio> and <stdio.h>.
 C_LIBRARY = ("assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp signal stdalign stdarg "
@@ -222,8 +226,10 @@ def rule_broken(source, included, rules, floors):
             top, ", ".join(sorted(allowed)) or "no other folder", TABLE_HEADING[3:])
     floor_of = floors.get(top)
     mine, theirs = sub_folder(source), sub_folder(included)
-    if floor_of is None or mine is None or theirs is None or mine == theirs:
+    if floor_of is None or mine is None or mine == theirs:
         return None
+    if theirs is None:
+        return "the files directly in %s/ stand above every floor of %s/ (floors inside %s/)" % (top, top, top)
     if theirs not in floor_of:
         return "%s/%s/ stands on no floor of %s/" % (top, theirs, top)
     if floor_of[theirs] < floor_of[mine]:
@@ -243,14 +249,29 @@ def angle_rule_broken(source, included):
             % (SYSTEM_HEADERS_FOLDER, SYSTEM_HEADERS_FOLDER))
 
 
+def path_rule_broken(included):
+    """Why an include path is refused whatever includes it, or None."""
+    if ".." in included.split("/"):
+        return "an include path holds no '..': a project header is named by path from the repository root"
+    return None
+
+
 def forbidden_includes(root, rules, floors):
     for source in source_files(root):
         with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
                 if not match:
+                    if ANY_INCLUDE.match(line):
+                        yield "%s:%d -> %s: an include names its header in quotes or angle brackets, never " \
+                              "through a macro" % (source, number, line.split("include", 1)[1].strip())
                     continue
                 quoted, angled = match.groups()
+                reason = path_rule_broken(quoted if quoted is not None else angled)
+                if reason:
+                    yield "%s:%d -> %s: %s" % (source, number, quoted if quoted is not None else "<%s>" % angled,
+                                               reason)
+                    continue
                 if quoted is not None:
                     reason, shown = rule_broken(source, quoted, rules, floors), quoted
                 else:

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/rbp_make/jbp_picture.h"
 #include "tools/rbp_make/png_picture.h"
 #include "tools/rbp_make/rbp_writer.h"
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
       options.designWidth = design[0];
       options.designHeight = design[1];
     }
-    const std::vector<std::uint8_t> file = BuildRbpFile(picture, options);
+    const std::vector<std::uint8_t> file = BuildRbpFile(picture, options, CodeJbpPictureRecord);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + output);

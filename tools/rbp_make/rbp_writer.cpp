@@ -6,7 +6,6 @@
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/pictures/rbp_format.h"
 #include "tools/mlz_pack/lzss_compress.h"
-#include "tools/rbp_make/jbp_picture.h"
 
 namespace {
 
@@ -62,7 +61,8 @@ std::array<std::int16_t, 2> DesignSizeFor(std::uint32_t width, std::uint32_t hei
   return {static_cast<std::int16_t>(designWidth), static_cast<std::int16_t>(designHeight)};
 }
 
-std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMakeOptions& options) {
+std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMakeOptions& options,
+                                       JbpRecordCoder codeJbp) {
   if (picture.width == 0 || picture.height == 0 || picture.width > kRbpMaxSide || picture.height > kRbpMaxSide)
     throw std::invalid_argument("picture size out of range");
   const std::size_t count = std::size_t{picture.width} * picture.height;
@@ -120,13 +120,15 @@ std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMa
       return file;
     }
     case kRbpKindJbp:
-      return BuildJbpRbpFile(CodeJbpPictureRecord(picture, options.quality), picture.width, picture.height, nullptr,
+      if (codeJbp == nullptr) throw std::invalid_argument("kind 30 needs the JBP1 picture writer");
+      return BuildJbpRbpFile(codeJbp(picture, options.quality), picture.width, picture.height, nullptr,
                              options.designWidth, options.designHeight);
     case kRbpKindJbpAlpha: {
+      if (codeJbp == nullptr) throw std::invalid_argument("kind 32 needs the JBP1 picture writer");
       std::vector<std::uint8_t> alpha(count);
       for (std::size_t i = 0; i < count; ++i) alpha[i] = picture.rgba[4 * i + 3];
-      return BuildJbpRbpFile(CodeJbpPictureRecord(picture, options.quality), picture.width, picture.height,
-                             alpha.data(), options.designWidth, options.designHeight);
+      return BuildJbpRbpFile(codeJbp(picture, options.quality), picture.width, picture.height, alpha.data(),
+                             options.designWidth, options.designHeight);
     }
     default: throw std::invalid_argument("unknown picture kind");
   }

@@ -28,10 +28,17 @@ struct RbpMakeOptions {
 std::array<std::int16_t, 2> DesignSizeFor(std::uint32_t width, std::uint32_t height, std::uint32_t screenWidth,
                                           std::uint32_t screenHeight);
 
-// Throws std::invalid_argument for an empty or oversized picture, an unknown
-// kind, a kind this maker cannot code, (kind 80) more than 256 colours, or
-// (kinds 30 and 32) a quality out of 1..100.
-std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMakeOptions& options);
+// What codes a picture's colour as a "JBP1" record at a quality
+// (CodeJbpPictureRecord of tools/rbp_make/jbp_picture.h, in a library of its
+// own since it codes through the JPEG library).
+using JbpRecordCoder = std::vector<std::uint8_t> (*)(const SourcePicture& picture, int quality);
+
+// Kinds 30 and 32 are coded by codeJbp. Throws std::invalid_argument for an
+// empty or oversized picture, an unknown kind, a kind this maker cannot code
+// (30 and 32 without codeJbp), (kind 80) more than 256 colours, or (kinds 30
+// and 32) a quality out of 1..100.
+std::vector<std::uint8_t> BuildRbpFile(const SourcePicture& picture, const RbpMakeOptions& options,
+                                       JbpRecordCoder codeJbp = nullptr);
 
 // Kind 30, or kind 32 when alpha (w x h bytes of 0..255) is given, around a
 // JBP1 record of a width x height picture.

@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "common/sjis_string.h"
+#include "engine/pictures/picture_object.h"
+#include "engine/runtime/config_options.h"
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
+#include "engine/text/message_window.h"
+#include "game/screens/screen_port.h"
 #include "game/screens/screen_steps.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -90,7 +95,7 @@ int SplitLines(const char* text, char (*lines)[kLineBytes + 1], int maxLines) {
 
 void CBacklogScreen::Setup() {
   CGameEngine& engine = game_.Engine();
-  count = game_.backlog.KeptCount();
+  count = game_.Backlog().KeptCount();
   engine.pictureSlots.LoadNeededPicture(kBasePicture, "LOG_BASE", 1, "backlog screen");
   CreateFullScreenSprite(engine, kBasePart, kBasePicture, kBasePriority);
   engine.pictureSlots.LoadNeededPicture(kPartsPicture, "LOG_PARTS", 1, "backlog screen");
@@ -121,7 +126,7 @@ void CBacklogScreen::DrawPage() {
     char voice[kBacklogVoiceSize];
     char speaker[kBacklogSpeakerSize];
     char text[kBacklogTextSize];
-    if (game_.backlog.GetBacklogEntry(static_cast<std::int32_t>(first + j), &voice, &speaker, &text) < 0) continue;
+    if (game_.Backlog().GetBacklogEntry(static_cast<std::int32_t>(first + j), &voice, &speaker, &text) < 0) continue;
     const auto r = static_cast<std::int32_t>(onPage - 1 - j);
     const std::int32_t top = kRowPitch * r;
     char lines[kLinesShown][kLineBytes + 1];
@@ -212,7 +217,7 @@ void CBacklogScreen::RunFrame() {
 
 void CBacklogScreen::RunControl() {
   if (highlight < kBacklogRows) {
-    game_.sound.PlayVoice(0, voices[highlight], 1);
+    game_.Sound().PlayVoice(0, voices[highlight], 1);
     return;
   }
   if (!IsScrollButton(highlight)) return;
@@ -237,7 +242,7 @@ void CBacklogScreen::Leave() {
   CGameEngine& engine = game_.Engine();
   FreePartRange(engine, kBasePart, kLastPart);
   FreePictureRange(engine, kBasePicture, kLastPicture);
-  RestoreWindowAfterScreen(engine, game_.frames, 1);
+  RestoreWindowAfterScreen(engine, game_.Frames(), 1);
   game_.SetLoadSaveEnabled(1);
   game_.SetSceneState(SCENE_GAME, engine.subState);
 }

@@ -7,7 +7,7 @@
 
 #include "game/stores/backlog_ring.h"
 
-class CGame;
+class ScreenPort;
 
 inline constexpr std::uint32_t kBacklogRows = 5;
 inline constexpr std::uint32_t kBacklogNoControl = 100;
@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kBacklogFirstScrollButton = 10;
 
 class CBacklogScreen {
  public:
-  explicit CBacklogScreen(CGame& game) : game_(game) {}
+  explicit CBacklogScreen(ScreenPort& game) : game_(game) {}
 
   // Takes the kept count and shows the newest page. The caller then enters
   // the screen's scene state.
@@ -40,5 +40,5 @@ class CBacklogScreen {
   void RunControl();
   void Leave();
 
-  CGame& game_;
+  ScreenPort& game_;
 };

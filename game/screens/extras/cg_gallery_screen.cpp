@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
 #include "game/screens/extras/cg_gallery_table.h"
 #include "game/screens/extras/extras_frame.h"
+#include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
 #include "game/sprites/sprite_making.h"
+#include "game/stores/seen_stores.h"
 
 namespace {
 
@@ -20,7 +23,6 @@ constexpr std::uint32_t kRecollection = 28;
 constexpr std::uint32_t kReturnPosition = 29;
 constexpr std::uint32_t kRingSize = 30;
 constexpr std::uint32_t kMaxPages = 4;
-constexpr std::uint32_t kTitleReentry = 30;
 constexpr int kPicturesSeenList = 0;
 
 std::array<RingPosition, kRingSize> MakeRing() {
@@ -45,7 +47,7 @@ bool WasPictureShown(const CSeenStores& seen, const char* name) {
 
 void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (tab >= kCgGalleryTabs) tab = 0;
   const std::uint32_t pageCount = gCgGalleryPageCounts[tab];
   if (page >= pageCount) page = 0;
@@ -58,17 +60,17 @@ void CCgGalleryScreen::SetUp(std::uint32_t tab, std::uint32_t page) {
   ShowPageControls(engine, pageCount, page);
   FillExtrasGrid(engine, words.gallery, CgGalleryTable(), static_cast<std::int32_t>(32 * tab), page,
                  kCgGalleryPositions[tab][page],
-                 [this](const char* picture) { return WasPictureShown(game_.seen, picture); });
+                 [this](const char* picture) { return WasPictureShown(game_.Seen(), picture); });
 }
 
 void CCgGalleryScreen::RunFrame() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   RunGridScreenFrame(
       game_.Engine(), words, [&] { SetUp(words.category, words.page); }, [&] { RunCursor(); });
 }
 
 void CCgGalleryScreen::RunCursor() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.gallery.filled[k] != 0;
   for (std::uint32_t i = 0; i < kCgGalleryTabs; ++i) available[kTabPositions + i] = i != words.category;
@@ -83,7 +85,7 @@ void CCgGalleryScreen::RunCursor() {
 
 void CCgGalleryScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (position < kGridPositions) {
     words.viewedEntry = position;
     words.viewedVariant = 0;
@@ -94,7 +96,7 @@ void CCgGalleryScreen::Activate(std::uint32_t position) {
     const std::uint32_t state = position == kMusicRoom      ? SCENE_MUSIC_ROOM
                                 : position == kRecollection ? SCENE_RECOLLECTION
                                                             : SCENE_TITLE;
-    game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+    game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
     return;
   }
   if (position < kPagePositions) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-class CGame;
 class CSeenStores;
+class ScreenPort;
 
 // Whether the game has shown the picture: its name with ".bmp" in the
 // pictures' seen-list, letter case aside.
@@ -14,7 +14,7 @@ bool WasPictureShown(const CSeenStores& seen, const char* name);
 
 class CCgGalleryScreen {
  public:
-  explicit CCgGalleryScreen(CGame& game) : game_(game) {}
+  explicit CCgGalleryScreen(ScreenPort& game) : game_(game) {}
 
   // One frame; the engine's sub-state selects the step.
   void RunFrame();
@@ -26,5 +26,5 @@ class CCgGalleryScreen {
   void RunCursor();
   void Activate(std::uint32_t position);
 
-  CGame& game_;
+  ScreenPort& game_;
 };

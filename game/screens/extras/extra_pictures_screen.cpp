@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
 #include "game/screens/extras/extra_picture_table.h"
 #include "game/screens/extras/extras_frame.h"
+#include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -17,7 +20,6 @@ constexpr std::uint32_t kCategoryPositions = 18;  // 18..20
 constexpr std::uint32_t kReturnPosition = 21;
 constexpr std::uint32_t kRingSize = 22;
 constexpr std::uint32_t kReturnButton = 3;
-constexpr std::uint32_t kTitleReentry = 30;
 
 struct Category {
   const char* background;
@@ -45,7 +47,7 @@ const std::array<RingPosition, kRingSize> kRing = MakeRing();
 
 void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   if (category >= kExtraPictureCategories) category = 0;
@@ -65,18 +67,18 @@ void CExtraPicturesScreen::SetUp(std::uint32_t category, std::uint32_t page) {
 }
 
 void CExtraPicturesScreen::RunFrame() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   RunGridScreenFrame(
       game_.Engine(), words,
       [&] {
-        game_.sound.PlayMusic("20", 0, 1);
+        game_.Sound().PlayMusic("20", 0, 1);
         SetUp(words.category, words.page);
       },
       [&] { RunCursor(); });
 }
 
 void CExtraPicturesScreen::RunCursor() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.gallery.filled[k] != 0;
   for (std::uint32_t p = 0; p < 2; ++p) {
@@ -93,7 +95,7 @@ void CExtraPicturesScreen::RunCursor() {
 
 void CExtraPicturesScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (position < kGridPositions) {
     words.viewedEntry = position;
     words.viewedVariant = 0;
@@ -101,7 +103,7 @@ void CExtraPicturesScreen::Activate(std::uint32_t position) {
     return;
   }
   if (position == kReturnPosition) {
-    game_.SetSceneState(SCENE_TITLE, kTitleReentry);
+    game_.SetSceneState(SCENE_TITLE, TITLE_REENTRY);
     return;
   }
   if (position < kCategoryPositions) {

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 class CExtraPicturesScreen {
  public:
-  explicit CExtraPicturesScreen(CGame& game) : game_(game) {}
+  explicit CExtraPicturesScreen(ScreenPort& game) : game_(game) {}
 
   // One frame; the engine's sub-state selects the step.
   void RunFrame();
@@ -20,5 +20,5 @@ class CExtraPicturesScreen {
   void RunCursor();
   void Activate(std::uint32_t position);
 
-  CGame& game_;
+  ScreenPort& game_;
 };

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
 #include "game/screens/extras/extras_frame.h"
+#include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -21,9 +24,7 @@ constexpr std::int32_t kPlayingSourceX = 448;
 constexpr std::uint32_t kGallery = 27;
 constexpr std::uint32_t kOwnButton = 28;
 constexpr std::uint32_t kRecollection = 29;
-constexpr std::uint32_t kReturnPosition = 30;
 constexpr std::uint32_t kRingSize = 31;
-constexpr std::uint32_t kTitleReentry = 30;
 
 std::int32_t LabelX(std::uint32_t i) { return 40 + 240 * static_cast<std::int32_t>(i / 10); }
 std::int32_t LabelY(std::uint32_t i) { return 118 + 37 * static_cast<std::int32_t>(i % 10); }
@@ -58,7 +59,7 @@ void CMusicRoomScreen::SetUp() {
 }
 
 void CMusicRoomScreen::ShowPlayingLabel() {
-  const std::uint32_t track = game_.extras->musicTrack;
+  const std::uint32_t track = game_.Extras().musicTrack;
   if (track == 0 || track > kMusicTracks) return;
   const std::uint32_t i = track - 1;
   CreateImageSprite(game_.Engine(), kPlayingPart, kLabels, kPlayingSourceX, LabelSourceY(i), kLabelW, kLabelH,
@@ -67,7 +68,7 @@ void CMusicRoomScreen::ShowPlayingLabel() {
 
 void CMusicRoomScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (RunExtrasOpening(
           engine, [&] { SetUp(); }, words.musicCursor, words.musicNewCursor))
     return;
@@ -75,7 +76,7 @@ void CMusicRoomScreen::RunFrame() {
 }
 
 void CMusicRoomScreen::RunCursor() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   // Keys reach every track, the playing one too; a tap cannot choose it.
   std::array<bool, kRingSize> available{};
   available.fill(true);
@@ -89,12 +90,12 @@ void CMusicRoomScreen::RunCursor() {
 
 void CMusicRoomScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (position < kMusicTracks) {
     words.musicTrack = position + 1;
     char name[4];
     std::snprintf(name, sizeof name, "%02u", words.musicTrack);
-    game_.sound.PlayMusic(name, 0, 1);
+    game_.Sound().PlayMusic(name, 0, 1);
     FreePartSlot(engine, kPlayingPart, 1);
     ShowPlayingLabel();
     words.musicCursor = words.musicNewCursor = kNoCursor;
@@ -104,5 +105,5 @@ void CMusicRoomScreen::Activate(std::uint32_t position) {
   const std::uint32_t state = position == kGallery        ? SCENE_CG_GALLERY
                               : position == kRecollection ? SCENE_RECOLLECTION
                                                           : SCENE_TITLE;
-  game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+  game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
 }

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 inline constexpr std::uint32_t kMusicTracks = 27;
 
 class CMusicRoomScreen {
  public:
-  explicit CMusicRoomScreen(CGame& game) : game_(game) {}
+  explicit CMusicRoomScreen(ScreenPort& game) : game_(game) {}
 
   // One frame; the engine's sub-state selects the step.
   void RunFrame();
@@ -22,5 +22,5 @@ class CMusicRoomScreen {
   void Activate(std::uint32_t position);
   void ShowPlayingLabel();
 
-  CGame& game_;
+  ScreenPort& game_;
 };

@@ -9,11 +9,15 @@
 #include "common/sjis_string.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
-#include "game/game.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/extras/recollection_table.h"
+#include "game/screens/screen_port.h"
+#include "game/screens/title/title_screen.h"
+#include "game/script/script_interpreter.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 #include "host/base/diagnostics.h"
 
@@ -30,7 +34,6 @@ constexpr std::uint32_t kMusicRoom = 23;
 constexpr std::uint32_t kOwnButton = 24;
 constexpr std::uint32_t kReturnPosition = 25;
 constexpr std::uint32_t kRingSize = 26;
-constexpr std::uint32_t kTitleReentry = 30;
 
 enum RecollectionStep : std::uint32_t {
   RECOLLECTION_FADE = 20,
@@ -67,7 +70,7 @@ void CRecollectionScreen::SetUp(std::uint32_t tab) {
   char thumbnails[40];
   std::snprintf(thumbnails, sizeof thumbnails, "scene_sum%u%s", tab + 1, "-1");
   BuildCharacterScreen(engine, kRecollectionBackground, portrait, thumbnails, tab);
-  RecollectionPage& page = game_.extras->recollection;
+  RecollectionPage& page = game_.Extras().recollection;
   page = RecollectionPage();
   page.entryCount = kGridPositions;
   for (std::uint32_t k = 0; k < kGridPositions; ++k) {
@@ -92,7 +95,7 @@ void CRecollectionScreen::SetUp(std::uint32_t tab) {
 
 void CRecollectionScreen::RunFrame() {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (RunExtrasOpening(
           engine, [&] { SetUp(words.recollectionTab); }, words.recollectionCursor, words.recollectionNewCursor))
     return;
@@ -105,7 +108,7 @@ void CRecollectionScreen::RunFrame() {
 }
 
 void CRecollectionScreen::RunCursor() {
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   std::array<bool, kRingSize> available{};
   for (std::uint32_t k = 0; k < kGridPositions; ++k) available[k] = words.recollection.unlocked[k] != 0;
   for (std::uint32_t i = 0; i < kCharacterTabs; ++i) available[kTabPositions + i] = i != words.recollectionTab;
@@ -118,11 +121,11 @@ void CRecollectionScreen::RunCursor() {
 
 void CRecollectionScreen::Activate(std::uint32_t position) {
   CGameEngine& engine = game_.Engine();
-  ExtrasWords& words = *game_.extras;
+  ExtrasWords& words = game_.Extras();
   if (position < kGridPositions) {
     words.chosenScene = position;
     CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kBlack, 1);
-    game_.sound.StopMusic(kFadeMs);
+    game_.Sound().StopMusic(kFadeMs);
     words.fadeStart = GetClockMs();
     if (cover != nullptr) cover->SetOpacity(0);
     engine.subState = RECOLLECTION_FADE;
@@ -137,12 +140,12 @@ void CRecollectionScreen::Activate(std::uint32_t position) {
   const std::uint32_t state = position == kGallery     ? SCENE_CG_GALLERY
                               : position == kMusicRoom ? SCENE_MUSIC_ROOM
                                                        : SCENE_TITLE;
-  game_.SetSceneState(state, state == SCENE_TITLE ? kTitleReentry : 0);
+  game_.SetSceneState(state, state == SCENE_TITLE ? std::uint32_t{TITLE_REENTRY} : 0);
 }
 
 void CRecollectionScreen::RunFade() {
   CGameEngine& engine = game_.Engine();
-  const std::uint32_t elapsed = GetClockMs() - game_.extras->fadeStart;
+  const std::uint32_t elapsed = GetClockMs() - game_.Extras().fadeStart;
   if (elapsed < kFadeMs) {
     if (CSpritePart* cover = engine.sprites[kCover].get()) {
       cover->SetOpacity(static_cast<std::int32_t>(std::min<std::uint32_t>(elapsed * 256 / kFadeMs, 256)));
@@ -156,7 +159,7 @@ void CRecollectionScreen::RunFade() {
 }
 
 void CRecollectionScreen::StartScene() {
-  const ExtrasWords& words = *game_.extras;
+  const ExtrasWords& words = game_.Extras();
   char script[kGalleryNameBytes + 4];
   std::snprintf(script, sizeof script, "%s.txt", words.recollection.scripts[words.chosenScene % kGridPositions]);
   std::vector<char> probe;

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 class CRecollectionScreen {
  public:
-  explicit CRecollectionScreen(CGame& game) : game_(game) {}
+  explicit CRecollectionScreen(ScreenPort& game) : game_(game) {}
 
   // One frame; the engine's sub-state selects the step.
   void RunFrame();
@@ -27,5 +27,5 @@ class CRecollectionScreen {
   // Whether the table record's variable exists with a value other than 0.
   bool IsUnlocked(const char* variable) const;
 
-  CGame& game_;
+  ScreenPort& game_;
 };

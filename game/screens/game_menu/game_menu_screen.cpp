@@ -2,10 +2,13 @@
 
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
-#include "game/game.h"
+#include "game/frames/window_frames.h"
+#include "game/screens/screen_port.h"
 #include "game/screens/screen_steps.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -31,9 +34,10 @@ void CGameMenuScreen::Enter(int argument) {
   state.returnState = engine.sceneState;
   state.returnSubState = engine.subState;
   state.argument = argument;
-  engine.sceneState = SCENE_GAME_MENU;
+  // The sub-state stays the scene's the menu goes back to; the menu reads none.
+  game_.SetSceneState(SCENE_GAME_MENU, engine.subState);
   state.highlight = kMenuNoButton;
-  state.windowWasShown = static_cast<std::uint32_t>(HideWindowForScreen(engine, game_.frames));
+  state.windowWasShown = static_cast<std::uint32_t>(HideWindowForScreen(engine, game_.Frames()));
   ShowPanel();
 }
 
@@ -92,9 +96,8 @@ void CGameMenuScreen::RunFrame() {
 void CGameMenuScreen::Leave(int restoreWindow) {
   CGameEngine& engine = game_.Engine();
   FreePartRange(engine, kPanelPart, kHighlightPart);
-  if (restoreWindow) RestoreWindowAfterScreen(engine, game_.frames, static_cast<int>(state.windowWasShown));
-  engine.sceneState = state.returnState;
-  engine.subState = state.returnSubState;
+  if (restoreWindow) RestoreWindowAfterScreen(engine, game_.Frames(), static_cast<int>(state.windowWasShown));
+  game_.SetSceneState(state.returnState, state.returnSubState);
 }
 
 void CGameMenuScreen::RunButton(std::int32_t button) {
@@ -110,7 +113,9 @@ void CGameMenuScreen::RunButton(std::int32_t button) {
       game_.ReleaseSaveThumbnail();
       Leave(0);
       game_.SetupBacklogScreen();
-      game_.Engine().sceneState = SCENE_BACKLOG;
+      // The game's sub-state, back from Leave, goes with the backlog screen
+      // back to the game.
+      game_.SetSceneState(SCENE_BACKLOG, game_.Engine().subState);
       return;
     case kSystem:
       game_.ReleaseSaveThumbnail();
@@ -128,7 +133,7 @@ void CGameMenuScreen::RunButton(std::int32_t button) {
 
 int CGameMenuScreen::HandleWindowButtons() {
   CGameEngine& engine = game_.Engine();
-  CWindowFrames& frames = game_.frames;
+  CWindowFrames& frames = game_.Frames();
   // Invisible buttons never take a tap meant for the message.
   if (!frames.shown || (engine.messageWindow && engine.messageWindow->textHidden)) return -1;
   std::uint32_t* words = engine.input.words.data();
@@ -157,8 +162,8 @@ void CGameMenuScreen::RunBarButton(int button) {
   CGameEngine& engine = game_.Engine();
   switch (button) {
     case kReplayVoice:
-      if (game_.sound.voice.name[0] != '\0')
-        game_.sound.PlayVoice(static_cast<int>(game_.sound.voice.speaker), game_.sound.voice.name, 1);
+      if (game_.Sound().voice.name[0] != '\0')
+        game_.Sound().PlayVoice(static_cast<int>(game_.Sound().voice.speaker), game_.Sound().voice.name, 1);
       return;
     case kQuickSave: game_.QuickSave(); return;
     case kOpenMenu: game_.EnterGameMenu(0); return;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 // Highlight values besides the buttons 0..7.
 inline constexpr std::int32_t kMenuTapOutside = 8;
@@ -30,7 +30,7 @@ struct GameMenuRecord {
 
 class CGameMenuScreen {
  public:
-  explicit CGameMenuScreen(CGame& game) : game_(game) {}
+  explicit CGameMenuScreen(ScreenPort& game) : game_(game) {}
 
   // Keeps a thumbnail of the game as it stands, hides the window and shows
   // the panel.
@@ -51,5 +51,5 @@ class CGameMenuScreen {
   void RunButton(std::int32_t button);
   void RunBarButton(int button);
 
-  CGame& game_;
+  ScreenPort& game_;
 };

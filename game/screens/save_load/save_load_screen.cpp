@@ -11,11 +11,13 @@
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/text/message_window.h"
-#include "game/game.h"
 #include "game/saves/save_listings.h"
+#include "game/saves/save_state.h"
 #include "game/screens/save_load/row_thumbnail.h"
+#include "game/screens/screen_port.h"
 #include "game/screens/screen_steps.h"
 #include "game/sprites/sprite_making.h"
 #include "host/base/diagnostics.h"
@@ -45,13 +47,15 @@ void CSaveLoadScreen::Enter(int mode) {
   CGameEngine& engine = game_.Engine();
   state.returnState = engine.sceneState;
   state.returnSubState = engine.subState;
-  engine.sceneState = SCENE_SAVE_LOAD;
-  state.windowWasShown = static_cast<std::uint32_t>(HideWindowForScreen(engine, game_.frames));
+  // The sub-state stays the scene's the screen goes back to; the screen reads
+  // none.
+  game_.SetSceneState(SCENE_SAVE_LOAD, engine.subState);
+  state.windowWasShown = static_cast<std::uint32_t>(HideWindowForScreen(engine, game_.Frames()));
   state.mode = mode == 1 ? 1 : 0;
   state.selection = kNoSaveSelection;
   // Only the fifty slots of this screen give a page; a newer save elsewhere
   // counts as none.
-  const std::int32_t last = game_.saves.lastSavedSlot;
+  const std::int32_t last = game_.Saves().lastSavedSlot;
   const std::int32_t page = last >= 0 && last < kSaveRowsPerPage * kSavePages ? last / kSaveRowsPerPage : 0;
   LoadBackground();
   engine.pictureSlots.LoadNeededPicture(kPartsSlot, "data_parts", 1, "save/load screen");
@@ -79,7 +83,7 @@ void CSaveLoadScreen::DrawPage(std::int32_t page) {
   CreateImageSprite(engine, kTabPart, kPartsSlot, kSaveTabWidth * page, 183, kSaveTabWidth, kSaveTabHeight,
                     kSaveTabLeft + kSaveTabWidth * page, kSaveTabY, 0, 0, 6);
   for (std::int32_t row = 0; row < kSaveRowsPerPage; ++row) DrawRow(row);
-  const std::int32_t last = game_.saves.lastSavedSlot;
+  const std::int32_t last = game_.Saves().lastSavedSlot;
   if (last >= 0 && last / kSaveRowsPerPage == page && page < kSavePages) {
     CreateImageSprite(engine, kMarkerPart, kPartsSlot, 0, 394, 88, 23, 468, 69 + kRowPitch * (last % kSaveRowsPerPage),
                       0, 0, 6);
@@ -271,7 +275,6 @@ void CSaveLoadScreen::ClearScreen() {
 void CSaveLoadScreen::Leave() {
   CGameEngine& engine = game_.Engine();
   ClearScreen();
-  RestoreWindowAfterScreen(engine, game_.frames, static_cast<int>(state.windowWasShown));
-  engine.sceneState = state.returnState;
-  engine.subState = state.returnSubState;
+  RestoreWindowAfterScreen(engine, game_.Frames(), static_cast<int>(state.windowWasShown));
+  game_.SetSceneState(state.returnState, state.returnSubState);
 }

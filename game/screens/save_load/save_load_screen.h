@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-class CGame;
+class ScreenPort;
 
 inline constexpr std::int32_t kSaveRowsPerPage = 5;
 inline constexpr std::int32_t kSavePages = 10;
@@ -42,7 +42,7 @@ struct SaveLoadRecord {
 
 class CSaveLoadScreen {
  public:
-  explicit CSaveLoadScreen(CGame& game) : game_(game) {}
+  explicit CSaveLoadScreen(ScreenPort& game) : game_(game) {}
 
   // mode 0 saves, 1 loads.
   void Enter(int mode);
@@ -69,7 +69,7 @@ class CSaveLoadScreen {
   void ClearScreen();
   void Leave();
 
-  CGame& game_;
+  ScreenPort& game_;
   // Slots whose damaged file has been said, with the damage said.
   std::map<int, std::string> damagedSaid_;
 };

@@ -2,9 +2,11 @@
 
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/scene_state.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
-#include "game/game.h"
+#include "game/screens/screen_port.h"
 #include "game/screens/screen_steps.h"
+#include "game/script/script_interpreter.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -59,9 +61,11 @@ void CSystemScreen::Enter() {
   CGameEngine& engine = game_.Engine();
   returnState = engine.sceneState;
   returnSubState = engine.subState;
-  engine.sceneState = SCENE_SYSTEM;
+  // The sub-state stays the scene's the screen goes back to; the screen reads
+  // none.
+  game_.SetSceneState(SCENE_SYSTEM, engine.subState);
   highlight = SYSTEM_NO_CONTROL;
-  windowWasShown = HideWindowForScreen(engine, game_.frames);
+  windowWasShown = HideWindowForScreen(engine, game_.Frames());
   Setup();
 }
 
@@ -232,6 +236,6 @@ void CSystemScreen::GoBack() {
   CGameEngine& engine = game_.Engine();
   FreePartRange(engine, kBasePart, kLastPart);
   FreePictureRange(engine, kBasePicture, kLastPicture);
-  RestoreWindowAfterScreen(engine, game_.frames, windowWasShown);
+  RestoreWindowAfterScreen(engine, game_.Frames(), windowWasShown);
   game_.SetSceneState(returnState, returnSubState);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 // Control codes.
 enum SystemControl : std::uint32_t {
@@ -36,7 +36,7 @@ inline constexpr char kSceneSkipVariable[] = "g_\x83\x56\x81\x5B\x83\x93\x83\x58
 
 class CSystemScreen {
  public:
-  explicit CSystemScreen(CGame& game) : game_(game) {}
+  explicit CSystemScreen(ScreenPort& game) : game_(game) {}
 
   // Remembers the scene to return to, hides a shown message window, builds
   // the screen.
@@ -59,5 +59,5 @@ class CSystemScreen {
   void ShowKnob(int part, std::int32_t level, std::int32_t y);
   void GoBack();
 
-  CGame& game_;
+  ScreenPort& game_;
 };

@@ -6,9 +6,13 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
+#include "engine/shell/game_engine.h"
 #include "engine/shell/picture_part_slots.h"
 #include "engine/sprites/sprite_part.h"
-#include "game/game.h"
+#include "game/frames/window_frames.h"
+#include "game/screens/screen_port.h"
+#include "game/script/script_interpreter.h"
+#include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 
 namespace {
@@ -92,7 +96,7 @@ void CTitleScreen::ShowLogo() {
   phaseStart = GetClockMs();
   highlighted = chosen = kTitleNoItem;
   returning = 0;
-  game_.sound.PlayLogoSound(std::rand() % 8, 0);
+  game_.Sound().PlayLogoSound(std::rand() % 8, 0);
   GoTo(TITLE_LOGO_FADE_IN);
 }
 
@@ -141,7 +145,7 @@ void CTitleScreen::DecodeMenuAhead() {
   CPictureSlots& pictures = game_.Engine().pictureSlots;
   pictures.DecodeAhead(kBasePictures[VariantFor(EndingsSeen())]);
   pictures.DecodeAhead(kTitleParts);
-  game_.frames.DecodeWindowPartsAhead();
+  game_.Frames().DecodeWindowPartsAhead();
 }
 
 void CTitleScreen::SetUp() {
@@ -151,7 +155,7 @@ void CTitleScreen::SetUp() {
   variant = VariantFor(endings);
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
-  game_.frames.ResetWindowParts();
+  game_.Frames().ResetWindowParts();
   highlighted = chosen = kTitleNoItem;
   engine.pictureSlots.LoadNeededPicture(kBase, kBasePictures[variant], 0, "title");
   engine.pictureSlots.LoadNeededPicture(kParts, kTitleParts, 1, "title");
@@ -164,8 +168,8 @@ void CTitleScreen::SetUp() {
       CreateImageSprite(engine, kEndingPart + bit, kParts, cut.sx, cut.sy, cut.w, cut.h, cut.x, cut.y, 0, 0, 40 + bit);
     }
   }
-  game_.sound.PlayMusic("00", 0, 1);
-  game_.sound.PlayLogoSound(std::rand() % 8, 1);
+  game_.Sound().PlayMusic("00", 0, 1);
+  game_.Sound().PlayLogoSound(std::rand() % 8, 1);
   if (!returning) {
     if (CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kWhite, 1)) cover->SetOpacity(kOpaque);
     phaseStart = GetClockMs();
@@ -260,7 +264,7 @@ void CTitleScreen::RunItem(std::uint32_t item) {
     case TITLE_NEW_GAME:
       GoTo(TITLE_NEW_GAME_FADE);
       if (CSpritePart* cover = CreateFullScreenColorSprite(engine, kCover, kBlack, 1)) cover->SetOpacity(0);
-      game_.sound.StopMusic(kFadeMs);
+      game_.Sound().StopMusic(kFadeMs);
       phaseStart = GetClockMs();
       break;
     case TITLE_LOAD: game_.EnterSaveLoadScreen(1); break;
@@ -270,7 +274,7 @@ void CTitleScreen::RunItem(std::uint32_t item) {
     case TITLE_EXTRA_PICTURES:
       game_.SetSceneState(item == TITLE_CG_GALLERY ? SCENE_CG_GALLERY : SCENE_EXTRA_PICTURES, 0);
       game_.ClearExtrasSelection();
-      game_.frames.DestroyMessageWindow();
+      game_.Frames().DestroyMessageWindow();
       break;
     case TITLE_EXIT:
       PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
@@ -289,7 +293,7 @@ void CTitleScreen::FadeToNewGame() {
     }
     return;
   }
-  game_.frames.DestroyMessageWindow();
+  game_.Frames().DestroyMessageWindow();
   FreeAllPartSlots(engine);
   engine.pictureSlots.FreeAllPictureSlots();
   if (engine.mixer) engine.mixer->StopAll();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CGame;
+class ScreenPort;
 
 inline constexpr std::uint32_t kTitleNoItem = 100;
 
@@ -40,7 +40,7 @@ enum TitleStep : std::uint32_t {
 
 class CTitleScreen {
  public:
-  explicit CTitleScreen(CGame& game) : game_(game) {}
+  explicit CTitleScreen(ScreenPort& game) : game_(game) {}
 
   // One frame; the engine's sub-state selects the step.
   void RunFrame();
@@ -73,5 +73,5 @@ class CTitleScreen {
   void GoTo(std::uint32_t step);
   std::uint32_t Elapsed() const;
 
-  CGame& game_;
+  ScreenPort& game_;
 };

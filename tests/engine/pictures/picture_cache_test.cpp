@@ -10,6 +10,7 @@
 #include "engine/pictures/rbp_format.h"
 #include "tests/engine/pictures/picture_fixtures.h"
 #include "tools/mlz_pack/mlz_writer.h"
+#include "tools/rbp_make/jbp_picture.h"
 
 namespace {
 
@@ -49,11 +50,13 @@ class PictureCacheSlots : public PictureTest {
     SourcePicture alpha = MakeGradientPicture(40, 24);
     std::vector<std::uint8_t> damaged = BuildRbpFile(MakeGradientPicture(4, 4), {kRbpKindRgb565, 0, 0});
     damaged.resize(damaged.size() - 1);
-    dir_.WriteFile("pict.mlz", BuildMlzArchive({{"still.rbp", BuildRbpFile(alpha, {kRbpKindJbp, 50, 30}), false},
-                                                {"parts.rbp", BuildRbpFile(alpha, {kRbpKindJbpAlpha, 50, 30}), true},
-                                                {"plain.rbp", BuildRbpFile(alpha, {kRbpKindRgb565Alpha, 9, 4}), true},
-                                                {"broken.rbp", damaged, false}},
-                                               '2'));
+    dir_.WriteFile(
+        "pict.mlz",
+        BuildMlzArchive({{"still.rbp", BuildRbpFile(alpha, {kRbpKindJbp, 50, 30}, CodeJbpPictureRecord), false},
+                         {"parts.rbp", BuildRbpFile(alpha, {kRbpKindJbpAlpha, 50, 30}, CodeJbpPictureRecord), true},
+                         {"plain.rbp", BuildRbpFile(alpha, {kRbpKindRgb565Alpha, 9, 4}), true},
+                         {"broken.rbp", damaged, false}},
+                        '2'));
     dir_.WriteFile("pict2.mlz",
                    BuildMlzArchive({{"other.rbp", BuildRbpFile(alpha, {kRbpKindRgb565, 0, 0}), true}}, '3'));
     Point(slots_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/scene/event_pictures.h"
+#include "game/script/script_command_rows.h"
 #include "tests/game/scene/scene_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // shared handler runs the model's command under the new name.
 #include <gtest/gtest.h>
 
-#include "game/script/script_command.h"
+#include "game/script/script_command_rows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/script/script_command.h"
+#include "game/script/script_command_rows.h"
 #include "game/script/script_label_index.h"
 #include "game/script/script_tokenizer.h"
 
@@ -125,7 +125,7 @@ TEST(ParseCommandTag, CutsOversizedPiecesInsteadOfOverrunning) {
 }
 
 TEST(LookupCommand, MapsAllNamesWithoutRegardToCase) {
-  ASSERT_EQ(std::size(kCommandTable), 43u);
+  ASSERT_EQ(std::size(kCommandTable), kCommandCount);
   for (const ScriptCommand& entry : kCommandTable) {
     std::string lower = entry.name;
     std::string upper = entry.name;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/script/script_command.h"
+#include "game/script/script_command_rows.h"
 #include "game/script/script_tokenizer.h"
 #include "tests/support/scoped_temp_dir.h"
 

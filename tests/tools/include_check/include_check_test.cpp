@@ -1,7 +1,8 @@
 // The include check: over a small tree with its own architecture document it
-// names each include the table, a floor or the angle-bracket rule forbids
-// (file, line, included path and the rule), passes once they are gone, and refuses a document it cannot
-// read as rules rather than passing it.
+// names each include the table, a floor, the angle-bracket rule or the
+// written-out path rule forbids (file, line, included path and the rule),
+// passes once they are gone, and refuses a document it cannot read as rules
+// rather than passing it.
 #include <sys/wait.h>
 
 #include <string>
@@ -156,6 +157,44 @@ TEST(IncludeCheck, AngleBracketsNameNoProjectHeaderAndOutsideHostOnlyStandardOne
        "common/names.cpp:2 -> <strings.h>: " + kSystem},
       {"engine/display/map.cpp", "#include <sys/mman.h>\n", "engine/display/map.cpp:1 -> <sys/mman.h>: " + kSystem},
       {"game/sound.h", "#include <SDL.h>\n", "game/sound.h:1 -> <SDL.h>: " + kSystem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScopedTempDir tree("include_check");
+    WriteAllowedTree(tree, kTable + kEngineFloors);
+    tree.WriteFile(c.file, c.text);
+    const Check check = RunCheck(tree);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.output, c.found + "\n1 forbidden includes\n");
+  }
+}
+
+// A floor that includes the files directly in its folder climbs above every
+// floor; a '..' or a macro names a header the rules cannot see. Each is
+// refused wherever it stands.
+TEST(IncludeCheck, NoFloorIncludesItsFoldersOwnFilesAndEveryPathIsWrittenOut) {
+  const std::string kAbove = "the files directly in engine/ stand above every floor of engine/ (floors inside engine/)";
+  const std::string kDots = "an include path holds no '..': a project header is named by path from the repository root";
+  const std::string kMacro = "an include names its header in quotes or angle brackets, never through a macro";
+  struct Case {
+    const char* file;
+    const char* text;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"engine/runtime/tick.cpp", "#include \"engine/engine_entry.h\"\n",
+       "engine/runtime/tick.cpp:1 -> engine/engine_entry.h: " + kAbove},
+      {"engine/shell/deep/run.cpp", "#include \"engine/engine_entry.h\"\n",
+       "engine/shell/deep/run.cpp:1 -> engine/engine_entry.h: " + kAbove},
+      {"engine/shell/run.cpp", "#include \"engine/runtime/../shell/app.h\"\n",
+       "engine/shell/run.cpp:1 -> engine/runtime/../shell/app.h: " + kDots},
+      {"engine/engine_entry.cpp", "#include \"../game/game.h\"\n",
+       "engine/engine_entry.cpp:1 -> ../game/game.h: " + kDots},
+      {"host/base/file.cpp", "#include <../sys/mman.h>\n", "host/base/file.cpp:1 -> <../sys/mman.h>: " + kDots},
+      {"engine/shell/run.cpp", "#define APP \"engine/shell/app.h\"\n#include APP\n",
+       "engine/shell/run.cpp:2 -> APP: " + kMacro},
+      {"host/fonts/glyphs.cpp", "#include <ft2build.h>\n  #  include FT_FREETYPE_H\n",
+       "host/fonts/glyphs.cpp:2 -> FT_FREETYPE_H: " + kMacro},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

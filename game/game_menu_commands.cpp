@@ -1,7 +1,6 @@
 // The pop-up menu's commands carried out by the game. The menu has hidden
 // itself before it posted the command, so each runs on the game's own
 // picture and scene state.
-#include "engine/shell/game_app.h"
 #include "game/game.h"
 #include "game/menu/menu_commands.h"
 
