@@ -2,8 +2,10 @@
 // the output-room rule, processor classes, bottom-up pictures and the
 // refusal of bad calls, for sequential and progressive images.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "jpeglib/base/jpeg_working_state.h"
@@ -110,15 +112,26 @@ TEST(WriteBehaviour, ProgressiveWritesIgnoreAndClearAnInterruptRequest) {
   EXPECT_EQ(writer.Output(), whole);
 }
 
+// A write the file system cuts short, here at a file-size limit (only regular
+// files open, so a full device cannot stand in), is a file error.
 TEST(WriteBehaviour, ShortFileWriteIsAFileError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const TestPicture picture = MakePicture(200, 120, 3, 9, 0);
+  const ScopedTempDir scratch("jpeglib_write_");
+  const std::string name = scratch.HostPath("cut_short.jpg");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 1000;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   for (bool progressive : {false, true}) {
     Writer writer(picture, 0);
     writer.props.work->progressive = progressive;
-    writer.props.jpegFileName = "/dev/full";
-    EXPECT_EQ(jpegWrite(&writer.props, JPEG_WRITE_IMAGE_FILE), JPEG_FILE_ERROR);
+    writer.props.jpegFileName = name.c_str();
+    EXPECT_EQ(jpegWrite(&writer.props, JPEG_WRITE_IMAGE_FILE), JPEG_FILE_ERROR) << progressive;
   }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
 }
 
 TEST(WriteBehaviour, BufferMustExceedTheStreamByOneByteInEveryClass) {
