@@ -45,7 +45,7 @@ class CFileWriteQueue : public CWinThreadMaster {
     std::vector<std::uint8_t> bytes;
     Finished finished;
     int written = 0;
-    std::string failure;
+    std::string failure{};
   };
 
   void JoinWorker();
