@@ -30,3 +30,18 @@ function(novel_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NOVEL_BIN_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${NOVEL_BIN_DIR})
 endfunction()
+
+# novel_module(TARGET FILE_NAME SOURCES...): a module a program loads by file
+# name from its own folder, showing only its entry points; the libraries it
+# links stay private, so their names never meet the program's.
+function(novel_module target file_name)
+  add_library(${target} MODULE ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${file_name}
+                                             CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+  # clang leaves the sanitizer run-time to the program that loads the module.
+  if(NOT ((NOVEL_SANITIZE OR NOVEL_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  novel_program(${target})
+endfunction()

@@ -43,8 +43,12 @@ void prepareDequantFactors(const std::int32_t table[80], std::int16_t factors[64
 }
 
 void dequantizeAccurate(std::int16_t block[64], const std::int32_t table[80]) {
-  // A 16-bit product, as the accurate inverse DCT takes it.
-  for (int i = 0; i < 64; ++i) block[i] = static_cast<std::int16_t>(block[i] * table[i]);
+  // A 16-bit product, as the accurate inverse DCT takes it: the low 16 bits,
+  // worked out in unsigned arithmetic so that a table entry past 16 bits
+  // wraps as the SIMD forms' 16-bit multiply does, never overflows.
+  for (int i = 0; i < 64; ++i) {
+    block[i] = static_cast<std::int16_t>(static_cast<std::uint32_t>(block[i]) * static_cast<std::uint32_t>(table[i]));
+  }
 }
 
 void dequantizeFast(std::int16_t block[64], const std::int32_t table[80]) {
