@@ -3,7 +3,6 @@
 // sound capture holds the track, and the screen is redrawn after the end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/movie/movie_clock.h"
 #include "engine/shell/engine_main.h"
 #include "host/audio/audio_backend.h"
+#include "host/audio/wave_format.h"
 #include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
 #include "tests/engine/shell/fake_ports.h"
@@ -20,12 +20,12 @@
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
 #include "tests/support/shell_fixture.h"
+#include "tests/support/wave_samples.h"
 
 namespace {
 
 constexpr std::uint32_t kFramesPerSecond = 4;
 constexpr std::uint32_t kFrames = 12;  // 3 s, longer than the 1.07 s track
-constexpr std::size_t kWaveHeader = 44;
 
 class MovieHeadlessTest : public ShellTest {
  protected:
@@ -120,9 +120,8 @@ TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt)
   EXPECT_EQ(centreAfter, 0);
 
   const std::vector<std::uint8_t> wave = ReadFileBytes(dir_.HostPath("sound.wav"));
-  ASSERT_GT(wave.size(), kWaveHeader);
-  std::vector<std::int16_t> samples((wave.size() - kWaveHeader) / 2);
-  std::memcpy(samples.data(), wave.data() + kWaveHeader, samples.size() * 2);
+  ASSERT_GT(wave.size(), kWaveFileHeaderBytes);
+  const std::vector<std::int16_t> samples = WaveSamples(wave);
   // A second of the 22,050 Hz stereo track, and it is not silence.
   EXPECT_GE(samples.size(), 2u * 22050) << wave.size();
   long long energy = 0;
