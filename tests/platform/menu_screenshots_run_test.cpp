@@ -15,6 +15,7 @@
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/popup_menu_colours.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr std::uint16_t kPanel = 0xD699;
 constexpr std::uint16_t kThumbnail = 0x07FF;
 
 struct Program {
@@ -88,11 +88,11 @@ TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
 
   const int w = program.width;
   const int h = program.height;
-  EXPECT_GT(Count("root", 0, 0, w / 4, h / 2, kPanel), 4);
-  EXPECT_EQ(Count("closed", 0, 0, w, h, kPanel), 0);
+  EXPECT_GT(Count("root", 0, 0, w / 4, h / 2, kMenuPanelColour), 4);
+  EXPECT_EQ(Count("closed", 0, 0, w, h, kMenuPanelColour), 0);
   // The settings panel is as tall as its twelve items, the root's thirteen
   // rows reach lower (the rows are 13 px at both sizes).
-  EXPECT_GT(Count("settings", 0, 0, w / 4, h / 2, kPanel), 4);
+  EXPECT_GT(Count("settings", 0, 0, w / 4, h / 2, kMenuPanelColour), 4);
   // The slot's thumbnail in the top-right corner, only while highlighted.
   const int iconX = w - 1 - w / 16;
   const int iconY = 1 + h / 16;

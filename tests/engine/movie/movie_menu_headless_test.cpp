@@ -16,6 +16,7 @@
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/movie_fixture.h"
+#include "tests/support/popup_menu_colours.h"
 #include "tests/support/position_log_mixer.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr std::uint32_t kFramesPerSecond = 4;
 constexpr std::uint32_t kFrames = 12;  // 3 s, longer than the 1.07 s track
-constexpr std::uint16_t kPanel = 0xD699;
 constexpr int kMenuShot = 800;
 constexpr int kAfterShot = 1150;
 
@@ -118,9 +118,9 @@ TEST_F(MovieMenuHeadlessTest, TheMovieWaitsUnderTheMenuWhileItsSoundGoesOn) {
   // Escape opens the menu at 600 ms, Left at its root closes it at 1000 ms.
   const MovieRun menu = Run("menu", "600 press escape; 1000 press left; ");
 
-  EXPECT_NE(ScreenshotPixel(Shot("plain", kMenuShot), 150, 60), kPanel);
-  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 150, 60), kPanel);
-  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 200, 45), kPanel);
+  EXPECT_NE(ScreenshotPixel(Shot("plain", kMenuShot), 150, 60), kMenuPanelColour);
+  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 150, 60), kMenuPanelColour);
+  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 200, 45), kMenuPanelColour);
   // Beside the panel the frame shown when the menu opened stays.
   EXPECT_EQ(ScreenshotCentrePixel(Shot("menu", kMenuShot)), colours_[menu.FrameBefore(600)]);
   EXPECT_LT(menu.FrameBefore(600), menu.FrameBefore(kAfterShot)) << "the sound moved on under the menu";
