@@ -13,6 +13,7 @@
 #include "game/menu/system_menu.h"
 #include "host/audio/audio_backend.h"
 #include "host/run/input_schedule.h"
+#include "tests/engine/movie/headless_clip.h"
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/movie_fixture.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFramesPerSecond = 4;
-constexpr std::uint32_t kFrames = 12;  // 3 s, longer than the 1.07 s track
 constexpr int kMenuShot = 800;
 constexpr int kAfterShot = 1150;
 
@@ -45,7 +44,7 @@ struct MovieRun {
     for (const auto& [at, value] : positions) {
       if (at < time) position = value;
     }
-    return MovieFrameAt(kFramesPerSecond, 1, position);
+    return MovieFrameAt(kClipFramesPerSecond, 1, position);
   }
 };
 
@@ -53,11 +52,11 @@ class MovieMenuHeadlessTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
+    for (std::uint32_t frame = 0; frame < kClipFrames; ++frame) {
       records_.push_back(FlatPictureRecord(240, 320, frame + 1));
       colours_.push_back(DecodeMovieRecord(records_.back())[0]);
     }
-    dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kFramesPerSecond, 1), records_));
+    dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kClipFramesPerSecond, 1), records_));
     dir_.WriteFile("data/clip.ogg", ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.ogg"));
     std::filesystem::copy_file(std::string(NOVEL_BINARY_DIR) + "/bin/Tamberwick.ovl", dir_.HostPath("Tamberwick.ovl"));
     HostAudioSetDevice(HostAudioDevice::Manual);

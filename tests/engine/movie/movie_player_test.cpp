@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr DisplayGeometry kVga{480, 640, 2, 960};
-constexpr DisplayGeometry kQvga{240, 320, 2, 480};
-constexpr DisplayGeometry kPaddedVga{480, 640, 2, 1024};
-
 // A mixer whose slot 0 reports the position the test sets.
 struct PositionMixer : CSoundMixer {
   std::int32_t position = 0;
