@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr MenuDisplay kLandscape{640, 480, 2, 960};
 constexpr MenuDisplay kLayouts[] = {
     {640, 480, 2, 960},    // plain
     {640, 480, 2, 1024},   // padded rows
