@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint16_t kThumbnail = 0x07FF;
 
-struct Program {
+struct MenuScreenshotsProgram {
   const char* name;
   const BuildVariant& (*build)();
   HostPanel panel;
@@ -35,11 +35,12 @@ struct Program {
   const char* archive;
 };
 
-class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
+class MenuScreenshotsRunTest : public ProgramInFolderTest,
+                               public ::testing::WithParamInterface<MenuScreenshotsProgram> {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    const Program& program = GetParam();
+    const MenuScreenshotsProgram& program = GetParam();
     SetScreenWidth(program.width);
     SetScreenHeight(program.height);
     HostDisplaySetPanel(program.panel);
@@ -72,7 +73,7 @@ class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::Wit
 };
 
 TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
-  const Program& program = GetParam();
+  const MenuScreenshotsProgram& program = GetParam();
   // Root; down to the settings (Save and the previous choice are grey at
   // the title) and in; back, up to the load list, in, onto the first slot.
   const std::string input =
@@ -103,8 +104,8 @@ TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, MenuScreenshotsRunTest,
-    ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
-                      Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240, "pict.mlz"}),
+    ::testing::Values(MenuScreenshotsProgram{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
+                      MenuScreenshotsProgram{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240, "pict.mlz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/audio/wave_format.h"
 #include "host/run/input_schedule.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/platform/block_colour.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -22,7 +23,7 @@
 namespace {
 
 // The game's state at shutdown, while the engine object still exists.
-struct ObservingServices : ProcessServicesPort {
+struct WindowSoundObservingServices : ProcessServicesPort {
   CGame* game = nullptr;
   std::string music;
   std::string seenScript;
@@ -38,12 +39,6 @@ struct ObservingServices : ProcessServicesPort {
     frameType = game->frames.frameType;
   }
 };
-
-// RGB565 of the colour the test data gives the frame pictures' blocks.
-std::uint16_t BlockColour(int number) {
-  const int r = (number * 53 + 40) % 256, g = (number * 97 + 80) % 256, b = (number * 151 + 120) % 256;
-  return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
 
 double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
   double sum = 0;
@@ -68,7 +63,7 @@ class WindowSoundRunTest : public ProgramInFolderTest {
     ProgramInFolderTest::TearDown();
   }
 
-  ObservingServices services_;
+  WindowSoundObservingServices services_;
 };
 
 TEST_F(WindowSoundRunTest, TheScriptsWindowAndSoundsShowInScreenshotAndCapture) {
