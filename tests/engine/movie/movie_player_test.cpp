@@ -672,8 +672,6 @@ TEST_F(MoviePlayerTest, ALargeScreenOnASmallPanelShowsItsClippedPart) {
   }
 }
 
-}  // namespace
-
 // With the real MP3 plug-in the sound track occupies slot 0 while the movie
 // plays; every way the movie stops frees the slot.
 class MovieSoundSlotTest : public StartMovieTest {
@@ -739,3 +737,5 @@ TEST_F(MovieSoundSlotTest, MusicStartedOnTheSlotSinceOutlivesTheMovie) {
     engine.mixer->StopChannel(0);
   }
 }
+
+}  // namespace
