@@ -8,8 +8,6 @@
 
 namespace {
 
-int Aligned(int size) { return (size + 15) & ~15; }
-
 struct ErrorJump {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -27,8 +25,8 @@ jpeg_error_mgr* JumpingErrors(ErrorJump& error) {
 // Blocks in stream order (four luma blocks, then Cb and Cr, a macroblock at a
 // time) into libjpeg's per-component block rows.
 void FillCoefficients(const QuantisedPicture& picture, jpeg_compress_struct& cinfo, jvirt_barray_ptr* arrays) {
-  const int columns = Aligned(picture.width) / 16;
-  const int rows = Aligned(picture.height) / 16;
+  const int columns = MacroblockAligned(picture.width) / 16;
+  const int rows = MacroblockAligned(picture.height) / 16;
   std::size_t b = 0;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -56,8 +54,8 @@ bool Encode(const QuantisedPicture& picture, unsigned char** buffer, unsigned lo
   }
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, buffer, size);
-  cinfo.image_width = static_cast<JDIMENSION>(Aligned(picture.width));
-  cinfo.image_height = static_cast<JDIMENSION>(Aligned(picture.height));
+  cinfo.image_width = static_cast<JDIMENSION>(MacroblockAligned(picture.width));
+  cinfo.image_height = static_cast<JDIMENSION>(MacroblockAligned(picture.height));
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_YCbCr;
   jpeg_set_defaults(&cinfo);
@@ -75,8 +73,8 @@ bool Encode(const QuantisedPicture& picture, unsigned char** buffer, unsigned lo
   for (int c = 0; c < 3; ++c) {
     jpeg_component_info& component = cinfo.comp_info[c];
     component.quant_tbl_no = c == 0 ? 0 : 1;
-    const int blocksAcross = Aligned(picture.width) / 16 * (c == 0 ? 2 : 1);
-    const int blocksDown = Aligned(picture.height) / 16 * (c == 0 ? 2 : 1);
+    const int blocksAcross = MacroblockAligned(picture.width) / 16 * (c == 0 ? 2 : 1);
+    const int blocksDown = MacroblockAligned(picture.height) / 16 * (c == 0 ? 2 : 1);
     arrays[c] = (*cinfo.mem->request_virt_barray)(
         reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE, static_cast<JDIMENSION>(blocksAcross),
         static_cast<JDIMENSION>(blocksDown), static_cast<JDIMENSION>(component.v_samp_factor));
@@ -88,7 +86,8 @@ bool Encode(const QuantisedPicture& picture, unsigned char** buffer, unsigned lo
   return true;
 }
 
-bool Decode(const unsigned char* file, unsigned long size, J_COLOR_SPACE colour, std::vector<std::uint8_t>& pixels) {
+bool DecodeFile(const unsigned char* file, unsigned long size, J_COLOR_SPACE colour,
+                std::vector<std::uint8_t>& pixels) {
   jpeg_decompress_struct cinfo{};
   ErrorJump error{};
   cinfo.err = JumpingErrors(error);
@@ -120,10 +119,16 @@ IndependentDecode DecodeWithLibjpeg(const QuantisedPicture& picture) {
   unsigned char* file = nullptr;
   unsigned long size = 0;
   IndependentDecode decoded;
-  if (!Encode(picture, &file, &size) || !Decode(file, size, JCS_RGB, decoded.rgb) ||
-      !Decode(file, size, JCS_YCbCr, decoded.ycc)) {
+  if (!Encode(picture, &file, &size) || !DecodeFile(file, size, JCS_RGB, decoded.rgb) ||
+      !DecodeFile(file, size, JCS_YCbCr, decoded.ycc)) {
     decoded = {};
   }
   std::free(file);
   return decoded;
 }
+
+// <jpeglib.h> defines TRUE and FALSE as macros: they end with this file, so
+// that the platform's constants of those names still compile in the test files
+// built in one unit with it.
+#undef TRUE
+#undef FALSE

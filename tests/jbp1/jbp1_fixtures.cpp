@@ -21,8 +21,6 @@ constexpr std::uint8_t kStandardChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18
                                               99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
                                               99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-int Aligned(int size) { return (size + 15) & ~15; }
-
 double Basis(int position, int frequency) {
   const double scale = frequency == 0 ? std::sqrt(0.5) : 1.0;
   return scale * std::cos((2 * position + 1) * frequency * std::numbers::pi / 16);
@@ -112,8 +110,8 @@ QuantisedPicture QuantisePicture(const TestPicture& picture, int quality) {
   out.width = picture.width;
   out.height = picture.height;
   MakeQuantisers(quality, out.luma, out.chroma);
-  const int width = Aligned(picture.width);
-  const int height = Aligned(picture.height);
+  const int width = MacroblockAligned(picture.width);
+  const int height = MacroblockAligned(picture.height);
   // Level-shifted planes over the aligned size, edges repeated.
   std::vector<double> planes[3];
   for (auto& plane : planes) plane.resize(static_cast<std::size_t>(width) * height);
@@ -162,8 +160,8 @@ QuantisedPicture MakeRandomBlocks(int width, int height, std::uint32_t seed) {
   out.width = width;
   out.height = height;
   MakeQuantisers(75, out.luma, out.chroma);
-  const std::size_t blockCount =
-      static_cast<std::size_t>(Aligned(width) / 16) * (Aligned(height) / 16) * kJbpBlocksPerMacroblock;
+  const std::size_t blockCount = static_cast<std::size_t>(MacroblockAligned(width) / 16) *
+                                 (MacroblockAligned(height) / 16) * kJbpBlocksPerMacroblock;
   out.blocks.assign(blockCount * 64, 0);
   int dc[3] = {};
   for (std::size_t b = 0; b < blockCount; ++b) {
@@ -197,8 +195,8 @@ QuantisedPicture MakeRandomBlocks(int width, int height, std::uint32_t seed) {
 }
 
 std::vector<Rgb> ReferenceDecode(const QuantisedPicture& picture) {
-  const int width = Aligned(picture.width);
-  const int height = Aligned(picture.height);
+  const int width = MacroblockAligned(picture.width);
+  const int height = MacroblockAligned(picture.height);
   std::vector<double> planes[3];
   for (auto& plane : planes) plane.resize(static_cast<std::size_t>(width) * height);
   std::size_t b = 0;

@@ -32,6 +32,10 @@ struct QuantisedPicture {
   reelpack::JbpPictureSource Source(int quality = 75) const;
 };
 
+// A width or height rounded up to whole 16 x 16 macroblocks, the size the
+// pictures are coded at.
+inline int MacroblockAligned(int size) { return (size + 15) & ~15; }
+
 TestPicture MakeFlatPicture(int width, int height, Rgb colour);
 // Gradients, sharp edges and texture: every coefficient band gets used.
 TestPicture MakeScenePicture(int width, int height, std::uint32_t seed);

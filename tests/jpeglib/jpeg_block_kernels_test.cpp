@@ -14,7 +14,7 @@
 
 namespace {
 
-std::int16_t RandomBlock(std::mt19937& random, std::int16_t block[64]) {
+std::int16_t RandomSampleBlock(std::mt19937& random, std::int16_t block[64]) {
   std::uniform_int_distribution<int> sample(-128, 127);
   for (int i = 0; i < 64; ++i) block[i] = static_cast<std::int16_t>(sample(random));
   return block[0];
@@ -35,7 +35,7 @@ TEST(BlockKernels, AccurateDctFollowsTheExactTransform) {
   int worst = 0;
   for (int trial = 0; trial < 2000; ++trial) {
     std::int16_t block[64];
-    RandomBlock(random, block);
+    RandomSampleBlock(random, block);
     double exact[64];
     ReferenceDct(block, exact);
     fdctAccurate(block);
@@ -56,7 +56,7 @@ TEST(BlockKernels, FastDctWithItsQuantiserMatchesTheAccuratePair) {
     prepareQuantAccurate(scaled, accurateMultipliers);
     for (int trial = 0; trial < 500; ++trial) {
       std::int16_t fast[64], accurate[64];
-      RandomBlock(random, fast);
+      RandomSampleBlock(random, fast);
       std::copy_n(fast, 64, accurate);
       fdctFast(fast);
       quantizeFast(fast, fastMultipliers);

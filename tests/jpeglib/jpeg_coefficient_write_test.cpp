@@ -22,7 +22,7 @@ struct Transformed {
   std::vector<std::int16_t> blocks;
 };
 
-Transformed Transform(Writer& writer, std::uint32_t blockRoom = 1 << 16) {
+Transformed TransformImage(Writer& writer, std::uint32_t blockRoom = 1 << 16) {
   Transformed result;
   result.blocks.assign(static_cast<std::size_t>(blockRoom) * 64, 0);
   result.status = jpegTransformImage(&writer.props, result.blocks.data(), blockRoom, &result.blockCount);
@@ -71,7 +71,7 @@ TEST(CoefficientWrite, QuantisedBlocksAndScanBitsAreThoseOfTheWrittenJpeg) {
         Writer writer(picture, 4096);
         writer.UseClass(processorClass);
         writer.props.quality = 100 - quality / 2;
-        const Transformed transformed = Transform(writer);
+        const Transformed transformed = TransformImage(writer);
         ASSERT_EQ(transformed.status, JPEG_SUCCESS) << where;
         std::vector<std::int16_t> quantised(transformed.blocks.size());
         std::uint16_t tables[2][64];
@@ -134,11 +134,11 @@ TEST(CoefficientWrite, RefusedCalls) {
   {
     // 4 x 2 MCUs of six blocks do not fit 47 blocks.
     Writer writer(picture, 4096);
-    EXPECT_EQ(Transform(writer, 47).status, JPEG_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(TransformImage(writer, 47).status, JPEG_OUTPUT_TOO_SMALL);
     EXPECT_EQ(jpegQuantizeImage(&writer.props, 75, blocks.data(), blocks.data(), tables), JPEG_INVALID_PROPERTIES);
     // The buffer's size stays as it was after a failure, as after a write.
     EXPECT_EQ(writer.props.jpegBufferSize, 4096u);
-    EXPECT_EQ(Transform(writer, 48).status, JPEG_SUCCESS);
+    EXPECT_EQ(TransformImage(writer, 48).status, JPEG_SUCCESS);
     EXPECT_EQ(jpegQuantizeImage(&writer.props, 0, blocks.data(), blocks.data(), tables), JPEG_INVALID_PROPERTIES);
     EXPECT_EQ(jpegQuantizeImage(&writer.props, 101, blocks.data(), blocks.data(), tables), JPEG_INVALID_PROPERTIES);
   }
@@ -168,7 +168,7 @@ TEST(CoefficientWrite, ValueWithoutCodeFailsTheCountAsItFailsTheWrite) {
   // standard tables, nor has a DC step of 2,048.
   const TestPicture picture = MakePicture(16, 16, 3, 1);
   Writer writer(picture, 4096);
-  const Transformed transformed = Transform(writer);
+  const Transformed transformed = TransformImage(writer);
   ASSERT_EQ(transformed.status, JPEG_SUCCESS);
   std::vector<std::int16_t> blocks(transformed.blocks.size(), 0);
   std::uint64_t bits = 0;

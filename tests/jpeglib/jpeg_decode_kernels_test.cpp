@@ -16,10 +16,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Tables {
+struct LuminanceTables {
   JpegHuffmanCodes dcCodes, acCodes;
   JpegHuffmanDecodeTable dc, ac;
-  Tables() {
+  LuminanceTables() {
     jpegBuildHuffmanCodes(kJpegDcLuminanceCounts, kJpegDcLuminanceValues, dcCodes);
     jpegBuildHuffmanCodes(kJpegAcLuminanceCounts, kJpegAcLuminanceValues, acCodes);
     jpegBuildDecodeTable(kJpegDcLuminanceCounts, kJpegDcLuminanceValues, dc);
@@ -43,7 +43,7 @@ struct BitString {
 };
 
 TEST(DecodeKernels, BlocksDecodeToTheCoefficientsTheEncoderCoded) {
-  const Tables tables;
+  const LuminanceTables tables;
   std::mt19937 random(3);
   std::uniform_int_distribution<int> sample(-128, 127);
   for (int quality : {1, 50, 75, 100}) {
@@ -75,7 +75,7 @@ TEST(DecodeKernels, BlocksDecodeToTheCoefficientsTheEncoderCoded) {
 }
 
 TEST(DecodeKernels, BadDataNeverLeavesTheBlock) {
-  const Tables tables;
+  const LuminanceTables tables;
   struct Case {
     const char* name;
     Bytes stream;
@@ -109,7 +109,7 @@ TEST(DecodeKernels, BadDataNeverLeavesTheBlock) {
 }
 
 TEST(DecodeKernels, DcOnlyKeepsThePredictorAndDropsAc) {
-  const Tables tables;
+  const LuminanceTables tables;
   BitString bits;
   std::int16_t block[64] = {};
   block[0] = 12;
@@ -132,7 +132,7 @@ TEST(DecodeKernels, DcOnlyKeepsThePredictorAndDropsAc) {
 
 // A small AC table with end-of-band runs: 00 -> 0x12, 01 -> 0x10 (EOB1),
 // 10 -> 0x11, 110 -> 0x00 (EOB).
-struct ProgressiveTables : Tables {
+struct ProgressiveTables : LuminanceTables {
   const std::uint8_t counts[16] = {0, 3, 1};
   const std::uint8_t values[4] = {0x12, 0x10, 0x11, 0x00};
   ProgressiveTables() {

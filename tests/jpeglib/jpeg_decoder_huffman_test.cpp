@@ -88,7 +88,7 @@ const DecoderPair kPairs[] = {{"decode", decodeBlockHuffman, decodeBlockMmxCmov}
 
 // A valid canonical code with random counts over lengths 1..16 (often
 // leaving code space unused), its values drawn from `symbols`.
-void RandomTable(std::mt19937& random, const std::vector<std::uint8_t>& symbols, JpegHuffmanDecodeTable& table) {
+void RandomDecodeTable(std::mt19937& random, const std::vector<std::uint8_t>& symbols, JpegHuffmanDecodeTable& table) {
   std::uint8_t counts[16] = {};
   std::vector<std::uint8_t> values;
   std::uint32_t code = 0;
@@ -188,8 +188,8 @@ TEST(JpegDecoderHuffman, FastDecodersFollowThePlainOnesOnRandomTablesAndDamage) 
     if (round % 5 == 0) dcSymbols.push_back(static_cast<std::uint8_t>(17 + random() % 200));
     std::shuffle(dcSymbols.begin(), dcSymbols.end(), random);
     std::shuffle(acSymbols.begin(), acSymbols.end(), random);
-    RandomTable(random, dcSymbols, tables.dc);
-    RandomTable(random, acSymbols, tables.ac);
+    RandomDecodeTable(random, dcSymbols, tables.dc);
+    RandomDecodeTable(random, acSymbols, tables.ac);
     const Bytes data = DamagedData(random, 64 + random() % 4096);
     for (const DecoderPair& pair : kPairs) {
       ExpectSameBlocks(pair, tables, data, 400, "round " + std::to_string(round));

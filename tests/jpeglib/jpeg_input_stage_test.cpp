@@ -45,7 +45,7 @@ struct Prepared {
   }
 };
 
-TestPicture Uniform(int width, int height, std::initializer_list<std::uint8_t> pixel) {
+TestPicture UniformPicture(int width, int height, std::initializer_list<std::uint8_t> pixel) {
   TestPicture picture;
   picture.width = width;
   picture.height = height;
@@ -62,7 +62,7 @@ TEST(InputStage, ColourPointsInWholeAndEdgeMcus) {
   const Case cases[] = {{255, 255, 255, 127, 0, 0}, {0, 0, 0, -128, 0, 0}, {255, 0, 0, -99, 128, -21}};
   for (const Case& c : cases) {
     for (int size : {16, 17}) {  // 17 puts the second MCU column on the edge path
-      const TestPicture picture = Uniform(size, size, {c.b, c.g, c.r});
+      const TestPicture picture = UniformPicture(size, size, {c.b, c.g, c.r});
       Prepared prepared(picture, JPEG_COLOR_BGR, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_420);
       ASSERT_EQ(prepared.status, JPEG_SUCCESS);
       EXPECT_EQ(prepared.work().converterKind, 4);

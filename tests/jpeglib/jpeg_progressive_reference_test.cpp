@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Layout {
+struct ProgressiveLayout {
   const char* name;
   int channels;
   int imageColor;
@@ -24,7 +24,7 @@ struct Layout {
   bool decodesToSource;  // the decoder's output is the source's RGB or grey
 };
 
-const Layout kLayouts[] = {
+const ProgressiveLayout kProgressiveLayouts[] = {
     {"grey", 1, JPEG_COLOR_GRAY, JPEG_COLOR_GRAY, 1, JPEG_SAMPLING_444, true},
     {"bgr_to_grey", 3, JPEG_COLOR_BGR, JPEG_COLOR_GRAY, 1, JPEG_SAMPLING_444, false},
     {"other_two", 2, JPEG_COLOR_OTHER, JPEG_COLOR_OTHER, 2, JPEG_SAMPLING_444, false},
@@ -42,7 +42,7 @@ const Layout kLayouts[] = {
     {"ycbcra_444", 4, JPEG_COLOR_RGBA, JPEG_COLOR_YCBCRA, 4, JPEG_SAMPLING_444, false},
 };
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+void PrintTo(const ProgressiveLayout& layout, std::ostream* out) { *out << layout.name; }
 
 int OwnClass() {
   JPEG_CPU_INFO info{};
@@ -69,14 +69,14 @@ TestPicture WithChannels(const TestPicture& bgr, int channels) {
 
 // The picture of a layout at a size: made pictures for the small sizes, an
 // ffmpeg test frame for the large ones.
-TestPicture PictureFor(const Layout& layout, int width, int height) {
+TestPicture PictureFor(const ProgressiveLayout& layout, int width, int height) {
   if (width * height < 1000) return MakePicture(width, height, layout.channels, 17, 2);
   const std::vector<TestPicture> frames = NaturalFrames(width, height);
   if (frames.empty()) return {};
   return WithChannels(frames[0], layout.channels);
 }
 
-EncodeResult EncodeLayout(const Layout& layout, const TestPicture& picture, int quality, int processorClass,
+EncodeResult EncodeLayout(const ProgressiveLayout& layout, const TestPicture& picture, int quality, int processorClass,
                           bool progressive) {
   EncodeRequest request;
   request.picture = &picture;
@@ -93,7 +93,7 @@ EncodeResult EncodeLayout(const Layout& layout, const TestPicture& picture, int 
 // Both streams read cleanly and carry the same coefficients in every block
 // of every component's own size; both decode to the same samples.
 void ExpectSameContent(const Bytes& progressive, const Bytes& baseline, const TestPicture& picture,
-                       const Layout& layout, const std::string& label, bool withSamples = true) {
+                       const ProgressiveLayout& layout, const std::string& label, bool withSamples = true) {
   const ReferenceRead a = ReadCoefficientsWithReference(progressive);
   const ReferenceRead b = ReadCoefficientsWithReference(baseline);
   ASSERT_TRUE(a.ok) << label << ": " << a.messages;
@@ -130,12 +130,7 @@ void ExpectSameContent(const Bytes& progressive, const Bytes& baseline, const Te
   }
 }
 
-struct Size {
-  int width;
-  int height;
-};
-
-class ProgressiveReference : public ::testing::TestWithParam<std::tuple<Layout, Size>> {};
+class ProgressiveReference : public ::testing::TestWithParam<std::tuple<ProgressiveLayout, PictureSize>> {};
 
 TEST_P(ProgressiveReference, ReadsCleanlyWithTheBaselineCoefficients) {
   ASSERT_TRUE(ReferenceLibraryLoaded());
@@ -157,23 +152,24 @@ TEST_P(ProgressiveReference, ReadsCleanlyWithTheBaselineCoefficients) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Layout, Size>>& info) {
+std::string ProgressiveCaseName(const ::testing::TestParamInfo<std::tuple<ProgressiveLayout, PictureSize>>& info) {
   const auto& [layout, size] = info.param;
   return std::string(layout.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProgressiveReference,
-                         ::testing::Combine(::testing::ValuesIn(kLayouts),
-                                            ::testing::Values(Size{1, 1}, Size{17, 9}, Size{640, 480}, Size{641, 479})),
-                         CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kProgressiveLayouts),
+                                            ::testing::Values(PictureSize{1, 1}, PictureSize{17, 9},
+                                                              PictureSize{640, 480}, PictureSize{641, 479})),
+                         ProgressiveCaseName);
 
 // A flat picture: every AC band is one long end-of-band run, emitted at
 // 32,767 blocks (symbol 0xE0 with 14 run bits). One layout per script.
-class ProgressiveFlatPicture : public ::testing::TestWithParam<Layout> {};
+class ProgressiveFlatPicture : public ::testing::TestWithParam<ProgressiveLayout> {};
 
 TEST_P(ProgressiveFlatPicture, LongEndOfBandRunsReadCleanly) {
   ASSERT_TRUE(ReferenceLibraryLoaded());
-  const Layout& layout = GetParam();
+  const ProgressiveLayout& layout = GetParam();
   TestPicture picture;
   picture.width = picture.height = 2048;
   picture.channels = layout.channels;
@@ -195,19 +191,19 @@ TEST_P(ProgressiveFlatPicture, LongEndOfBandRunsReadCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ProgressiveFlatPicture,
-                         ::testing::Values(kLayouts[0], kLayouts[2], kLayouts[3], kLayouts[5], kLayouts[10],
-                                           kLayouts[12]),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
+                         ::testing::Values(kProgressiveLayouts[0], kProgressiveLayouts[2], kProgressiveLayouts[3],
+                                           kProgressiveLayouts[5], kProgressiveLayouts[10], kProgressiveLayouts[12]),
+                         [](const ::testing::TestParamInfo<ProgressiveLayout>& info) { return info.param.name; });
 
 // On natural frames the fitted tables beat the default ones.
 TEST(ProgressiveSize, SmallerThanBaselineOnNaturalFrames) {
-  for (const Size size : {Size{640, 480}, Size{641, 479}}) {
+  for (const PictureSize size : {PictureSize{640, 480}, PictureSize{641, 479}}) {
     const std::vector<TestPicture> frames = NaturalFrames(size.width, size.height);
     ASSERT_EQ(frames.size(), 3u) << "no test frames";
     const char* const names[] = {"testsrc2", "mandelbrot", "smptebars"};
     for (std::size_t f = 0; f < frames.size(); ++f) {
       for (int quality : {1, 50, 75, 100}) {
-        const Layout& layout = kLayouts[5];  // BGR to YCbCr 4:2:0
+        const ProgressiveLayout& layout = kProgressiveLayouts[5];  // BGR to YCbCr 4:2:0
         const EncodeResult progressive = EncodeLayout(layout, frames[f], quality, -1, true);
         const EncodeResult baseline = EncodeLayout(layout, frames[f], quality, -1, false);
         ASSERT_EQ(progressive.status, JPEG_SUCCESS);

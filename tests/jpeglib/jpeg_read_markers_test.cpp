@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Segment(std::uint8_t code, const Bytes& payload) {
+Bytes SegmentBytes(std::uint8_t code, const Bytes& payload) {
   Bytes out{0xFF, code, static_cast<std::uint8_t>((payload.size() + 2) >> 8),
             static_cast<std::uint8_t>(payload.size() + 2)};
   out.insert(out.end(), payload.begin(), payload.end());
@@ -32,7 +32,7 @@ const Bytes kEoi{0xFF, 0xD9};
 Bytes Dqt(std::uint8_t spec = 0x00) {
   Bytes payload{spec};
   payload.resize(65, 1);
-  return Segment(0xDB, payload);
+  return SegmentBytes(0xDB, payload);
 }
 
 // One DC and one AC table, both id 0, each a single 1-bit code.
@@ -45,7 +45,7 @@ Bytes Dht() {
     payload.insert(payload.end(), counts.begin(), counts.end());
     payload.push_back(0);
   }
-  return Segment(0xC4, payload);
+  return SegmentBytes(0xC4, payload);
 }
 
 Bytes Sof(std::uint8_t code, int precision, int width, int height, const Bytes& components) {
@@ -53,7 +53,7 @@ Bytes Sof(std::uint8_t code, int precision, int width, int height, const Bytes& 
                 static_cast<std::uint8_t>(height),    static_cast<std::uint8_t>(width >> 8),
                 static_cast<std::uint8_t>(width),     static_cast<std::uint8_t>(components.size() / 3)};
   payload.insert(payload.end(), components.begin(), components.end());
-  return Segment(code, payload);
+  return SegmentBytes(code, payload);
 }
 
 Bytes Grey(std::uint8_t code = 0xC0) { return Sof(code, 8, 17, 9, {1, 0x11, 0}); }
@@ -61,7 +61,7 @@ Bytes Sos(const Bytes& selectors) {
   Bytes payload{static_cast<std::uint8_t>(selectors.size() / 2)};
   payload.insert(payload.end(), selectors.begin(), selectors.end());
   payload.insert(payload.end(), {0, 63, 0});
-  return Segment(0xDA, payload);
+  return SegmentBytes(0xDA, payload);
 }
 
 struct Reader {
@@ -114,11 +114,12 @@ TEST(JpegReadMarkers, RefusesEachFaultWithItsStatus) {
       {"ratio not whole", Join({kSoi, Sof(0xC0, 8, 8, 8, {1, 0x31, 0, 2, 0x21, 0}), kEoi}), JPEG_NOT_SUPPORTED},
       {"second frame", Join({kSoi, Grey(), Grey(0xC2), kEoi}), JPEG_MULTIPLE_FRAMES},
       {"DQT id 4", Join({kSoi, Dqt(0x04), Grey(), kEoi}), JPEG_BAD_QUANT_TABLE},
-      {"DQT of 517 bytes", Join({kSoi, Segment(0xDB, longDqt), Grey(), kEoi}), JPEG_DATA_ERROR},
-      {"DQT 16-bit table cut", Join({kSoi, Segment(0xDB, wideCut), Grey(), kEoi}), JPEG_DATA_ERROR},
-      {"DHT class 2", Join({kSoi, Segment(0xC4, classTwo), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
-      {"DHT counts past the segment", Join({kSoi, Segment(0xC4, pastCounts), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
-      {"DHT over-full code", Join({kSoi, Segment(0xC4, overfull), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
+      {"DQT of 517 bytes", Join({kSoi, SegmentBytes(0xDB, longDqt), Grey(), kEoi}), JPEG_DATA_ERROR},
+      {"DQT 16-bit table cut", Join({kSoi, SegmentBytes(0xDB, wideCut), Grey(), kEoi}), JPEG_DATA_ERROR},
+      {"DHT class 2", Join({kSoi, SegmentBytes(0xC4, classTwo), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
+      {"DHT counts past the segment", Join({kSoi, SegmentBytes(0xC4, pastCounts), Grey(), kEoi}),
+       JPEG_BAD_HUFFMAN_TABLE},
+      {"DHT over-full code", Join({kSoi, SegmentBytes(0xC4, overfull), Grey(), kEoi}), JPEG_BAD_HUFFMAN_TABLE},
       {"segment cut by the data's end", Join({kSoi, Bytes{0xFF, 0xDB, 0x00, 0x43, 0x00, 1, 1}}), JPEG_DATA_ERROR},
       {"length below 2", Join({kSoi, Bytes{0xFF, 0xDB, 0x00, 0x01}, Grey(), kEoi}), JPEG_DATA_ERROR},
       {"scan of unknown component", Join({kSoi, tables, Grey(), Sos({7, 0})}), JPEG_DATA_ERROR},
@@ -138,9 +139,9 @@ TEST(JpegReadMarkers, RefusesEachFaultWithItsStatus) {
 
 TEST(JpegReadMarkers, AcceptsWellFormedMarkerSequences) {
   const Bytes tables = Join({Dqt(), Dht()});
-  Bytes app14Short = Segment(0xEE, Bytes(11, 'A'));
+  Bytes app14Short = SegmentBytes(0xEE, Bytes(11, 'A'));
   Bytes progressiveAcLater =
-      Join({kSoi, Dqt(), Dht(), Sof(0xC2, 8, 17, 9, {1, 0x11, 0}), Segment(0xDA, {1, 1, 0x00, 0, 0, 0x01})});
+      Join({kSoi, Dqt(), Dht(), Sof(0xC2, 8, 17, 9, {1, 0x11, 0}), SegmentBytes(0xDA, {1, 1, 0x00, 0, 0, 0x01})});
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"fill bytes and stuffed zeros", Join({kSoi, Bytes{0x12, 0xFF, 0x00, 0xFF, 0xFF, 0xFF}, tables, Grey(), kEoi})},
       {"restart markers between segments", Join({kSoi, Bytes{0xFF, 0xD0}, tables, Grey(), Sos({1, 0})})},
@@ -190,7 +191,7 @@ TEST(JpegReadMarkers, ReportsTheParametersOfEncodedStreams) {
 }
 
 TEST(JpegReadMarkers, CommentLongerThanTheBufferIsCutAndReported) {
-  Bytes stream = Join({kSoi, Segment(0xFE, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}), Grey(), kEoi});
+  Bytes stream = Join({kSoi, SegmentBytes(0xFE, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}), Grey(), kEoi});
   Reader reader;
   std::uint8_t buffer[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
   reader.props.work->read.commentBuffer = buffer;
@@ -204,7 +205,7 @@ Bytes JfifWithThumbnail(int width, int height) {
   Bytes payload{
       'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height)};
   for (int n = 0; n < width * height; ++n) payload.insert(payload.end(), {10, 20, static_cast<std::uint8_t>(n)});
-  return Join({kSoi, Segment(0xE0, payload), Grey(), kEoi});
+  return Join({kSoi, SegmentBytes(0xE0, payload), Grey(), kEoi});
 }
 
 TEST(JpegReadMarkers, ThumbnailIsWrittenInsideThePicture) {
@@ -272,7 +273,7 @@ TEST(JpegReadMarkers, TableCopiesReceiveTheSegmentsAsTheyStand) {
   // DC table 1 with three codes, AC table 0 with one.
   const Bytes huffman = {0x01, 0,    3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5,
                          6,    0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11};
-  Bytes stream = Join({kSoi, Segment(0xDB, Join({narrow, wide})), Segment(0xC4, huffman),
+  Bytes stream = Join({kSoi, SegmentBytes(0xDB, Join({narrow, wide})), SegmentBytes(0xC4, huffman),
                        Sof(0xC0, 8, 17, 9, {1, 0x11, 0}), Sos({1, 0x10}), kEoi});
   Reader reader;
   JpegRawQuantCopy quant[4] = {};

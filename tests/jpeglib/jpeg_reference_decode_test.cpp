@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Layout {
+struct ReferenceLayout {
   const char* name;
   int channels;
   int imageColor;
@@ -18,7 +18,7 @@ struct Layout {
   const char* referenceExtra;
 };
 
-const Layout kLayouts[] = {
+const ReferenceLayout kReferenceLayouts[] = {
     {"bgr_420", 3, JPEG_COLOR_BGR, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_420, "2x2,1x1,1x1", ""},
     {"bgr_422", 3, JPEG_COLOR_BGR, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_422, "2x1,1x1,1x1", ""},
     {"bgr_444", 3, JPEG_COLOR_BGR, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_444, "1x1,1x1,1x1", ""},
@@ -38,16 +38,11 @@ const Layout kLayouts[] = {
     {"rgba_plain_444", 4, JPEG_COLOR_RGBA, JPEG_COLOR_RGBA, 4, JPEG_SAMPLING_444, "", ""},
 };
 
-struct Size {
-  int width;
-  int height;
-};
-const Size kSizes[] = {{1, 1}, {17, 9}, {641, 479}};
+const PictureSize kReferenceSizes[] = {{1, 1}, {17, 9}, {641, 479}};
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
-void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const ReferenceLayout& layout, std::ostream* out) { *out << layout.name; }
 
-class ReferenceDecode : public ::testing::TestWithParam<std::tuple<Layout, Size, int>> {};
+class ReferenceDecode : public ::testing::TestWithParam<std::tuple<ReferenceLayout, PictureSize, int>> {};
 
 TEST_P(ReferenceDecode, DecodesCleanlyWithReferenceQuality) {
   const auto& [layout, size, restart] = GetParam();
@@ -83,15 +78,15 @@ TEST_P(ReferenceDecode, DecodesCleanlyWithReferenceQuality) {
   EXPECT_GE(ourPsnr, theirPsnr - 0.3) << "ours " << ourPsnr << " dB, reference " << theirPsnr << " dB";
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Layout, Size, int>>& info) {
+std::string ReferenceCaseName(const ::testing::TestParamInfo<std::tuple<ReferenceLayout, PictureSize, int>>& info) {
   const auto& [layout, size, restart] = info.param;
   return std::string(layout.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
          (restart != 0 ? "_restart" + std::to_string(restart) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReferenceDecode,
-                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(kSizes),
-                                            ::testing::Values(0, 3)),
-                         CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kReferenceLayouts),
+                                            ::testing::ValuesIn(kReferenceSizes), ::testing::Values(0, 3)),
+                         ReferenceCaseName);
 
 }  // namespace

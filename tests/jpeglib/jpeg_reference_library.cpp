@@ -161,3 +161,9 @@ ReferenceRead DecodePlainWithReference(const std::vector<std::uint8_t>& stream, 
                                        bool smooth) {
   return read(stream, true, DecodeOptions{true, keepYcc, scaleDenom, smooth});
 }
+
+// <jpeglib.h> defines TRUE and FALSE as macros: they end with this file, so
+// that the platform's constants of those names still compile in the test files
+// built in one unit with it.
+#undef TRUE
+#undef FALSE

@@ -159,7 +159,7 @@ TEST(SimdColour, VectorKernelsMatchTheirPortableForms) {
 }
 
 // A whole MCU of one pixel value.
-std::vector<std::uint8_t> Uniform(int width, int height, std::initializer_list<std::uint8_t> pixel) {
+std::vector<std::uint8_t> UniformPixels(int width, int height, std::initializer_list<std::uint8_t> pixel) {
   std::vector<std::uint8_t> pixels;
   for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), pixel);
   return pixels;
@@ -191,7 +191,7 @@ TEST(SimdColour, SpotValues) {
       {"grey 0x80", levelShiftGreyBlockMmx, 8, 8, 1, {0x80}, 0, 0},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> pixels = Uniform(c.width, c.height, c.pixel);
+    const std::vector<std::uint8_t> pixels = UniformPixels(c.width, c.height, c.pixel);
     std::vector<std::int16_t> blocks(10 * 64, 0x5A5A);
     c.kernel(pixels.data(), c.width * c.bytesPerPixel, blocks.data());
     for (int i = 0; i < 64; ++i) ASSERT_EQ(blocks[c.block * 64 + i], c.expected) << c.name << " sample " << i;

@@ -49,12 +49,12 @@ std::vector<Realisation> Realisations() {
   return all;
 }
 
-struct Tables {
+struct CodeTables {
   JpegHuffmanCodes dc, ac;
 };
 
-Tables DefaultTables() {
-  Tables tables;
+CodeTables DefaultTables() {
+  CodeTables tables;
   jpegBuildHuffmanCodes(kJpegDcLuminanceCounts, kJpegDcLuminanceValues, tables.dc);
   jpegBuildHuffmanCodes(kJpegAcLuminanceCounts, kJpegAcLuminanceValues, tables.ac);
   return tables;
@@ -89,7 +89,7 @@ JpegHuffmanCodes RandomTable(std::mt19937& random, std::vector<std::uint8_t> sym
   return codes;
 }
 
-Tables RandomTables(std::mt19937& random) {
+CodeTables RandomTables(std::mt19937& random) {
   std::vector<std::uint8_t> dcSymbols(12), acSymbols;
   std::iota(dcSymbols.begin(), dcSymbols.end(), 0);
   for (int run = 0; run < 16; ++run) {
@@ -101,7 +101,7 @@ Tables RandomTables(std::mt19937& random) {
 }
 
 // A quantised block: mostly zeros, values up to 10 bits, DC up to 11 bits.
-void RandomBlock(std::mt19937& random, std::int16_t block[64]) {
+void RandomQuantisedBlock(std::mt19937& random, std::int16_t block[64]) {
   std::uniform_int_distribution<int> density(0, 3), chance(0, 99), dc(-1024, 1023), bits(1, 10), sign(0, 1);
   const int percent = std::array<int, 4>{2, 10, 40, 95}[density(random)];
   block[0] = static_cast<std::int16_t>(dc(random));
@@ -116,7 +116,7 @@ void RandomBlock(std::mt19937& random, std::int16_t block[64]) {
 }
 
 // Codes blocks one after another into memory and closes the data.
-std::vector<std::uint8_t> CodeBlocks(const Realisation& realisation, const Tables& tables,
+std::vector<std::uint8_t> CodeBlocks(const Realisation& realisation, const CodeTables& tables,
                                      const std::vector<std::array<std::int16_t, 64>>& blocks) {
   std::vector<std::uint8_t> buffer(blocks.size() * 200 + 64);
   JpegOutputStream out;
@@ -133,9 +133,9 @@ std::vector<std::uint8_t> CodeBlocks(const Realisation& realisation, const Table
 TEST(SimdHuffman, EveryRealisationWritesTheSameBytes) {
   std::mt19937 random(21);
   for (int round = 0; round < 60; ++round) {
-    const Tables tables = round == 0 ? DefaultTables() : RandomTables(random);
+    const CodeTables tables = round == 0 ? DefaultTables() : RandomTables(random);
     std::vector<std::array<std::int16_t, 64>> blocks(40);
-    for (auto& block : blocks) RandomBlock(random, block.data());
+    for (auto& block : blocks) RandomQuantisedBlock(random, block.data());
     // Runs of equal DC values make zero differences.
     blocks[3][0] = blocks[2][0];
     const std::vector<std::uint8_t> expected = CodeBlocks(Realisations()[0], tables, blocks);
@@ -149,7 +149,7 @@ TEST(SimdHuffman, VectorListMatchesThePortableList) {
   std::mt19937 random(22);
   for (int trial = 0; trial < 5000; ++trial) {
     std::int16_t block[64];
-    RandomBlock(random, block);
+    RandomQuantisedBlock(random, block);
     if (trial % 7 == 0) std::fill_n(block + 1, 63, static_cast<std::int16_t>(0));
     if (trial % 11 == 0) block[kZigzagToNatural[63]] = -32768;
     const int dcDifference = trial % 5 == 0 ? 0 : block[0] - 17;
@@ -217,7 +217,7 @@ TEST(SimdHuffman, EdgeBlocksCodeAsT81Gives) {
       {"17 zeros then 1", {{18, 1}}, "00" + zrl + "1100" "1" "1010" "11"},
   };
   // clang-format on
-  const Tables tables = DefaultTables();
+  const CodeTables tables = DefaultTables();
   for (const Case& c : cases) {
     std::array<std::int16_t, 64> block{};
     for (const auto& [index, value] : c.coefficients) block[kZigzagToNatural[index]] = static_cast<std::int16_t>(value);
@@ -293,7 +293,7 @@ TEST(SimdHuffman, FullMemoryOutputKeepsTheUnsentBits) {
   HeldWriter coder(2);
   coder.out.accumulator = 0xABCDABCDABCDABCDull;
   coder.out.bitsHeld = 64;
-  const Tables tables = DefaultTables();
+  const CodeTables tables = DefaultTables();
   std::int16_t block[64] = {};
   std::int16_t predictor = 0;
   EXPECT_EQ(encodeBlockSse(coder.out, tables.dc, tables.ac, predictor, block), JPEG_OUTPUT_TOO_SMALL);
@@ -303,7 +303,7 @@ TEST(SimdHuffman, FullMemoryOutputKeepsTheUnsentBits) {
 
 TEST(SimdHuffman, SymbolsMissingFromATableFailInEveryRealisation) {
   // A DC table without category 11 cannot code a difference of 1024.
-  Tables tables = DefaultTables();
+  CodeTables tables = DefaultTables();
   tables.dc.length[11] = 0;
   std::array<std::int16_t, 64> block{};
   block[0] = 1024;
@@ -334,7 +334,7 @@ TEST(SimdHuffman, WideCodersFollowTheOtherForms) {
     Fill fill;
   };
   const Kind kinds[] = {
-      {"quantised", [&](std::int16_t* b) { RandomBlock(random, b); }},
+      {"quantised", [&](std::int16_t* b) { RandomQuantisedBlock(random, b); }},
       {"every coefficient any value", [&](std::int16_t* b) { std::generate_n(b, 64, [&] { return any(random); }); }},
       {"extremes",
        [&](std::int16_t* b) {
@@ -373,7 +373,7 @@ TEST(SimdHuffman, WideCodersFollowTheOtherForms) {
     for (const Stream& stream : streams) {
       for (const Kind& kind : kinds) {
         for (int round = 0; round < 20; ++round) {
-          Tables tables{RandomTable(random, dcSymbols), RandomTable(random, acSymbols)};
+          CodeTables tables{RandomTable(random, dcSymbols), RandomTable(random, acSymbols)};
           if (stream.missingAcSymbol >= 0) tables.ac.length[stream.missingAcSymbol] = 0;
           std::vector<std::array<std::int16_t, 64>> blocks(60);
           for (auto& block : blocks) kind.fill(block.data());

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Layout {
+struct SimdLayout {
   const char* name;
   const char* ffmpegFormat;  // pixel format of the natural-looking frame
   int channels;              // bytes a pixel
@@ -35,7 +35,7 @@ struct Layout {
   bool comparableToSource;  // the decoder's RGB/grey output can be set against the source
 };
 
-const Layout kLayouts[] = {
+const SimdLayout kSimdLayouts[] = {
     {"bgr_420", "bgr24", 3, JPEG_COLOR_BGR, 0, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_420, true},
     {"bgr_422", "bgr24", 3, JPEG_COLOR_BGR, 0, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_422, true},
     {"bgr_444", "bgr24", 3, JPEG_COLOR_BGR, 0, JPEG_COLOR_YCBCR, 3, JPEG_SAMPLING_444, true},
@@ -50,11 +50,7 @@ const Layout kLayouts[] = {
     {"grey", "gray", 1, JPEG_COLOR_GRAY, 0, JPEG_COLOR_GRAY, 1, JPEG_SAMPLING_444, true},
 };
 
-struct Size {
-  int width;
-  int height;
-};
-const Size kSizes[] = {{1, 1}, {17, 9}, {640, 480}, {641, 479}};
+const PictureSize kSimdSizes[] = {{1, 1}, {17, 9}, {640, 480}, {641, 479}};
 
 // One frame of ffmpeg's test source in `format`, large enough to crop every
 // size from (test data only).
@@ -77,7 +73,7 @@ const std::vector<std::uint8_t>& SourceFrame(const std::string& format) {
 }
 
 // The top-left width x height of the frame, rows padded by 3 bytes.
-TestPicture Crop(const Layout& layout, const Size& size) {
+TestPicture CroppedSourceFrame(const SimdLayout& layout, const PictureSize& size) {
   const std::vector<std::uint8_t>& frame = SourceFrame(layout.ffmpegFormat);
   TestPicture picture;
   picture.width = size.width;
@@ -93,7 +89,7 @@ TestPicture Crop(const Layout& layout, const Size& size) {
   return picture;
 }
 
-EncodeRequest RequestFor(const Layout& layout, const TestPicture& picture) {
+EncodeRequest RequestFor(const SimdLayout& layout, const TestPicture& picture) {
   EncodeRequest request;
   request.picture = &picture;
   request.imageColor = layout.imageColor;
@@ -104,7 +100,7 @@ EncodeRequest RequestFor(const Layout& layout, const TestPicture& picture) {
   return request;
 }
 
-class SimdPictures : public ::testing::TestWithParam<std::tuple<Layout, Size>> {
+class SimdPictures : public ::testing::TestWithParam<std::tuple<SimdLayout, PictureSize>> {
  protected:
   ScopedTempDir scratch{"jpeglib_classes_"};
   void SetUp() override { setenv("NOVEL_REGISTRY_FILE", scratch.HostPath("registry.reg").c_str(), 1); }
@@ -119,7 +115,7 @@ class SimdPictures : public ::testing::TestWithParam<std::tuple<Layout, Size>> {
 
 TEST_P(SimdPictures, EveryClassDecodesCleanlyWithTheSameQuality) {
   const auto& [layout, size] = GetParam();
-  const TestPicture picture = Crop(layout, size);
+  const TestPicture picture = CroppedSourceFrame(layout, size);
   ASSERT_FALSE(picture.pixels.empty());
   EncodeRequest request = RequestFor(layout, picture);
 
@@ -156,7 +152,7 @@ class SimdPictureRoom : public SimdPictures {};
 
 TEST_P(SimdPictureRoom, EveryClassNeedsTheSameOutputRoom) {
   const auto& [layout, size] = GetParam();
-  const TestPicture picture = Crop(layout, size);
+  const TestPicture picture = CroppedSourceFrame(layout, size);
   EncodeRequest request = RequestFor(layout, picture);
   for (int processorClass : {0, 3, 5, 6}) {
     const std::size_t length = EncodeAsClass(processorClass, request).bytes.size();
@@ -182,9 +178,9 @@ void WriteEveryClass(const std::string& folder) {
   const Variant variants[] = {
       {"plain", false, 0, 0}, {"noise", true, 0, 0}, {"noise_restart", true, 3, 0}, {"noise_runs_out", true, 0, 9000}};
   std::mt19937 random(9);
-  for (const Layout& layout : kLayouts) {
+  for (const SimdLayout& layout : kSimdLayouts) {
     for (const Variant& variant : variants) {
-      TestPicture picture = Crop(layout, {83, 61});
+      TestPicture picture = CroppedSourceFrame(layout, {83, 61});
       if (variant.noise) {
         for (std::uint8_t& byte : picture.pixels) byte = static_cast<std::uint8_t>(random());
       }
@@ -237,21 +233,22 @@ TEST(SimdPictureLevels, EveryClassWritesTheSameBytesAtEveryLevel) {
       EXPECT_TRUE(scratch.ReadFile(level + "/" + name).value_or("") == expected) << name << " at " << level;
     }
   }
-  EXPECT_EQ(files, static_cast<int>(std::size(kLayouts)) * 4 * 7);
+  EXPECT_EQ(files, static_cast<int>(std::size(kSimdLayouts)) * 4 * 7);
 }
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
-void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const SimdLayout& layout, std::ostream* out) { *out << layout.name; }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Layout, Size>>& info) {
+std::string SimdCaseName(const ::testing::TestParamInfo<std::tuple<SimdLayout, PictureSize>>& info) {
   const auto& [layout, size] = info.param;
   return std::string(layout.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SimdPictures,
-                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(kSizes)), CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kSimdLayouts), ::testing::ValuesIn(kSimdSizes)),
+                         SimdCaseName);
 INSTANTIATE_TEST_SUITE_P(Layouts, SimdPictureRoom,
-                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Values(kSizes[0], kSizes[1])),
-                         CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kSimdLayouts),
+                                            ::testing::Values(kSimdSizes[0], kSimdSizes[1])),
+                         SimdCaseName);
 
 }  // namespace

@@ -36,6 +36,8 @@ bool ParsePnm(const std::vector<std::uint8_t>& file, Decoded& out) {
 
 }  // namespace
 
+void PrintTo(const PictureSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
 TestPicture MakePicture(int width, int height, int channels, unsigned seed, int padding) {
   TestPicture picture;
   picture.width = width;

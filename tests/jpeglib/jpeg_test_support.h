@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct TestPicture {
   std::uint8_t* at(int x, int y) { return pixels.data() + y * stride() + x * channels; }
   const std::uint8_t* at(int x, int y) const { return pixels.data() + y * stride() + x * channels; }
 };
+
+// A picture's size as the parameterised tests take it, printed as 17x9.
+struct PictureSize {
+  int width;
+  int height;
+};
+void PrintTo(const PictureSize& size, std::ostream* out);
 
 // Smooth gradients with a little seeded noise, so lossy coding has a
 // meaningful error and every channel differs.

@@ -392,7 +392,7 @@ TEST(WriteBehaviour, FailedResumeAbandonsThePendingWrite) {
 namespace {
 
 // Reads `stream` into RGB on the record; the status.
-JPEG_STATUS ReadInto(JPEG_PROPERTIES& props, Bytes& stream, int width, int height, Bytes& pixels) {
+JPEG_STATUS ReadRgbInto(JPEG_PROPERTIES& props, Bytes& stream, int width, int height, Bytes& pixels) {
   pixels.assign(static_cast<std::size_t>(width) * height * 3, 0xA5);
   props.imagePixels = pixels.data();
   props.imageWidth = width;
@@ -416,7 +416,7 @@ TEST(WriteBehaviour, AWriteLeavesNoRegionOrStopRequestToTheNextRead) {
   Bytes expected;
   {
     Writer fresh(picture, 0);
-    ASSERT_EQ(ReadInto(fresh.props, stream, 48, 40, expected), JPEG_SUCCESS);
+    ASSERT_EQ(ReadRgbInto(fresh.props, stream, 48, 40, expected), JPEG_SUCCESS);
   }
   enum class Before { StoppedWrite, ResumedWrite, HeaderWriteAskedToStop };
   for (Before before : {Before::StoppedWrite, Before::ResumedWrite, Before::HeaderWriteAskedToStop}) {
@@ -440,7 +440,7 @@ TEST(WriteBehaviour, AWriteLeavesNoRegionOrStopRequestToTheNextRead) {
     }
     EXPECT_EQ(writer.props.work->interruptRequest, 0);
     Bytes pixels;
-    ASSERT_EQ(ReadInto(writer.props, stream, 48, 40, pixels), JPEG_SUCCESS);
+    ASSERT_EQ(ReadRgbInto(writer.props, stream, 48, 40, pixels), JPEG_SUCCESS);
     EXPECT_EQ(pixels, expected);
     for (int edge : writer.props.work->regionOfInterest) EXPECT_EQ(edge, 0);
     EXPECT_EQ(writer.props.work->scan, nullptr);

@@ -31,7 +31,7 @@
 
 namespace {
 
-const char kScript[] =
+const char kTwoPageScript[] =
     "<WinType WINDOW>\r\n<WinFrameType 2>\r\n<WinFrame 1>\r\n"
     "Page one./Its second line.<KW>\r\n<WinClear>\r\n"
     "[last]The page that waits.<KW>\r\n<WinClear>\r\n<Jump last,main.txt>\r\n";
@@ -92,7 +92,7 @@ class BuildsScreenshotsRunTest : public ShellTest {
     namespace fs = std::filesystem;
     fs::copy(NOVEL_TEST_DATA_DIR "/game", dir.HostPath("data"), fs::copy_options::recursive);
     const std::vector<std::uint8_t> archive =
-        BuildMlzArchive({{"main.txt", {std::begin(kScript), std::end(kScript) - 1}, true}}, '2');
+        BuildMlzArchive({{"main.txt", {std::begin(kTwoPageScript), std::end(kTwoPageScript) - 1}, true}}, '2');
     dir.WriteFile("data/script.mlz", std::string(archive.begin(), archive.end()));
     // Movies pixel-doubled rather than smoothed, so that the two screen sizes
     // show the same frame.

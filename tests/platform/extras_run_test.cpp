@@ -49,7 +49,7 @@ Rgb FromRgb565(std::uint16_t c) {
           static_cast<std::uint8_t>((c & 0x1F) << 3)};
 }
 
-struct Program {
+struct ExtrasProgram {
   const char* name;
   const BuildVariant& (*build)();
   HostPanel panel;
@@ -57,10 +57,10 @@ struct Program {
   const char* pictureArchive;
 };
 
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const ExtrasProgram& program, std::ostream* out) { *out << program.name; }
 
 // Reads the game's state at shutdown, while the engine object still exists.
-struct ObservingServices : ProcessServicesPort {
+struct ExtrasObservingServices : ProcessServicesPort {
   CGame* game = nullptr;
   std::uint32_t sceneState = 0;
   std::uint32_t recollectionTab = 99;
@@ -78,21 +78,21 @@ const std::vector<HandMadeGlobal> kGlobals = {
     {"g_clear_flg", 1}, {"g_EDY", 1},    {"g_EDR", 1},    {"g_EDM", 1},    {"g_EDSH", 1},
     {"g_EDSS", 1},      {"g_EVY020", 1}, {"g_EVR019", 1}, {"g_EVR020", 1},
 };
-const std::vector<std::string> kSeenPictures = {"EVC002b.bmp", "CG219-2.bmp"};
-const std::vector<std::string> kSeenScripts = {"main.txt"};
+const std::vector<std::string> kSeenPictureNames = {"EVC002b.bmp", "CG219-2.bmp"};
+const std::vector<std::string> kSeenScriptNames = {"main.txt"};
 // The scene of tab 1's first entry (Shift-JIS, CR LF); the second has none.
 const std::string kReplay = std::string("<Mov ") + kRecollectionVariable +
                             ",1>\r\n<BgSet EVR019bg.bmp>\r\n<UpDate Normal>\r\n<WinType WINDOW>\r\n<WinFrame 1>\r\n"
                             "\x82\xA0<KW>\r\n<Return>\r\n";
 
-class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
+class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<ExtrasProgram> {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
     UsePanel(GetParam().panel);
     WritePictures();
     WriteDataArchive("script.mlz", {{"EVR019.txt", {kReplay.begin(), kReplay.end()}, true}}, '2');
-    handMade_ = HandMadeSystemData(kGlobals, kSeenPictures, kSeenScripts);
+    handMade_ = HandMadeSystemData(kGlobals, kSeenPictureNames, kSeenScriptNames);
     dir_.WriteFile("data/save/system.dat", handMade_);
   }
 
@@ -198,7 +198,7 @@ class ExtrasRunTest : public ProgramInFolderTest, public ::testing::WithParamInt
     return names;
   }
 
-  ObservingServices services_;
+  ExtrasObservingServices services_;
   std::vector<std::uint8_t> handMade_;
 };
 
@@ -319,9 +319,10 @@ TEST_P(ExtrasRunTest, ASceneWithoutItsScriptComesBackToTheScreen) {
   EXPECT_EQ(SystemData(), std::string(handMade_.begin(), handMade_.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ExtrasRunTest,
-                         ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "pict_v.mlz"},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, "pict.mlz"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ExtrasRunTest,
+    ::testing::Values(ExtrasProgram{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "pict_v.mlz"},
+                      ExtrasProgram{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, "pict.mlz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 // Reads the game's state at shutdown, while the engine object still exists.
-struct ObservingServices : ProcessServicesPort {
+struct GameRunObservingServices : ProcessServicesPort {
   CGame* game = nullptr;
   std::int32_t started = -1;
   std::int32_t waited = -1;
@@ -35,7 +35,7 @@ struct ObservingServices : ProcessServicesPort {
   }
 };
 
-struct Program {
+struct GameRunProgram {
   const char* name;
   const BuildVariant& (*build)();
   HostPanel panel;
@@ -52,9 +52,9 @@ std::string ToNewGame(const char* row) {
   return "100 tap 1 1; 300 tap 1 1; 500" + tap + "; 700" + tap + "; ";
 }
 
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const GameRunProgram& program, std::ostream* out) { *out << program.name; }
 
-class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
+class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<GameRunProgram> {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
@@ -78,7 +78,7 @@ class GameRunTest : public ProgramInFolderTest, public ::testing::WithParamInter
         nullptr, nullptr, SW_SHOWNORMAL);
   }
 
-  ObservingServices services_;
+  GameRunObservingServices services_;
 };
 
 TEST_P(GameRunTest, TheProgramStartsOnTheTitleAndStaysThereUntilChosen) {
@@ -107,8 +107,9 @@ TEST_P(GameRunTest, WithoutAScriptArchiveTheGameStaysIdle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GameRunTest,
-                         ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "80 248"},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, "40 124"}),
+                         ::testing::Values(GameRunProgram{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, "80 248"},
+                                           GameRunProgram{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320,
+                                                          "40 124"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,7 +33,7 @@ struct ThreeFonts : FontListPort {
 
 // The menu as the engine leaves it, read while the engine object still
 // exists (the settings are flushed at exit).
-struct ObservingServices : ProcessServicesPort {
+struct MenuRestartObservingServices : ProcessServicesPort {
   CGameApp* app = nullptr;
   std::string breadcrumb;
   std::vector<std::uint32_t> checked;
@@ -103,7 +103,7 @@ class MenuRestartRunTest : public ProgramInFolderTest {
     return file.substr(from, file.find('\r', from) - from);
   }
 
-  ObservingServices services_;
+  MenuRestartObservingServices services_;
 };
 
 TEST_F(MenuRestartRunTest, SettingsChosenInTheMenuSurviveARestart) {

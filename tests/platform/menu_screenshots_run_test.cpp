@@ -15,6 +15,7 @@
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
 #include "tests/support/flat_rbp.h"
+#include "tests/support/popup_menu_colours.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-constexpr std::uint16_t kPanel = 0xD699;
 constexpr std::uint16_t kThumbnail = 0x07FF;
 
-struct Program {
+struct MenuScreenshotsProgram {
   const char* name;
   const BuildVariant& (*build)();
   HostPanel panel;
@@ -35,11 +35,12 @@ struct Program {
   const char* archive;
 };
 
-class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
+class MenuScreenshotsRunTest : public ProgramInFolderTest,
+                               public ::testing::WithParamInterface<MenuScreenshotsProgram> {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    const Program& program = GetParam();
+    const MenuScreenshotsProgram& program = GetParam();
     SetScreenWidth(program.width);
     SetScreenHeight(program.height);
     HostDisplaySetPanel(program.panel);
@@ -72,7 +73,7 @@ class MenuScreenshotsRunTest : public ProgramInFolderTest, public ::testing::Wit
 };
 
 TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
-  const Program& program = GetParam();
+  const MenuScreenshotsProgram& program = GetParam();
   // Root; down to the settings (Save and the previous choice are grey at
   // the title) and in; back, up to the load list, in, onto the first slot.
   const std::string input =
@@ -88,11 +89,11 @@ TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
 
   const int w = program.width;
   const int h = program.height;
-  EXPECT_GT(Count("root", 0, 0, w / 4, h / 2, kPanel), 4);
-  EXPECT_EQ(Count("closed", 0, 0, w, h, kPanel), 0);
+  EXPECT_GT(Count("root", 0, 0, w / 4, h / 2, kMenuPanelColour), 4);
+  EXPECT_EQ(Count("closed", 0, 0, w, h, kMenuPanelColour), 0);
   // The settings panel is as tall as its twelve items, the root's thirteen
   // rows reach lower (the rows are 13 px at both sizes).
-  EXPECT_GT(Count("settings", 0, 0, w / 4, h / 2, kPanel), 4);
+  EXPECT_GT(Count("settings", 0, 0, w / 4, h / 2, kMenuPanelColour), 4);
   // The slot's thumbnail in the top-right corner, only while highlighted.
   const int iconX = w - 1 - w / 16;
   const int iconY = 1 + h / 16;
@@ -103,8 +104,8 @@ TEST_P(MenuScreenshotsRunTest, RootSettingsAndASlotWithItsThumbnail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, MenuScreenshotsRunTest,
-    ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
-                      Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240, "pict.mlz"}),
+    ::testing::Values(MenuScreenshotsProgram{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480, "pict_v.mlz"},
+                      MenuScreenshotsProgram{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240, "pict.mlz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "host/run/screenshot.h"
 #include "host/window/host_input.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/support/popup_menu_colours.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
@@ -33,8 +34,6 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
-constexpr std::uint16_t kPanel = 0xD699;
-constexpr std::uint16_t kBand = 0x0010;
 // Only a guard against a stage that never comes: stages end on what display
 // memory shows, however slowly the machine runs.
 constexpr auto kStepLimit = std::chrono::seconds(120);
@@ -224,14 +223,15 @@ TEST_F(MenuWindowRunTest, EscapeOpensTheMenuTheMouseEntersASubmenuAndEnterChoose
   const std::string programWindow = "search --sync --onlyvisible --pid " + std::to_string(getpid()) + " --name '.+' ";
   const std::vector<Stage> stages = {
       {"root", programWindow + "windowfocus --sync %1 keydown Escape",
-       [](const LandscapeView& v) { return At(v, 0, 0) == kPanel && At(v, 5, 208) == 0x0000; }, "keyup Escape"},
+       [](const LandscapeView& v) { return At(v, 0, 0) == kMenuPanelColour && At(v, 5, 208) == 0x0000; },
+       "keyup Escape"},
       // The release is latched until the program reads it: the button need not stay down.
       {"effects", programWindow + "mousemove --sync --window %1 40 105 mousedown 1 sleep 0.2 mouseup 1",
-       [](const LandscapeView& v) { return At(v, 5, 52) == 0x0000 && At(v, 5, 100) != kPanel; }, ""},
+       [](const LandscapeView& v) { return At(v, 5, 52) == 0x0000 && At(v, 5, 100) != kMenuPanelColour; }, ""},
       {"highlight", programWindow + "windowfocus --sync %1 keydown Down",
-       [](const LandscapeView& v) { return At(v, 11, 34) == kBand; }, "keyup Down"},
+       [](const LandscapeView& v) { return At(v, 11, 34) == kMenuBandColour; }, "keyup Down"},
       {"closed", programWindow + "windowfocus --sync %1 keydown Return",
-       [](const LandscapeView& v) { return At(v, 0, 0) != kPanel; }, "keyup Return"},
+       [](const LandscapeView& v) { return At(v, 0, 0) != kMenuPanelColour; }, "keyup Return"},
   };
   auto staged = std::make_unique<StagedWindow>(std::move(window), stages, display.Name(), dir_);
   StagedWindow& run = *staged;
@@ -246,10 +246,10 @@ TEST_F(MenuWindowRunTest, EscapeOpensTheMenuTheMouseEntersASubmenuAndEnterChoose
   // The screenshots show the same: the root panel with its white top-left
   // border, the small submenu panel, the band, and the game picture again.
   EXPECT_EQ(ScreenshotPixel(run.Shot("root"), 1, 1), 0xFFFF);
-  EXPECT_EQ(ScreenshotPixel(run.Shot("root"), 5, 150), kPanel);
-  EXPECT_NE(ScreenshotPixel(run.Shot("effects"), 5, 150), kPanel);
-  EXPECT_EQ(ScreenshotPixel(run.Shot("highlight"), 11, 40), kBand);
-  EXPECT_NE(ScreenshotPixel(run.Shot("closed"), 5, 5), kPanel);
+  EXPECT_EQ(ScreenshotPixel(run.Shot("root"), 5, 150), kMenuPanelColour);
+  EXPECT_NE(ScreenshotPixel(run.Shot("effects"), 5, 150), kMenuPanelColour);
+  EXPECT_EQ(ScreenshotPixel(run.Shot("highlight"), 11, 40), kMenuBandColour);
+  EXPECT_NE(ScreenshotPixel(run.Shot("closed"), 5, 5), kMenuPanelColour);
 }
 
 }  // namespace

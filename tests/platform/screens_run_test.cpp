@@ -21,6 +21,7 @@
 #include "host/memory/memory_api.h"
 #include "platform/ce3/ce3_build.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/platform/block_colour.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/run_schedule.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -29,11 +30,6 @@
 
 namespace {
 
-// RGB565 of the test data's colour for block number.
-std::uint16_t BlockColour(int number) {
-  const int r = (number * 53 + 40) % 256, g = (number * 97 + 80) % 256, b = (number * 151 + 120) % 256;
-  return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
 // The test data's block numbers.
 constexpr int kSaveBase = 8, kLoadBase = 9, kLogBase = 11, kSysBase = 13;
 constexpr int kMenuPanel = 40, kFirstMenuButtonLit = 30;
@@ -42,7 +38,7 @@ constexpr int kFirstScrollLit = 140, kLogKnob = 144, kVoiceButton = 145;
 constexpr int kFirstSysMarker = 160, kFirstSysButtonLit = 171, kSysKnob = 174;
 
 // The game's state at shutdown, while the engine object still exists.
-struct ObservingServices : ProcessServicesPort {
+struct ScreensObservingServices : ProcessServicesPort {
   CGame* game = nullptr;
   std::uint32_t sceneState = 0;
   std::int32_t local = -1;
@@ -56,7 +52,7 @@ struct ObservingServices : ProcessServicesPort {
   }
 };
 
-struct Program {
+struct ScreensProgram {
   const char* name;
   const BuildVariant& (*build)();
   HostPanel panel;
@@ -64,11 +60,11 @@ struct Program {
   std::uint32_t height;
 };
 
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const ScreensProgram& program, std::ostream* out) { *out << program.name; }
 
 // Four pages passed with a tap each (two of them voiced), then a page that
 // waits for good. The local and the global variable come back with a load.
-const char kScript[] =
+const char kFlowScript[] =
     "<WinType WINDOW>\r\n<WinFrameType 2>\r\n<WinFrame 1>\r\n<Mov g_flow,5>\r\n<Mov flowLocal,9>\r\n"
     "<SndPlay voice01,v001>Page one./Its second line.<KW>\r\n<WinClear>\r\n"
     "Page two.<KW>\r\n<WinClear>\r\n"
@@ -76,14 +72,14 @@ const char kScript[] =
     "Page four.<KW>\r\n<WinClear>\r\n"
     "[last]The page the game is saved on.<KW>\r\n<WinClear>\r\n<Jump last,main.txt>\r\n";
 
-class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<Program> {
+class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamInterface<ScreensProgram> {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
     UsePanel(GetParam().panel);
     namespace fs = std::filesystem;
     fs::copy(NOVEL_TEST_DATA_DIR "/game", dir_.HostPath("data"), fs::copy_options::recursive);
-    UseScripts({{"main.txt", kScript}});
+    UseScripts({{"main.txt", kFlowScript}});
   }
 
   // The game's script archive: file name and text.
@@ -143,7 +139,7 @@ class ScreensRunTest : public ProgramInFolderTest, public ::testing::WithParamIn
         << shot << " at design " << designX << ", " << designY << ": block " << block;
   }
 
-  ObservingServices services_;
+  ScreensObservingServices services_;
   std::string input_;
   std::vector<std::pair<int, std::string>> shots_;
   std::string errors_;
@@ -428,8 +424,8 @@ TEST_P(ScreensRunTest, BacklogPagesOfAFortyPageGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScreensRunTest,
-                         ::testing::Values(Program{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480},
-                                           Program{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240}),
+                         ::testing::Values(ScreensProgram{"novel_ce5", Ce5Build, HostPanel{480, 640, 0}, 640, 480},
+                                           ScreensProgram{"novel_ce3", Ce3Build, HostPanel{240, 320, 0}, 320, 240}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::uint16_t kBaseBlue = 0x001F;
-constexpr std::uint16_t kPartsGreen = 0x07E0;
+constexpr std::uint16_t kSysPartsGreen = 0x07E0;
 
 class SystemScreenRunTest : public ProgramInFolderTest {
  protected:
@@ -58,11 +58,11 @@ TEST_F(SystemScreenRunTest, OpensFromTheTitleAndTheMusicKnobFollowsTheCell) {
   Run("300 tap 1 1; 1300 tap 1 1; 2000 tap 80 326; 2200 tap 80 326; 2800 tap 553 136; 3000 tap 553 136; 3800 close",
       {{2600, "system"}, {3400, "music50"}});
   EXPECT_EQ(Pixel("system", 320, 240), kBaseBlue);
-  EXPECT_EQ(Pixel("system", 120, 344), kPartsGreen);  // decoration 420
-  EXPECT_EQ(Pixel("system", 603, 136), kPartsGreen);  // music knob at 100
+  EXPECT_EQ(Pixel("system", 120, 344), kSysPartsGreen);  // decoration 420
+  EXPECT_EQ(Pixel("system", 603, 136), kSysPartsGreen);  // music knob at 100
   EXPECT_EQ(Pixel("system", 555, 136), kBaseBlue);
   EXPECT_EQ(Pixel("music50", 603, 136), kBaseBlue);
-  EXPECT_EQ(Pixel("music50", 555, 136), kPartsGreen);
+  EXPECT_EQ(Pixel("music50", 555, 136), kSysPartsGreen);
   EXPECT_EQ(Pixel("music50", 320, 240), kBaseBlue);
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint16_t kLogoBlue = 0x001F;
 constexpr std::uint16_t kBaseRed = 0xF800;
-constexpr std::uint16_t kPartsGreen = 0x07E0;
+constexpr std::uint16_t kTitlePartsGreen = 0x07E0;
 
 int Red5(std::uint16_t p) { return p >> 11; }
 int Green6(std::uint16_t p) { return (p >> 5) & 0x3F; }
@@ -92,7 +92,7 @@ TEST_F(TitleScreenshotsRunTest, ATapSkipsTheLogoAndATapOnARowHighlightsIt) {
   // Screen = design x 0.8: the highlight covers x 52..148, y 238..263,
   // give or take the rounding of its edges.
   for (const auto& [x, y] : {std::pair{54, 241}, std::pair{80, 248}, std::pair{145, 260}})
-    EXPECT_EQ(ScreenshotPixel(Path(highlighted), x, y), kPartsGreen) << x << "," << y;
+    EXPECT_EQ(ScreenshotPixel(Path(highlighted), x, y), kTitlePartsGreen) << x << "," << y;
   for (const auto& [x, y] : {std::pair{49, 248}, std::pair{80, 235}, std::pair{80, 266}, std::pair{320, 240}})
     EXPECT_EQ(ScreenshotPixel(Path(highlighted), x, y), kBaseRed) << x << "," << y;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,18 +11,19 @@
 #include "engine/shell/engine_main.h"
 #include "game/game.h"
 #include "host/audio/audio_backend.h"
+#include "host/audio/wave_format.h"
 #include "host/run/input_schedule.h"
 #include "platform/ce5/ce5_build.h"
+#include "tests/platform/block_colour.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/wave_samples.h"
 
 namespace {
 
-constexpr std::size_t kWaveHeader = 44;
-
 // The game's state at shutdown, while the engine object still exists.
-struct ObservingServices : ProcessServicesPort {
+struct WindowSoundObservingServices : ProcessServicesPort {
   CGame* game = nullptr;
   std::string music;
   std::string seenScript;
@@ -39,12 +39,6 @@ struct ObservingServices : ProcessServicesPort {
     frameType = game->frames.frameType;
   }
 };
-
-// RGB565 of the colour the test data gives the frame pictures' blocks.
-std::uint16_t BlockColour(int number) {
-  const int r = (number * 53 + 40) % 256, g = (number * 97 + 80) % 256, b = (number * 151 + 120) % 256;
-  return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
 
 double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
   double sum = 0;
@@ -69,7 +63,7 @@ class WindowSoundRunTest : public ProgramInFolderTest {
     ProgramInFolderTest::TearDown();
   }
 
-  ObservingServices services_;
+  WindowSoundObservingServices services_;
 };
 
 TEST_F(WindowSoundRunTest, TheScriptsWindowAndSoundsShowInScreenshotAndCapture) {
@@ -110,9 +104,8 @@ TEST_F(WindowSoundRunTest, TheScriptsWindowAndSoundsShowInScreenshotAndCapture) 
   EXPECT_EQ(dir_.ReadFile("shot.png").value_or("").substr(1, 3), "PNG");
 
   const std::vector<std::uint8_t> wav = ReadFileBytes(dir_.HostPath("capture.wav"));
-  ASSERT_GT(wav.size(), kWaveHeader);
-  std::vector<std::int16_t> samples((wav.size() - kWaveHeader) / 2);
-  std::memcpy(samples.data(), wav.data() + kWaveHeader, samples.size() * 2);
+  ASSERT_GT(wav.size(), kWaveFileHeaderBytes);
+  const std::vector<std::int16_t> samples = WaveSamples(wav);
   // 22,050 Hz stereo: music, effect and voice sound in the last 1.5 s, all
   // of it in the game (the close comes over 3 s after the game starts).
   constexpr std::size_t kLastPart = 44100 * 3 / 2;

@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "engine/pictures/picture_decoder.h"
+#include "host/audio/wave_format.h"
 #include "host/base/call_log.h"
 #include "host/module/module_api.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "tests/support/wave_samples.h"
 
 namespace job_test {
 namespace {
@@ -220,16 +222,14 @@ std::vector<double> FlashesShownMs(const std::vector<std::uint8_t>& movie) {
 }
 
 std::vector<double> ClicksHeardMs(const std::string& track, std::uint32_t* sampleRate) {
-  constexpr std::size_t kWaveHeader = 44;
   const std::string wave = track + ".wav";
   if (!pcm_signal::Run("mpg123 -q -w '" + wave + "' '" + track + "'")) return {};
   const std::vector<std::uint8_t> bytes = ReadFileBytes(wave);
   std::filesystem::remove(wave);
-  if (bytes.size() <= kWaveHeader) return {};
+  if (bytes.size() <= kWaveFileHeaderBytes) return {};
   *sampleRate = Word(bytes, 24);
   const std::uint32_t channels = bytes[22];
-  std::vector<std::int16_t> samples((bytes.size() - kWaveHeader) / 2);
-  std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
+  const std::vector<std::int16_t> samples = WaveSamples(bytes);
   // A click rings for a few milliseconds; the next one is a second away.
   const std::size_t quiet = *sampleRate / 10 * channels;
   std::vector<double> heard;

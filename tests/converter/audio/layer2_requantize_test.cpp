@@ -19,15 +19,15 @@ namespace layer2 = reelpack::layer2;
 
 namespace {
 
-struct FastForm {
+struct RequantizeForm {
   const char* name;
   RequantizeFrameForm requantize;
   KernelLevel needs;
 };
 
-void PrintTo(const FastForm& form, std::ostream* out) { *out << form.name; }
+void PrintTo(const RequantizeForm& form, std::ostream* out) { *out << form.name; }
 
-const FastForm kFastForms[] = {
+const RequantizeForm kRequantizeForms[] = {
 #if defined(__SSE2__)
     {"Avx2", reelpack::RequantizeFrameAvx2, KernelLevel::Avx2},
     {"Avx512", reelpack::RequantizeFrameAvx512, KernelLevel::Avx512},
@@ -42,7 +42,7 @@ std::uint32_t LargestValue(const layer2::QuantClass& q) {
   return q.grouped ? std::max<std::uint32_t>(q.steps - 1, ones / (q.steps * q.steps)) : ones;
 }
 
-class RequantizeFormTest : public ::testing::TestWithParam<FastForm> {
+class RequantizeFormTest : public ::testing::TestWithParam<RequantizeForm> {
  protected:
   void SetUp() override {
     if (ProcessorKernelLevel() < GetParam().needs) {
@@ -146,7 +146,7 @@ TEST_P(RequantizeFormTest, UncodedSubbandsIgnoreTheirScaleFactorIndexes) {
   ExpectSameValues(*frame, alloc, 2, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RequantizeFormTest, ::testing::ValuesIn(kFastForms),
+INSTANTIATE_TEST_SUITE_P(Forms, RequantizeFormTest, ::testing::ValuesIn(kRequantizeForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,14 +22,14 @@ using reelpack::SynthesizeFrameForm;
 
 namespace {
 
-struct FastForm {
+struct SynthesisForm {
   const char* name;
   SynthesizeFrameForm synthesize;
 };
 
-void PrintTo(const FastForm& form, std::ostream* out) { *out << form.name; }
+void PrintTo(const SynthesisForm& form, std::ostream* out) { *out << form.name; }
 
-const FastForm kFastForms[] = {
+const SynthesisForm kSynthesisForms[] = {
 #if defined(__SSE2__)
     {"Sse2", reelpack::SynthesizeFrameSse2},
     {"Avx2", reelpack::SynthesizeFrameAvx2},
@@ -97,7 +97,7 @@ std::unique_ptr<FrameSamples> RandomFrame(const RandomCase& c, std::mt19937& ran
   return frame;
 }
 
-class SynthesisFormTest : public ::testing::TestWithParam<FastForm> {
+class SynthesisFormTest : public ::testing::TestWithParam<SynthesisForm> {
  protected:
   void SetUp() override {
 #if defined(__SSE2__)
@@ -144,7 +144,7 @@ TEST_P(SynthesisFormTest, FixturesDecodeToThePortableFormsBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SynthesisFormTest, ::testing::ValuesIn(kFastForms),
+INSTANTIATE_TEST_SUITE_P(Forms, SynthesisFormTest, ::testing::ValuesIn(kSynthesisForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include "common/zigzag.h"
 #include "converter/jbp1/frame_coder.h"
 #include "converter/jbp1/frame_rate_control.h"
-#include "converter/jbp1/frame_scaler.h"
-#include "converter/jbp1/frame_turn.h"
 #include "engine/pictures/picture_decoder.h"
 #include "tests/converter/jbp1/frame_test_support.h"
 
@@ -21,13 +19,6 @@ namespace {
 using reelpack::CFrameCoder;
 using reelpack::EncodeDibToJpeg;
 using reelpack::FrameCodeStatus;
-
-// A frame as the video pass stores it: scaled, then turned.
-BmpImage StoredFrame(const BmpImage& source, int outWidth, int outHeight) {
-  auto scaled = reelpack::ScaleFrame(source, outWidth, outHeight);
-  auto turned = reelpack::RotateBmpImage(std::move(*scaled));
-  return *turned;
-}
 
 std::vector<std::uint8_t> Record(const BmpImage& image, int quality) {
   CFrameCoder coder;

@@ -12,8 +12,6 @@
 #include "common/jbp1_format.h"
 #include "common/rzm2_format.h"
 #include "converter/jbp1/frame_rate_control.h"
-#include "converter/jbp1/frame_scaler.h"
-#include "converter/jbp1/frame_turn.h"
 #include "tests/converter/jbp1/frame_test_support.h"
 
 namespace {
@@ -209,11 +207,6 @@ TEST(FrameRateControl, FailsWhereNoQualityHelps) {
   EXPECT_FALSE(FitRecordToBitrate(fine.Coder(), {0, 45, 15.0}, 1000));
   EXPECT_FALSE(FitRecordToBitrate(fine.Coder(), {101, 45, 15.0}, 1000));
   EXPECT_TRUE(fine.tried.empty());
-}
-
-BmpImage StoredFrame(const BmpImage& source, int outWidth, int outHeight) {
-  auto scaled = reelpack::ScaleFrame(source, outWidth, outHeight);
-  return *reelpack::RotateBmpImage(std::move(*scaled));
 }
 
 TEST(FrameRateControl, RealFrameAtAnUnreachableLimitEndsAtTen) {

@@ -15,6 +15,8 @@
 #include <map>
 
 #include "converter/jbp1/frame_coder.h"
+#include "converter/jbp1/frame_scaler.h"
+#include "converter/jbp1/frame_turn.h"
 #include "tests/support/file_bytes.h"
 
 // After our headers: it defines TRUE and FALSE as macros.
@@ -112,6 +114,11 @@ const BmpImage& SourceFrame(const std::string& source, int width, int height) {
   static const BmpImage none;
   const auto found = frames.find(FrameName(source, width, height));
   return found == frames.end() ? none : found->second;
+}
+
+BmpImage StoredFrame(const BmpImage& source, int outWidth, int outHeight) {
+  auto scaled = reelpack::ScaleFrame(source, outWidth, outHeight);
+  return *reelpack::RotateBmpImage(std::move(*scaled));
 }
 
 int PixelAt(const BmpImage& image, int x, int y, int c) {
@@ -256,3 +263,9 @@ double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
   const double mse = total / static_cast<double>(a.size());
   return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
+
+// <jpeglib.h> defines TRUE and FALSE as macros: they end with this file, so
+// that the platform's constants of those names still compile in the test files
+// built in one unit with it.
+#undef TRUE
+#undef FALSE

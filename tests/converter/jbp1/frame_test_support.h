@@ -43,6 +43,10 @@ BmpImage MakeImage(int width, int height, Colour colour) {
   return image;
 }
 
+// A frame as the video pass stores it: scaled to outWidth x outHeight, then
+// turned.
+BmpImage StoredFrame(const BmpImage& source, int outWidth, int outHeight);
+
 // Channel c (0 blue, 1 green, 2 red) of pixel x of stored row y.
 int PixelAt(const BmpImage& image, int x, int y, int c);
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 
+#include "tests/converter/job/picture_sound_timing.h"
+#include "tests/converter/job/source_damage.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
@@ -18,18 +20,10 @@ using reelpack::VideoPassStatus;
 namespace job_test {
 namespace {
 
-constexpr std::size_t kZeroedBytes = 64 * 1024;
-constexpr double kSourceFrameMs = 1000.0 * 1001 / 30000;
 constexpr int kFlashEvery = 30;
 constexpr int kFirstFlash = 15;
 // ffmpeg's packs of an MPEG-1 system stream.
 constexpr std::size_t kPackBytes = 2048;
-
-std::vector<std::uint8_t> Zeroed(std::vector<std::uint8_t> bytes, std::size_t at) {
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + kZeroedBytes)), 0);
-  return bytes;
-}
 
 std::vector<std::uint8_t> Flipped(std::vector<std::uint8_t> bytes, int flips, unsigned seed) {
   std::mt19937 random(seed);
@@ -239,7 +233,7 @@ void JobDamageInStep::ExpectFlashesMeetClicks(const std::vector<std::uint8_t>& b
   ASSERT_GT(sampleRate, 0u);
   // As the sync of an undamaged source is held: the movie frame, the source
   // frame the movie passes over and what the MP3 encoder holds back.
-  const double boundMs = movieFrameMs + kSourceFrameMs + 1000.0 * (576 + 529) / sampleRate;
+  const double boundMs = movieFrameMs + kSourceFrameMs + 1000.0 * kEncoderDelaySamples / sampleRate;
   // Each flash against the click nearest it; a flash or click the damage
   // took has no partner within half a second.
   int met = 0;

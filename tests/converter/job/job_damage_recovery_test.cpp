@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/converter/job/source_damage.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
@@ -20,15 +21,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kZeroedBytes = 64 * 1024;
 constexpr std::size_t kHoleBytes = 30000;
 constexpr int kGopFrames = 15;
-
-// 64 KiB zeroed from `at`, which lies well inside the bytes.
-Bytes Zeroed(Bytes bytes, std::size_t at) {
-  for (std::size_t i = at; i < at + kZeroedBytes && i < bytes.size(); ++i) bytes[i] = 0;
-  return bytes;
-}
 
 Bytes WithHole(Bytes bytes, std::size_t at) {
   bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),

@@ -14,6 +14,7 @@
 #include "converter/job/movie_frame_plan.h"
 #include "engine/movie/movie_read_ahead.h"
 #include "host/files/file_api.h"
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
@@ -188,13 +189,12 @@ TEST_P(JobEnginePlay, PlaysAndShowsTheLastFrameOfEachGroup) {
   const std::vector<std::uint8_t> source = ReadFileBytes(raw);
   const std::size_t frameBytes = static_cast<std::size_t>(fixture.width) * fixture.height * 3;
   const std::uint32_t sourceFrames = static_cast<std::uint32_t>(source.size() / frameBytes);
-  constexpr std::uint32_t kStep = 2;  // every fixture runs at 14 frames per second or more
 
   CMovieReadAhead reader;
   const std::string movie = Out(std::string(fixture.name) + ".rzm2");
   ASSERT_EQ(reader.Open(HostWideFromUtf8(movie).c_str(), 65536), 1);
   const Rzm2Header& header = reader.Header();
-  EXPECT_EQ(header.frameCount, sourceFrames / kStep);
+  EXPECT_EQ(header.frameCount, sourceFrames / kFrameStep);
   const std::vector<std::uint8_t> bytes = ReadFileBytes(movie);
   EXPECT_EQ(header.timeBase, Word(bytes, 0x10));
   EXPECT_EQ(static_cast<double>(header.rateNumerator) / header.timeBase, job->m_outputFps.load());
@@ -213,7 +213,7 @@ TEST_P(JobEnginePlay, PlaysAndShowsTheLastFrameOfEachGroup) {
     ASSERT_EQ(frame.width, header.storedWidth);
     ASSERT_EQ(frame.height, header.storedHeight);
     if (i % 9 != 4 || i + 1 == header.frameCount) continue;
-    const std::uint32_t shown = i * kStep + kStep - 1;
+    const std::uint32_t shown = i * kFrameStep + kFrameStep - 1;
     double psnr[3];
     for (int d = -1; d <= 1; ++d) {
       psnr[d + 1] = PicturePsnrDb(frame, geometry,

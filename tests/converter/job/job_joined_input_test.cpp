@@ -6,17 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/pcm_signal.h"
 
 namespace job_test {
 namespace {
-
-// The streams' rates give a movie frame for every second source frame.
-constexpr std::uint32_t kStep = 2;
-// What an MP3 encoder holds back before the first sample: the decoder's 529
-// samples and the encoder's 576, as the usual encoders do.
-constexpr int kEncoderDelaySamples = 576 + 529;
 
 class JobJoinedInput : public JobTest {
  protected:
@@ -50,7 +45,7 @@ TEST_F(JobJoinedInput, EveryStreamsFramesComeOutAndEachFlashMeetsItsClick) {
     const std::vector<std::uint8_t> movie = OutBytes(std::string(name) + ".rzm2");
     const int sourceFrames = FfmpegFrames(In(std::string(name) + ".mpg"));
     ASSERT_GT(sourceFrames, 0);
-    EXPECT_EQ(Word(movie, 0x08), static_cast<std::uint32_t>(sourceFrames) / kStep);
+    EXPECT_EQ(Word(movie, 0x08), static_cast<std::uint32_t>(sourceFrames) / kFrameStep);
 
     const std::vector<double> flashes = FlashesShownMs(movie);
     std::uint32_t sampleRate = 0;
@@ -85,7 +80,7 @@ TEST_F(JobJoinedInput, StreamsOfDifferentSoundRatesGiveTheMovieAndNoTrack) {
   auto job = Job(In("rates_joined.mpg"), true);
   job->Run();
   ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;
-  EXPECT_EQ(Word(OutBytes("rates_joined.rzm2"), 0x08), 50u / kStep);
+  EXPECT_EQ(Word(OutBytes("rates_joined.rzm2"), 0x08), 50u / kFrameStep);
   EXPECT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::JoinedRatesDiffer);
   EXPECT_EQ(job->m_audioExport.text, "the joined streams' sound differs (44100 Hz, then 48000 Hz): no sound track");
   EXPECT_EQ(OutNames(), std::vector<std::string>{"rates_joined.rzm2"});

@@ -13,6 +13,7 @@
 #include "host/audio/audio_backend.h"
 #include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/position_log_mixer.h"
@@ -22,7 +23,6 @@
 namespace job_test {
 namespace {
 
-constexpr std::uint32_t kStep = 2;  // 30000/1001 frames a second at the standard rate
 constexpr int kSourceFrames = 60;
 
 // The host as an engine run needs it, brought up once the conversion is done.
@@ -126,10 +126,10 @@ TEST_F(JobMoviePlayback, WithItsTrackTheFrameShownFollowsThePlayPosition) {
       if (time < static_cast<DWORD>(at)) position = value;
     }
     if (position <= 0) continue;  // before the track started, or after it
-    const std::int64_t frame = MovieFrameAt(30000, 1001 * kStep, position);
-    if (frame >= kSourceFrames / kStep) continue;
+    const std::int64_t frame = MovieFrameAt(30000, 1001 * kFrameStep, position);
+    if (frame >= kSourceFrames / kFrameStep) continue;
     framesSeen.insert(frame);
-    EXPECT_EQ(ShownSourceFrame(at), frame * kStep + kStep - 1) << "position " << position << " ms";
+    EXPECT_EQ(ShownSourceFrame(at), frame * kFrameStep + kFrameStep - 1) << "position " << position << " ms";
   }
   // The track moved the movie through most of its 30 frames.
   EXPECT_GE(framesSeen.size(), 12u);
@@ -140,9 +140,9 @@ TEST_F(JobMoviePlayback, WithoutSoundTheFrameShownFollowsTheEngineClock) {
                                        "-t 2 -c:v mpeg1video -f mpeg");
   ASSERT_FALSE(input.empty());
   // Shots in the middle of movie frames, counted from the start request.
-  constexpr double kFrameMs = 1000.0 * 1001 * kStep / 30000;
+  constexpr double kFrameMs = 1000.0 * 1001 * kFrameStep / 30000;
   std::vector<int> shotTimes;
-  for (int frame = 1; frame < kSourceFrames / static_cast<int>(kStep); frame += 3) {
+  for (int frame = 1; frame < kSourceFrames / static_cast<int>(kFrameStep); frame += 3) {
     shotTimes.push_back(static_cast<int>(16 + (frame + 0.5) * kFrameMs));
   }
   const PlayedMovie played = ConvertAndPlay(input, shotTimes);
@@ -151,8 +151,8 @@ TEST_F(JobMoviePlayback, WithoutSoundTheFrameShownFollowsTheEngineClock) {
   EXPECT_TRUE(played.reads.empty());
   for (const int at : played.shotTimes) {
     SCOPED_TRACE(at);
-    const std::int64_t frame = MovieFrameAt(30000, 1001 * kStep, at - static_cast<std::int64_t>(played.startedAt));
-    EXPECT_EQ(ShownSourceFrame(at), frame * kStep + kStep - 1);
+    const std::int64_t frame = MovieFrameAt(30000, 1001 * kFrameStep, at - static_cast<std::int64_t>(played.startedAt));
+    EXPECT_EQ(ShownSourceFrame(at), frame * kFrameStep + kFrameStep - 1);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
@@ -15,12 +16,7 @@
 namespace job_test {
 namespace {
 
-constexpr double kSourceFrameMs = 1000.0 * 1001 / 30000;
 constexpr int kFlashFrame = 31;
-constexpr std::uint32_t kStep = 2;
-// What an MP3 encoder holds back before the first sample: the decoder's 529
-// samples and the encoder's 576, as the usual encoders do.
-constexpr int kEncoderDelaySamples = 576 + 529;
 
 // Sources whose sound starts later or earlier than the picture (a time
 // stamp offset, as -itsoffset writes it): the click is placed so that it
@@ -65,11 +61,11 @@ void JobSync::ExpectFlashAndClickMeet(const StartOffset& offset) {
   const std::vector<std::uint8_t> movie = OutBytes("sync.rzm2");
   const std::uint32_t rate = Word(movie, 0x0C);
   const std::uint32_t timeBase = Word(movie, 0x10);
-  ASSERT_EQ(timeBase, 1001 * kStep);
+  ASSERT_EQ(timeBase, 1001 * kFrameStep);
   const std::vector<double> flashes = FlashesShownMs(movie);
   ASSERT_EQ(flashes.size(), 1u);
   const double flashShownMs = flashes[0];
-  ASSERT_DOUBLE_EQ(flashShownMs, 1000.0 * (kFlashFrame / kStep) * timeBase / rate);
+  ASSERT_DOUBLE_EQ(flashShownMs, 1000.0 * (kFlashFrame / kFrameStep) * timeBase / rate);
 
   // The click in the track as a decoder gives it.
   std::uint32_t sampleRate = 0;
@@ -79,7 +75,7 @@ void JobSync::ExpectFlashAndClickMeet(const StartOffset& offset) {
 
   const double offsetMs = flashShownMs - clickHeardMs;
   const double boundMs =
-      (kStep - 1) * kSourceFrameMs + 1000.0 * kEncoderDelaySamples / sampleRate + 1000.0 * timeBase / rate;
+      (kFrameStep - 1) * kSourceFrameMs + 1000.0 * kEncoderDelaySamples / sampleRate + 1000.0 * timeBase / rate;
   std::printf("flash in source %.1f ms, shown %.1f ms; click heard %.1f ms; offset %.1f ms, bound %.1f ms\n",
               flashSeconds * 1000, flashShownMs, clickHeardMs, offsetMs, boundMs);
   EXPECT_LE(std::abs(offsetMs), boundMs);

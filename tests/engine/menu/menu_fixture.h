@@ -21,6 +21,9 @@ struct MenuDisplay {
   int yPitch;
 };
 
+// The plain landscape VGA screen.
+inline constexpr MenuDisplay kLandscape{640, 480, 2, 960};
+
 // A 16-bit bitmap file image whose pixel (column, stored row) is 0x4000 + row * 16 + column.
 inline std::vector<std::uint8_t> Thumbnail(std::int32_t width, std::int32_t height) {
   const std::size_t stride = (width * 2 + 3) & ~3;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tests/engine/menu/menu_fixture.h"
+#include "tests/support/popup_menu_colours.h"
 
 namespace {
 
-constexpr MenuDisplay kLandscape{640, 480, 2, 960};
 constexpr MenuDisplay kLayouts[] = {
     {640, 480, 2, 960},    // plain
     {640, 480, 2, 1024},   // padded rows
@@ -19,8 +19,6 @@ constexpr MenuDisplay kLayouts[] = {
     {640, 480, 1280, -2},  // a landscape panel: rows of 640 pixels, seen turned
 };
 constexpr char kTop[] = "\xC4\xAF\xCC\xDF";
-constexpr std::uint16_t kPanel = 0xD699;
-constexpr std::uint16_t kBand = 0x0010;
 constexpr std::uint16_t kGrey = 0x8410;
 
 class PopupMenuTest : public MenuTest {
@@ -67,7 +65,7 @@ TEST_F(PopupMenuTest, PanelSizeBordersRulesSeparatorsAndMarks) {
     int x, y;
     std::uint16_t colour;
   } expected[] = {
-      {0, 0, kPanel},
+      {0, 0, kMenuPanelColour},
       {1, 1, 0xFFFF},
       {1, h - 3, 0xFFFF},
       {w - 3, 1, 0xFFFF},
@@ -75,28 +73,28 @@ TEST_F(PopupMenuTest, PanelSizeBordersRulesSeparatorsAndMarks) {
       {w - 2, 5, 0x4208},
       {5, h - 1, 0x0000},
       {w - 1, 5, 0x0000},
-      {0, h - 1, kPanel},
-      {w - 1, 0, kPanel},
-      {5, 29, kPanel},
+      {0, h - 1, kMenuPanelColour},
+      {w - 1, 0, kMenuPanelColour},
+      {5, 29, kMenuPanelColour},
       {6, 29, kGrey},
       {6, 30, 0xFFFF},
       {w - 7, 30, 0xFFFF},
-      {w - 6, 30, kPanel},
-      {11, 53, kPanel},
+      {w - 6, 30, kMenuPanelColour},
+      {11, 53, kMenuPanelColour},
       {12, 53, kGrey},
       {12, 54, 0xFFFF},
       {w - 13, 54, 0xFFFF},
-      {w - 12, 54, kPanel},
+      {w - 12, 54, kMenuPanelColour},
       {12, 36, 0x0000},  // enabled text (a fake glyph's rows below the first are solid)
       {12, 62, kGrey},   // disabled text in grey ...
       {30, 65, 0xFFFF},  // ... over its white copy one pixel down and right
       {29, 72, 0xFFFF},
       {8, 77, 0x0000},
       {5, 78, 0x0000},
-      {6, 78, kPanel},
+      {6, 78, kMenuPanelColour},
       {7, 78, 0x0000},
       {w - 9, 37, 0x0000},
-      {w - 10, 37, kPanel},
+      {w - 10, 37, kMenuPanelColour},
       {w - 6, 40, 0x0000},
       {w, 5, display_->At(w, 5)},
   };
@@ -138,11 +136,11 @@ TEST_F(PopupMenuTest, HighlightSkipsSeparatorsAndDisabledItemsAndWraps) {
     EXPECT_EQ(menu_->Highlighted(), step.highlight);
   }
   const int top = 34 + 13 * 4;
-  EXPECT_EQ(display_->At(11, top), kBand);
-  EXPECT_EQ(display_->At(w - 12, top + 12), kBand);
-  EXPECT_EQ(display_->At(w - 11, top), kPanel);
+  EXPECT_EQ(display_->At(11, top), kMenuBandColour);
+  EXPECT_EQ(display_->At(w - 12, top + 12), kMenuBandColour);
+  EXPECT_EQ(display_->At(w - 11, top), kMenuPanelColour);
   EXPECT_EQ(display_->At(12, top + 2), 0xFFFF) << "highlighted text is white";
-  EXPECT_EQ(display_->At(11, 34 + 13 * 3), kPanel) << "the old band is gone";
+  EXPECT_EQ(display_->At(11, 34 + 13 * 3), kMenuPanelColour) << "the old band is gone";
   EXPECT_EQ(display_->At(12, 34 + 13 * 3 + 2), 0x0000);
   EXPECT_EQ(display_->At(8, 77), 0x0000) << "the check mark stays";
 }
@@ -190,12 +188,12 @@ TEST_F(PopupMenuTest, LevelChangesRedrawTheWholeScreen) {
   EXPECT_EQ(menu_->Depth(), 1);
   EXPECT_EQ(menu_->Highlighted(), -1);
   EXPECT_GT(menu_->PanelWidth(), 380) << "the slot list is wider than the root";
-  EXPECT_EQ(display_->At(378, 40), kPanel);
+  EXPECT_EQ(display_->At(378, 40), kMenuPanelColour);
   ASSERT_EQ(menu_->Navigate(nullptr, 0), 1);
   EXPECT_EQ(menu_->Depth(), 0);
   EXPECT_EQ(menu_->Highlighted(), 0) << "the level's highlight comes back";
   EXPECT_EQ(display_->At(378, 40), under) << "nothing of the wider panel stays";
-  EXPECT_EQ(display_->At(11, 34), kBand);
+  EXPECT_EQ(display_->At(11, 34), kMenuBandColour);
   EXPECT_EQ(menu_->Navigate(nullptr, 0), 0) << "no level above the root";
   menu_->MoveHighlight(nullptr, 0);
   EXPECT_EQ(menu_->Navigate(nullptr, 1), 0) << "a command is not entered";

@@ -17,6 +17,11 @@ struct DisplayGeometry {
   std::int32_t yPitch = 960;
 };
 
+// The panels the movie tests draw on: VGA and QVGA, and VGA with padded rows.
+inline constexpr DisplayGeometry kVga{480, 640, 2, 960};
+inline constexpr DisplayGeometry kQvga{240, 320, 2, 480};
+inline constexpr DisplayGeometry kPaddedVga{480, 640, 2, 1024};
+
 class FakeDisplay {
  public:
   static constexpr std::uint16_t kCanary = 0xDEAD;

@@ -3,7 +3,6 @@
 // sound capture holds the track, and the screen is redrawn after the end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,8 +10,10 @@
 #include "engine/movie/movie_clock.h"
 #include "engine/shell/engine_main.h"
 #include "host/audio/audio_backend.h"
+#include "host/audio/wave_format.h"
 #include "host/module/module_api.h"
 #include "host/run/input_schedule.h"
+#include "tests/engine/movie/headless_clip.h"
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/movie_fixture.h"
@@ -20,12 +21,9 @@
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/screenshot_pixel.h"
 #include "tests/support/shell_fixture.h"
+#include "tests/support/wave_samples.h"
 
 namespace {
-
-constexpr std::uint32_t kFramesPerSecond = 4;
-constexpr std::uint32_t kFrames = 12;  // 3 s, longer than the 1.07 s track
-constexpr std::size_t kWaveHeader = 44;
 
 class MovieHeadlessTest : public ShellTest {
  protected:
@@ -41,12 +39,12 @@ class MovieHeadlessTest : public ShellTest {
 TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt) {
   std::vector<std::vector<std::uint8_t>> records;
   std::vector<std::uint16_t> colours;
-  for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
+  for (std::uint32_t frame = 0; frame < kClipFrames; ++frame) {
     records.push_back(FlatPictureRecord(240, 320, frame + 1));
     colours.push_back(DecodeMovieRecord(records.back())[0]);
   }
-  for (std::uint32_t frame = 1; frame < kFrames; ++frame) ASSERT_NE(colours[frame], colours[frame - 1]);
-  dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kFramesPerSecond, 1), records));
+  for (std::uint32_t frame = 1; frame < kClipFrames; ++frame) ASSERT_NE(colours[frame], colours[frame - 1]);
+  dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kClipFramesPerSecond, 1), records));
   dir_.WriteFile("data/clip.mp3", ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.mp3"));
 
   HostSetModulePath(NOVEL_BINARY_DIR "/bin/novel_ce5");
@@ -107,7 +105,7 @@ TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt)
       if (time < static_cast<DWORD>(at)) position = value;
     }
     ASSERT_GE(position, 0) << "no position before " << at;
-    const std::int64_t frame = MovieFrameAt(kFramesPerSecond, 1, position);
+    const std::int64_t frame = MovieFrameAt(kClipFramesPerSecond, 1, position);
     framesSeen.insert(frame);
     EXPECT_EQ(ScreenshotCentrePixel(dir_.HostPath(std::to_string(at) + ".png")), colours[frame]) << "shot at " << at;
   }
@@ -120,9 +118,8 @@ TEST_F(MovieHeadlessTest, MovieFollowsItsSoundTrackAndTheScreenComesBackAfterIt)
   EXPECT_EQ(centreAfter, 0);
 
   const std::vector<std::uint8_t> wave = ReadFileBytes(dir_.HostPath("sound.wav"));
-  ASSERT_GT(wave.size(), kWaveHeader);
-  std::vector<std::int16_t> samples((wave.size() - kWaveHeader) / 2);
-  std::memcpy(samples.data(), wave.data() + kWaveHeader, samples.size() * 2);
+  ASSERT_GT(wave.size(), kWaveFileHeaderBytes);
+  const std::vector<std::int16_t> samples = WaveSamples(wave);
   // A second of the 22,050 Hz stereo track, and it is not silence.
   EXPECT_GE(samples.size(), 2u * 22050) << wave.size();
   long long energy = 0;

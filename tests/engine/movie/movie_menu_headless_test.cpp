@@ -13,9 +13,11 @@
 #include "game/menu/system_menu.h"
 #include "host/audio/audio_backend.h"
 #include "host/run/input_schedule.h"
+#include "tests/engine/movie/headless_clip.h"
 #include "tests/engine/shell/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/movie_fixture.h"
+#include "tests/support/popup_menu_colours.h"
 #include "tests/support/position_log_mixer.h"
 #include "tests/support/program_folder_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -23,9 +25,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFramesPerSecond = 4;
-constexpr std::uint32_t kFrames = 12;  // 3 s, longer than the 1.07 s track
-constexpr std::uint16_t kPanel = 0xD699;
 constexpr int kMenuShot = 800;
 constexpr int kAfterShot = 1150;
 
@@ -45,7 +44,7 @@ struct MovieRun {
     for (const auto& [at, value] : positions) {
       if (at < time) position = value;
     }
-    return MovieFrameAt(kFramesPerSecond, 1, position);
+    return MovieFrameAt(kClipFramesPerSecond, 1, position);
   }
 };
 
@@ -53,11 +52,11 @@ class MovieMenuHeadlessTest : public ProgramInFolderTest {
  protected:
   void SetUp() override {
     ProgramInFolderTest::SetUp();
-    for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
+    for (std::uint32_t frame = 0; frame < kClipFrames; ++frame) {
       records_.push_back(FlatPictureRecord(240, 320, frame + 1));
       colours_.push_back(DecodeMovieRecord(records_.back())[0]);
     }
-    dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kFramesPerSecond, 1), records_));
+    dir_.WriteFile("data/clip.rzm2", MovieFileBytes(MovieHeader(true, 240, 320, kClipFramesPerSecond, 1), records_));
     dir_.WriteFile("data/clip.ogg", ReadFileBytes(NOVEL_TEST_DATA_DIR "/sound/sine22_stereo.ogg"));
     std::filesystem::copy_file(std::string(NOVEL_BINARY_DIR) + "/bin/Tamberwick.ovl", dir_.HostPath("Tamberwick.ovl"));
     HostAudioSetDevice(HostAudioDevice::Manual);
@@ -118,9 +117,9 @@ TEST_F(MovieMenuHeadlessTest, TheMovieWaitsUnderTheMenuWhileItsSoundGoesOn) {
   // Escape opens the menu at 600 ms, Left at its root closes it at 1000 ms.
   const MovieRun menu = Run("menu", "600 press escape; 1000 press left; ");
 
-  EXPECT_NE(ScreenshotPixel(Shot("plain", kMenuShot), 150, 60), kPanel);
-  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 150, 60), kPanel);
-  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 200, 45), kPanel);
+  EXPECT_NE(ScreenshotPixel(Shot("plain", kMenuShot), 150, 60), kMenuPanelColour);
+  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 150, 60), kMenuPanelColour);
+  EXPECT_EQ(ScreenshotPixel(Shot("menu", kMenuShot), 200, 45), kMenuPanelColour);
   // Beside the panel the frame shown when the menu opened stays.
   EXPECT_EQ(ScreenshotCentrePixel(Shot("menu", kMenuShot)), colours_[menu.FrameBefore(600)]);
   EXPECT_LT(menu.FrameBefore(600), menu.FrameBefore(kAfterShot)) << "the sound moved on under the menu";

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr DisplayGeometry kVga{480, 640, 2, 960};
-constexpr DisplayGeometry kQvga{240, 320, 2, 480};
-constexpr DisplayGeometry kPaddedVga{480, 640, 2, 1024};
-
 // A mixer whose slot 0 reports the position the test sets.
 struct PositionMixer : CSoundMixer {
   std::int32_t position = 0;
@@ -676,8 +672,6 @@ TEST_F(MoviePlayerTest, ALargeScreenOnASmallPanelShowsItsClippedPart) {
   }
 }
 
-}  // namespace
-
 // With the real MP3 plug-in the sound track occupies slot 0 while the movie
 // plays; every way the movie stops frees the slot.
 class MovieSoundSlotTest : public StartMovieTest {
@@ -743,3 +737,5 @@ TEST_F(MovieSoundSlotTest, MusicStartedOnTheSlotSinceOutlivesTheMovie) {
     engine.mixer->StopChannel(0);
   }
 }
+
+}  // namespace

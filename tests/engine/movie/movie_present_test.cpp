@@ -40,9 +40,6 @@ struct PresentCase {
   bool smooth;
 };
 
-constexpr DisplayGeometry kVga{480, 640, 2, 960};
-constexpr DisplayGeometry kQvga{240, 320, 2, 480};
-constexpr DisplayGeometry kPaddedVga{480, 640, 2, 1024};
 // A landscape panel seen as portrait: columns run backwards through memory rows.
 constexpr DisplayGeometry kLandscapeVga{480, 640, -1280, 2};
 constexpr DisplayGeometry kWideScreen{480, 800, 2, 960};

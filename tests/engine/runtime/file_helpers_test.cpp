@@ -110,7 +110,9 @@ TEST_F(FileHelpers, AFileThatCannotBeReadIsToldFromAMissingOneWithTheReason) {
     const std::string reason = LastErrorText();
     HostClearFailures();
     EXPECT_EQ(missing, c.reason == nullptr);
-    if (c.reason != nullptr) EXPECT_EQ(reason, c.reason);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(reason, c.reason);
+    }
   }
   close(otherEnd);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct FakeMenu : ClosedMenu {
+struct RecordingMenu : ClosedMenu {
   std::uint32_t open = 0;
   std::uint32_t IsOpen() const override { return open; }
   void HandleInput(HWND, InputState&) override { HostCallLogRecord("Menu.HandleInput"); }
@@ -48,7 +48,7 @@ class FrameTickTest : public ShellTest {
     RawGetDisplayProperties(&app->backBuffer->properties);
     GXOpenDisplay(window, GX_FULLSCREEN);
     app->mixer = std::make_unique<RecordingMixer>();
-    auto menuFake = std::make_unique<FakeMenu>();
+    auto menuFake = std::make_unique<RecordingMenu>();
     menu = menuFake.get();
     app->systemMenu = std::move(menuFake);
     app->compositor = std::make_unique<RecordingCompositor>();
@@ -76,7 +76,7 @@ class FrameTickTest : public ShellTest {
 
   std::unique_ptr<CGameApp> app;
   HWND window = nullptr;
-  FakeMenu* menu = nullptr;
+  RecordingMenu* menu = nullptr;
   ScriptedGame* game = nullptr;
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct FakeMenu : ClosedMenu {
+struct CountingMenu : ClosedMenu {
   std::uint32_t open = 0;
   int opens = 0;
   std::uint32_t IsOpen() const override { return open; }
@@ -22,14 +22,14 @@ class InputTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     engine = std::make_unique<CEngineBase>();
-    auto fake = std::make_unique<FakeMenu>();
+    auto fake = std::make_unique<CountingMenu>();
     menu = fake.get();
     engine->systemMenu = std::move(fake);
   }
   InputState& in() { return engine->input; }
 
   std::unique_ptr<CEngineBase> engine;
-  FakeMenu* menu = nullptr;
+  CountingMenu* menu = nullptr;
 };
 
 TEST_F(InputTest, PollTurnsEventsIntoThisFramesWords) {
@@ -155,7 +155,7 @@ TEST_F(InputTest, APressReleasedBeforeAnyFrameReadsItCountsForOneFrame) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.events);
     engine = std::make_unique<CEngineBase>();
-    auto fake = std::make_unique<FakeMenu>();
+    auto fake = std::make_unique<CountingMenu>();
     menu = fake.get();
     engine->systemMenu = std::move(fake);
     engine->options[KEY_CEN_CTRL] = 1;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +15,10 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/sound_plugin_fixtures.h"
+#include "tests/support/wave_samples.h"
 #include "tools/mlz_pack/mlz_writer.h"
 
 namespace {
-
-constexpr std::size_t kWaveHeader = 44;
 
 class HeadlessCaptureTest : public ::testing::Test {
  protected:
@@ -58,10 +56,7 @@ class HeadlessCaptureTest : public ::testing::Test {
       }
       mixer.Close();
     }
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(dir.HostPath(name));
-    std::vector<std::int16_t> samples(bytes.size() > kWaveHeader ? (bytes.size() - kWaveHeader) / 2 : 0);
-    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
-    return samples;
+    return WaveSamples(ReadFileBytes(dir.HostPath(name)));
   }
   int PlayMusic(CSoundMixer& mixer) { return mixer.Play(0, "sine44_stereo", EngineFolder(), nullptr, 100, 0, 1, 1, 0); }
   int PlayEffect(CSoundMixer& mixer, const char* name, int slot = 10) {

@@ -12,6 +12,7 @@
 
 #include "engine/sound/sound_mixer.h"
 #include "host/audio/audio_backend.h"
+#include "host/audio/wave_format.h"
 #include "host/time/time_api.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::size_t kWaveHeader = 44;
 constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
 constexpr std::size_t kBytesPerSecond = 22050 * kFrameBytes;
 
@@ -103,8 +103,8 @@ TEST_F(SdlDiskCaptureTest, SdlReceivesTheBytesTheManualDeviceCaptures) {
   }
 
   const std::vector<std::uint8_t> wave = ReadFileBytes(dir.HostPath("manual.wav"));
-  ASSERT_GT(wave.size(), kWaveHeader + kBytesPerSecond);
-  const std::vector<std::uint8_t> manual = SoundFrames(wave, kWaveHeader);
+  ASSERT_GT(wave.size(), kWaveFileHeaderBytes + kBytesPerSecond);
+  const std::vector<std::uint8_t> manual = SoundFrames(wave, kWaveFileHeaderBytes);
   const std::vector<std::uint8_t> sdl = SoundFrames(ReadFileBytes(sdlPath));
   ASSERT_GE(sdl.size(), kWanted) << "SDL's disk driver wrote too little sound";
   ASSERT_GE(manual.size(), kWanted);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,10 +14,9 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/sound_plugin_fixtures.h"
+#include "tests/support/wave_samples.h"
 
 namespace {
-
-constexpr std::size_t kWaveHeader = 44;
 
 class MixerTest : public ::testing::Test {
  protected:
@@ -47,10 +45,7 @@ class MixerTest : public ::testing::Test {
   // The samples captured, once the mixer is closed.
   std::vector<std::int16_t> Capture() {
     mixer->Close();
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(dir.HostPath("capture.wav"));
-    std::vector<std::int16_t> samples(bytes.size() > kWaveHeader ? (bytes.size() - kWaveHeader) / 2 : 0);
-    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + kWaveHeader, samples.size() * 2);
-    return samples;
+    return WaveSamples(ReadFileBytes(dir.HostPath("capture.wav")));
   }
 
   FakeOggPlugin fake;

@@ -20,7 +20,8 @@ namespace {
 constexpr char kIpaGothicFolder[] = "/usr/share/fonts/opentype/ipafont-gothic";
 const std::string kDefaultFace = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
 
-std::string Sjis(const char* utf8) {
+// The text in Shift-JIS; the test fails when it has no Shift-JIS form.
+std::string CheckedSjis(const char* utf8) {
   std::string out;
   EXPECT_TRUE(ShiftJisFromUtf8(utf8, &out)) << utf8;
   return out;
@@ -89,16 +90,16 @@ TEST_F(FontListTest, NamesAndFindPastTheEndEmptyAndUnknown) {
   CFontList list;
   list.EnumerateInstalled();
   ASSERT_EQ(list.Count(), 2u);
-  EXPECT_EQ(list.Name(1), Sjis("IPAゴシック"));
+  EXPECT_EQ(list.Name(1), CheckedSjis("IPAゴシック"));
   EXPECT_STREQ(list.Name(2), "");
   EXPECT_STREQ(list.Name(15), "");
-  EXPECT_EQ(list.Find(Sjis("IPAゴシック").c_str()), 1u);
+  EXPECT_EQ(list.Find(CheckedSjis("IPAゴシック").c_str()), 1u);
   EXPECT_EQ(list.Find("ALPHA"), 0u);
   EXPECT_EQ(list.Find(""), 0u);
   EXPECT_EQ(list.Find("Unknown"), 0u);
   // Full-width letters are not folded.
-  EXPECT_EQ(list.Find(Sjis("ipaゴシック").c_str()), 1u);
-  EXPECT_EQ(list.Find(Sjis("ＩＰＡゴシック").c_str()), 0u);
+  EXPECT_EQ(list.Find(CheckedSjis("ipaゴシック").c_str()), 1u);
+  EXPECT_EQ(list.Find(CheckedSjis("ＩＰＡゴシック").c_str()), 0u);
 }
 
 TEST_F(FontListTest, TheIpaGothicPackageListsBothFacesEachResolving) {
@@ -106,9 +107,9 @@ TEST_F(FontListTest, TheIpaGothicPackageListsBothFacesEachResolving) {
   HostSetGlyphBackend(MakeSystemGlyphBackend());
   ASSERT_TRUE(HostUseFontFolder(kIpaGothicFolder));
   CFontList list;
-  list.AddPreferred(Sjis("IPA Pゴシック").c_str());
+  list.AddPreferred(CheckedSjis("IPA Pゴシック").c_str());
   list.EnumerateInstalled();
-  EXPECT_EQ(Names(list), (std::vector<std::string>{Sjis("IPA Pゴシック"), Sjis("IPAゴシック")}));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{CheckedSjis("IPA Pゴシック"), CheckedSjis("IPAゴシック")}));
   for (const std::string& name : Names(list)) {
     LOGFONTW record{};
     record.lfHeight = 12;
@@ -127,7 +128,8 @@ TEST_F(FontListTest, TheMachinesListHoldsTheInstalledGothicOnce) {
   const std::vector<std::string> names = Names(list);
   EXPECT_LE(names.size(), kMaxListedFonts);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-  EXPECT_NE(std::find(names.begin(), names.end(), Sjis("IPAゴシック")), names.end()) << "install fonts-ipafont-gothic";
+  EXPECT_NE(std::find(names.begin(), names.end(), CheckedSjis("IPAゴシック")), names.end())
+      << "install fonts-ipafont-gothic";
 }
 
 // The settings routine with the real list: the face is found in any letter

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr MenuDisplay kLandscape{640, 480, 2, 960};
 constexpr int kIconWidth = 80;
 constexpr int kIconHeight = 60;
 

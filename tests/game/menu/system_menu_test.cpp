@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr MenuDisplay kLandscape{640, 480, 2, 960};
-
 class ThreeFonts : public FontListPort {
  public:
   std::uint32_t Count() const override { return static_cast<std::uint32_t>(names.size()); }

@@ -7,6 +7,7 @@
 #include "engine/text/message_window.h"
 #include "game/game.h"
 #include "game/screens/game_menu/game_menu_screen.h"
+#include "tests/game/screens/game_sub_state.h"
 #include "tests/support/closed_menu.h"
 #include "tests/support/text_game_fixture.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kPanelPart = 470;
 constexpr int kHighlightPart = 471;
-constexpr std::uint32_t kGameSubState = 5;
 
 class GameMenuTest : public TextGameTest {
  protected:

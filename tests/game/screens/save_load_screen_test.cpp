@@ -21,14 +21,13 @@
 #include "game/screens/save_load/save_load_screen.h"
 #include "host/base/call_log.h"
 #include "host/memory/memory_api.h"
+#include "tests/game/screens/game_sub_state.h"
 #include "tests/game/screens/image_ink.h"
 #include "tests/support/engine_archives.h"
 #include "tests/support/flat_rbp.h"
 #include "tests/support/text_game_fixture.h"
 
 namespace {
-
-constexpr std::uint32_t kGameSubState = 5;
 
 class SaveLoadScreenTest : public TextGameTest {
  protected:

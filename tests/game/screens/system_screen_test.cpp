@@ -3,6 +3,7 @@
 
 #include "engine/movie/movie_player.h"
 #include "engine/runtime/scene_state.h"
+#include "tests/game/screens/game_sub_state.h"
 #include "tests/game/screens/screen_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ class SystemTest : public ScreenTest {
     engine->options[MUSIC_VOL] = 100;
     engine->options[SE_VOL] = 100;
     engine->sceneState = SCENE_GAME;
-    engine->subState = 5;
+    engine->subState = kGameSubState;
   }
   void Open() {
     game->EnterSystemScreen();
@@ -122,7 +123,7 @@ TEST_F(SystemTest, BackRestoresTheSceneAndTheWindow) {
   EXPECT_EQ(game->frames.shown, 0u);
   DoubleTap(540, 570);
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_GAME));
-  EXPECT_EQ(engine->subState, 5u);
+  EXPECT_EQ(engine->subState, kGameSubState);
   EXPECT_EQ(game->frames.shown, 1u);
   for (int part = 400; part <= 439; ++part) EXPECT_EQ(Sprite(part), nullptr) << part;
   for (int picture = 160; picture <= 164; ++picture) EXPECT_EQ(engine->pictureSlots.Get(picture), nullptr);

@@ -147,8 +147,6 @@ TEST_F(WaveOutTest, OpenRefusesOtherFormatsAndCanBeMadeToFail) {
   EXPECT_EQ(waveOutClose(other), MMSYSERR_NOERROR);
 }
 
-}  // namespace
-
 // A loop that polls in Sleep for a buffer to come back (as stopping a sound
 // does) sees it when its play time has passed, however long the machine keeps
 // the driver thread waiting: the clock does not run on meanwhile.
@@ -163,3 +161,5 @@ TEST_F(WaveOutTest, APollingSleepWaitsForASlowDriverInsteadOfRunningTheClockOn) 
   EXPECT_LE(timeGetTime() - start, 151u);
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
+
+}  // namespace

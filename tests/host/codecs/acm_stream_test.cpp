@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "host/codecs/acm_api.h"
+#include "tests/host/codecs/pcm_format.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {
-
-WAVEFORMATEX Pcm(WORD channels, DWORD rate, WORD bits = 16, WORD tag = WAVE_FORMAT_PCM) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = tag;
-  format.nChannels = channels;
-  format.nSamplesPerSec = rate;
-  format.wBitsPerSample = bits;
-  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  format.nAvgBytesPerSec = format.nBlockAlign * rate;
-  return format;
-}
 
 // Converts the samples in blocks of blockFrames source frames (0: one call),
 // checking that the output never passes acmStreamSize's length.
@@ -60,9 +50,9 @@ std::vector<std::int16_t> Convert(const WAVEFORMATEX& from, const WAVEFORMATEX& 
 }
 
 TEST(AcmStream, RefusesWhatIsNotSixteenBitPcmOfOneOrTwoChannelsInRange) {
-  const WAVEFORMATEX good = Pcm(2, 44100);
-  const WAVEFORMATEX bad[] = {Pcm(2, 44100, 16, 2), Pcm(2, 44100, 8), Pcm(3, 44100),
-                              Pcm(0, 44100),        Pcm(1, 7999),     Pcm(1, 96001)};
+  const WAVEFORMATEX good = PcmFormat(2, 44100);
+  const WAVEFORMATEX bad[] = {PcmFormat(2, 44100, 16, 2), PcmFormat(2, 44100, 8), PcmFormat(3, 44100),
+                              PcmFormat(0, 44100),        PcmFormat(1, 7999),     PcmFormat(1, 96001)};
   for (const WAVEFORMATEX& format : bad) {
     HACMSTREAM stream = reinterpret_cast<HACMSTREAM>(1);
     EXPECT_EQ(acmStreamOpen(&stream, nullptr, &format, &good, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE);
@@ -70,7 +60,7 @@ TEST(AcmStream, RefusesWhatIsNotSixteenBitPcmOfOneOrTwoChannelsInRange) {
     EXPECT_EQ(acmStreamOpen(&stream, nullptr, &good, &format, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE);
   }
   HACMSTREAM stream = nullptr;
-  const WAVEFORMATEX edges[] = {Pcm(1, 8000), Pcm(2, 96000)};
+  const WAVEFORMATEX edges[] = {PcmFormat(1, 8000), PcmFormat(2, 96000)};
   for (const WAVEFORMATEX& format : edges) {
     ASSERT_EQ(acmStreamOpen(&stream, nullptr, &format, &good, nullptr, 0, 0, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(acmStreamClose(stream, 0), MMSYSERR_NOERROR);
@@ -87,7 +77,7 @@ TEST(AcmStream, LengthIsTheRoundedRateRatioForEachRatePair) {
     for (std::size_t frames : {1u, 999u, 44101u}) {
       const auto samples =
           pcm_signal::Tones(std::vector<double>(c.fromChannels, 440.0), static_cast<int>(c.from), frames, 0.5);
-      const auto out = Convert(Pcm(c.fromChannels, c.from), Pcm(c.toChannels, c.to), samples);
+      const auto out = Convert(PcmFormat(c.fromChannels, c.from), PcmFormat(c.toChannels, c.to), samples);
       const std::size_t expected = (frames * c.to + c.from / 2) / c.from;
       EXPECT_EQ(out.size(), expected * c.toChannels) << c.from << " -> " << c.to << ", " << frames << " frames";
     }
@@ -96,8 +86,8 @@ TEST(AcmStream, LengthIsTheRoundedRateRatioForEachRatePair) {
 
 TEST(AcmStream, BlocksGiveTheSameOutputAsOneCall) {
   const auto samples = pcm_signal::Tones({1000.0, 1500.0}, 44100, 30000, 0.7);
-  const WAVEFORMATEX from = Pcm(2, 44100);
-  const WAVEFORMATEX to = Pcm(1, 22050);
+  const WAVEFORMATEX from = PcmFormat(2, 44100);
+  const WAVEFORMATEX to = PcmFormat(1, 22050);
   const auto whole = Convert(from, to, samples);
   EXPECT_EQ(Convert(from, to, samples, 4410), whole);
   EXPECT_EQ(Convert(from, to, samples, 777), whole);
@@ -105,9 +95,11 @@ TEST(AcmStream, BlocksGiveTheSameOutputAsOneCall) {
 
 TEST(AcmStream, ChannelsAreMixedAsTheRoundedMeanAndCopied) {
   const std::vector<std::int16_t> stereo = {3, 4, -3, -4, 1, -2, 32767, 32767, -32768, -32768, 32767, -32768};
-  EXPECT_EQ(Convert(Pcm(2, 22050), Pcm(1, 22050), stereo), (std::vector<std::int16_t>{4, -4, -1, 32767, -32768, -1}));
+  EXPECT_EQ(Convert(PcmFormat(2, 22050), PcmFormat(1, 22050), stereo),
+            (std::vector<std::int16_t>{4, -4, -1, 32767, -32768, -1}));
   const std::vector<std::int16_t> mono = {5, -7, 32767};
-  EXPECT_EQ(Convert(Pcm(1, 22050), Pcm(2, 22050), mono), (std::vector<std::int16_t>{5, 5, -7, -7, 32767, 32767}));
+  EXPECT_EQ(Convert(PcmFormat(1, 22050), PcmFormat(2, 22050), mono),
+            (std::vector<std::int16_t>{5, 5, -7, -7, 32767, 32767}));
 }
 
 TEST(AcmStream, KeepsTheToneAndRemovesWhatTheTargetCannotHold) {
@@ -116,7 +108,7 @@ TEST(AcmStream, KeepsTheToneAndRemovesWhatTheTargetCannotHold) {
   std::vector<std::int16_t> samples = pcm_signal::Tones({1000.0}, 44100, 44100, 0.4);
   const auto high = pcm_signal::Tones({15000.0}, 44100, 44100, 0.4);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(samples[i] + high[i]);
-  const auto out = pcm_signal::Channel(Convert(Pcm(1, 44100), Pcm(1, 22050), samples), 1, 0);
+  const auto out = pcm_signal::Channel(Convert(PcmFormat(1, 44100), PcmFormat(1, 22050), samples), 1, 0);
   const double tone = pcm_signal::ToneLevelDb(out, 22050, 1000.0);
   EXPECT_NEAR(tone, 20 * std::log10(0.4), 0.5);
   EXPECT_LT(pcm_signal::ToneLevelDb(out, 22050, 7050.0) - tone, -60.0);
@@ -137,7 +129,7 @@ TEST(AcmStream, MatchesSoxWithinSeventyDecibels) {
                                 " -t raw -r " + std::to_string(c.rate) + " -e signed -b 16 -c " +
                                 std::to_string(c.channels) + " " + out + " rate -h"));
     const auto sox = pcm_signal::Samples(ReadFileBytes(out));
-    const auto ours = Convert(Pcm(2, 44100), Pcm(c.channels, c.rate), samples);
+    const auto ours = Convert(PcmFormat(2, 44100), PcmFormat(c.channels, c.rate), samples);
     EXPECT_NEAR(static_cast<double>(ours.size()), static_cast<double>(sox.size()), c.channels);
     for (int channel = 0; channel < c.channels; ++channel) {
       const double snr = pcm_signal::SnrDb(pcm_signal::Channel(ours, c.channels, channel),
@@ -151,7 +143,7 @@ TEST(AcmStream, MatchesSoxWithinSeventyDecibels) {
 TEST(AcmStream, OutputTheDestinationCannotHoldComesWithTheNextBlock) {
   const auto samples = pcm_signal::Tones({440.0}, 22050, 1000, 0.5);
   std::vector<std::uint8_t> source = pcm_signal::Bytes(samples);
-  const WAVEFORMATEX format = Pcm(1, 22050);
+  const WAVEFORMATEX format = PcmFormat(1, 22050);
   HACMSTREAM stream = nullptr;
   ASSERT_EQ(acmStreamOpen(&stream, nullptr, &format, &format, nullptr, 0, 0, 0), MMSYSERR_NOERROR);
   std::vector<std::uint8_t> out(source.size());
@@ -174,7 +166,7 @@ TEST(AcmStream, OutputTheDestinationCannotHoldComesWithTheNextBlock) {
 }
 
 TEST(AcmStream, HeadersAreChecked) {
-  const WAVEFORMATEX format = Pcm(2, 44100);
+  const WAVEFORMATEX format = PcmFormat(2, 44100);
   HACMSTREAM stream = nullptr;
   ASSERT_EQ(acmStreamOpen(&stream, nullptr, &format, &format, nullptr, 0, 0, 0), MMSYSERR_NOERROR);
   std::uint8_t source[8] = {};
@@ -198,7 +190,7 @@ TEST(AcmStream, HeadersAreChecked) {
 }
 
 TEST(AcmFormatSuggest, CompletesPcmFromAPcmSourceOnly) {
-  const WAVEFORMATEX source = Pcm(2, 32000);
+  const WAVEFORMATEX source = PcmFormat(2, 32000);
   WAVEFORMATEX suggested{};
   suggested.wFormatTag = WAVE_FORMAT_PCM;
   suggested.wBitsPerSample = 16;
@@ -209,7 +201,7 @@ TEST(AcmFormatSuggest, CompletesPcmFromAPcmSourceOnly) {
   EXPECT_EQ(suggested.nSamplesPerSec, 32000u);
   EXPECT_EQ(suggested.nBlockAlign, 4);
   EXPECT_EQ(suggested.nAvgBytesPerSec, 128000u);
-  const WAVEFORMATEX adpcm = Pcm(2, 32000, 4, 2);
+  const WAVEFORMATEX adpcm = PcmFormat(2, 32000, 4, 2);
   EXPECT_EQ(acmFormatSuggest(nullptr, &adpcm, &suggested, sizeof(suggested), ACM_FORMATSUGGESTF_WFORMATTAG),
             ACMERR_NOTPOSSIBLE);
 }

@@ -5,16 +5,12 @@
 
 #include "host/codecs/ogg_encode_api.h"
 #include "host/memory/memory_api.h"
+#include "tests/host/codecs/pcm_format.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {
-
-WAVEFORMATEX Pcm(WORD channels, DWORD rate) {
-  WAVEFORMATEX format{WAVE_FORMAT_PCM, channels, rate, rate * channels * 2u, static_cast<WORD>(channels * 2), 16, 0};
-  return format;
-}
 
 std::vector<std::uint8_t> Encode(float quality, const WAVEFORMATEX& format, const std::vector<std::uint8_t>& pcm) {
   DWORD size = static_cast<DWORD>(pcm.size());
@@ -39,7 +35,7 @@ TEST(OggEncoder, WholeFileDecodesToTheInputLengthAndTone) {
     const std::size_t frames = c.rate + 123;
     const auto samples =
         pcm_signal::Tones(std::vector<double>(c.channels, 1000.0), static_cast<int>(c.rate), frames, 0.5);
-    const auto file = Encode(0.6f, Pcm(c.channels, c.rate), pcm_signal::Bytes(samples));
+    const auto file = Encode(0.6f, PcmFormat(c.channels, c.rate), pcm_signal::Bytes(samples));
     ASSERT_GT(file.size(), 58u);
     EXPECT_EQ(std::memcmp(file.data(), "OggS", 4), 0);
     // The identification header: packet type 1, "vorbis", version, channels, rate.
@@ -59,25 +55,25 @@ TEST(OggEncoder, WholeFileDecodesToTheInputLengthAndTone) {
 
 TEST(OggEncoder, EqualInputGivesEqualBytes) {
   const auto pcm = pcm_signal::Bytes(pcm_signal::Tones({700.0, 900.0}, 44100, 20000, 0.3));
-  const auto first = Encode(0.3f, Pcm(2, 44100), pcm);
+  const auto first = Encode(0.3f, PcmFormat(2, 44100), pcm);
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(Encode(0.3f, Pcm(2, 44100), pcm), first);
+  EXPECT_EQ(Encode(0.3f, PcmFormat(2, 44100), pcm), first);
 }
 
 TEST(OggEncoder, RefusesFormatsQualitiesAndStops) {
   const auto pcm = pcm_signal::Bytes(pcm_signal::Tones({700.0}, 22050, 20000, 0.3));
-  WAVEFORMATEX eightBit = Pcm(1, 22050);
+  WAVEFORMATEX eightBit = PcmFormat(1, 22050);
   eightBit.wBitsPerSample = 8;
   EXPECT_TRUE(Encode(0.5f, eightBit, pcm).empty());
-  EXPECT_TRUE(Encode(0.5f, Pcm(3, 22050), pcm).empty());
-  EXPECT_TRUE(Encode(0.5f, Pcm(1, 4000), pcm).empty());
-  EXPECT_TRUE(Encode(1.5f, Pcm(1, 22050), pcm).empty());
-  EXPECT_FALSE(Encode(-0.1f, Pcm(1, 22050), pcm).empty());
-  EXPECT_FALSE(Encode(1.0f, Pcm(1, 22050), pcm).empty());
+  EXPECT_TRUE(Encode(0.5f, PcmFormat(3, 22050), pcm).empty());
+  EXPECT_TRUE(Encode(0.5f, PcmFormat(1, 4000), pcm).empty());
+  EXPECT_TRUE(Encode(1.5f, PcmFormat(1, 22050), pcm).empty());
+  EXPECT_FALSE(Encode(-0.1f, PcmFormat(1, 22050), pcm).empty());
+  EXPECT_FALSE(Encode(1.0f, PcmFormat(1, 22050), pcm).empty());
 
   int asked = 0;
   DWORD size = static_cast<DWORD>(pcm.size());
-  const WAVEFORMATEX format = Pcm(1, 22050);
+  const WAVEFORMATEX format = PcmFormat(1, 22050);
   const auto stopAtThird = [](void* context) { return ++*static_cast<int*>(context) == 3; };
   EXPECT_EQ(GetOggEncodeProcessMemory(0.5f, &format, pcm.data(), &size, stopAtThird, &asked), nullptr);
   EXPECT_EQ(size, 0u);
