@@ -63,8 +63,10 @@ FrameSize FrameOf(const std::vector<std::uint8_t>& stream) {
   // An image read takes a stream without a start-of-image marker, a
   // parameter read refuses it: asked with one in front, the parameter read
   // finds every frame the image read would decode.
-  std::vector<std::uint8_t> marked{0xFF, 0xD8};
-  marked.insert(marked.end(), stream.begin(), stream.end());
+  std::vector<std::uint8_t> marked(stream.size() + 2);
+  marked[0] = 0xFF;
+  marked[1] = 0xD8;
+  std::copy(stream.begin(), stream.end(), marked.begin() + 2);
   JPEG_PROPERTIES info{};
   if (jpegInit(&info) != JPEG_SUCCESS) return {};
   info.jpegBuffer = marked.data();
