@@ -5,6 +5,7 @@
 // rather than passing it.
 #include <sys/wait.h>
 
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,27 @@ void WriteAllowedTree(const ScopedTempDir& tree, const std::string& document) {
   tree.WriteFile("tools/maker.cpp", "#include \"game/game.h\"\n#include <unistd.h>\n");
 }
 
+// One file that breaks a rule, written alone into a tree that keeps them, and
+// the line the check must give for it.
+struct RefusedInclude {
+  const char* file;
+  const char* text;
+  std::string found;
+};
+
+template <std::size_t N>
+void ExpectEachRefusedAlone(const RefusedInclude (&cases)[N]) {
+  for (const RefusedInclude& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScopedTempDir tree("include_check");
+    WriteAllowedTree(tree, kTable + kEngineFloors);
+    tree.WriteFile(c.file, c.text);
+    const Check check = RunCheck(tree);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.output, c.found + "\n1 forbidden includes\n");
+  }
+}
+
 TEST(IncludeCheck, ATreeThatKeepsTheRulesPasses) {
   ScopedTempDir tree("include_check");
   WriteAllowedTree(tree, kTable + kEngineFloors);
@@ -141,12 +163,7 @@ TEST(IncludeCheck, AngleBracketsNameNoProjectHeaderAndOutsideHostOnlyStandardOne
   const std::string kSystem =
       "outside host/ only the C++ and C standard headers and the compiler's intrinsics are included "
       "(STANDARD_HEADERS in tools/include_check/check_includes.py); system headers are host/'s";
-  struct Case {
-    const char* file;
-    const char* text;
-    std::string found;
-  };
-  const Case cases[] = {
+  const RefusedInclude cases[] = {
       {"engine/shell/run.cpp", "#include <vector>\n#include <engine/runtime/clock.h>\n",
        "engine/shell/run.cpp:2 -> <engine/runtime/clock.h>: " + kProject},
       {"engine/runtime/tick.cpp", "#include <game/game.h>\n",
@@ -158,15 +175,7 @@ TEST(IncludeCheck, AngleBracketsNameNoProjectHeaderAndOutsideHostOnlyStandardOne
       {"engine/display/map.cpp", "#include <sys/mman.h>\n", "engine/display/map.cpp:1 -> <sys/mman.h>: " + kSystem},
       {"game/sound.h", "#include <SDL.h>\n", "game/sound.h:1 -> <SDL.h>: " + kSystem},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    ScopedTempDir tree("include_check");
-    WriteAllowedTree(tree, kTable + kEngineFloors);
-    tree.WriteFile(c.file, c.text);
-    const Check check = RunCheck(tree);
-    EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.output, c.found + "\n1 forbidden includes\n");
-  }
+  ExpectEachRefusedAlone(cases);
 }
 
 // A floor that includes the files directly in its folder climbs above every
@@ -176,12 +185,7 @@ TEST(IncludeCheck, NoFloorIncludesItsFoldersOwnFilesAndEveryPathIsWrittenOut) {
   const std::string kAbove = "the files directly in engine/ stand above every floor of engine/ (floors inside engine/)";
   const std::string kDots = "an include path holds no '..': a project header is named by path from the repository root";
   const std::string kMacro = "an include names its header in quotes or angle brackets, never through a macro";
-  struct Case {
-    const char* file;
-    const char* text;
-    std::string found;
-  };
-  const Case cases[] = {
+  const RefusedInclude cases[] = {
       {"engine/runtime/tick.cpp", "#include \"engine/engine_entry.h\"\n",
        "engine/runtime/tick.cpp:1 -> engine/engine_entry.h: " + kAbove},
       {"engine/shell/deep/run.cpp", "#include \"engine/engine_entry.h\"\n",
@@ -196,15 +200,7 @@ TEST(IncludeCheck, NoFloorIncludesItsFoldersOwnFilesAndEveryPathIsWrittenOut) {
       {"host/fonts/glyphs.cpp", "#include <ft2build.h>\n  #  include FT_FREETYPE_H\n",
        "host/fonts/glyphs.cpp:2 -> FT_FREETYPE_H: " + kMacro},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    ScopedTempDir tree("include_check");
-    WriteAllowedTree(tree, kTable + kEngineFloors);
-    tree.WriteFile(c.file, c.text);
-    const Check check = RunCheck(tree);
-    EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.output, c.found + "\n1 forbidden includes\n");
-  }
+  ExpectEachRefusedAlone(cases);
 }
 
 // Each document here misstates the rules; the check must stop on it (status
