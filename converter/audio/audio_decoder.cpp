@@ -45,10 +45,7 @@ CMpegAudioDecoder::CMpegAudioDecoder(const char* path, int mode)
   // Layer II: decoding them would give noise.
   m_unreadableKind = UnreadableSoundKind(m_buffer.data(), m_buffer.size(), m_streamEnded);
   if (!m_unreadableKind.empty()) return;
-  if (FindLayer2Header(m_buffer.data(), m_buffer.size(), 0, &header) != m_buffer.size()) {
-    TakeFormat(header);
-    m_firstFrameBytes = 4 + static_cast<std::size_t>(header.bodyLength);
-  }
+  if (FindLayer2Header(m_buffer.data(), m_buffer.size(), 0, &header) != m_buffer.size()) TakeFormat(header);
 }
 
 CMpegAudioDecoder::~CMpegAudioDecoder() {
@@ -212,15 +209,16 @@ void CMpegAudioDecoder::TakeFormat(const MpegAudioHeader& header) {
   m_format.nAvgBytesPerSec = m_format.nBlockAlign * m_format.nSamplesPerSec;
 }
 
-int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint32_t frames) {
-  if (!m_unreadableKind.empty()) return 1;
+bool CMpegAudioDecoder::DecodeNextFrame(std::vector<std::uint8_t>* pcm, std::size_t* lostBytes) {
+  pcm->clear();
+  *lostBytes = 0;
+  if (!m_unreadableKind.empty()) return false;
   if (!StreamingActive()) Refill();
   MpegAudioHeader header;
-  std::vector<std::uint8_t> body;
-  std::size_t lostBytes = 0;
-  for (std::uint32_t decoded = 0; decoded < frames;) {
-    switch (TakeFrame(&header, &body, &lostBytes)) {
-      case Fetch::Finished: return 1;
+  std::vector<std::uint8_t>& body = m_frameBody;
+  for (;;) {
+    switch (TakeFrame(&header, &body, lostBytes)) {
+      case Fetch::Finished: return false;
       case Fetch::NeedData:
         if (StreamingActive()) {
           Sleep(kDataWaitMs);
@@ -230,24 +228,31 @@ int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint
         break;
       case Fetch::Frame: {
         // Silence where damaged sound was keeps the rest in time.
-        if (lostBytes > 0) {
-          m_losses.push_back({m_pcmGiven, lostBytes});
-          output->resize(output->size() + lostBytes, 0);
-          m_pcmGiven += lostBytes;
-          m_clockSamples += static_cast<std::int64_t>(lostBytes / m_format.nBlockAlign);
+        if (*lostBytes > 0) {
+          m_losses.push_back({m_pcmGiven, *lostBytes});
+          m_pcmGiven += *lostBytes;
+          m_clockSamples += static_cast<std::int64_t>(*lostBytes / m_format.nBlockAlign);
         }
-        const std::size_t start = output->size();
-        output->resize(start + kLayer2FramePcmBytes);
-        output->resize(start + DecodeFrame(header, body.data(), body.size(), output->data() + start, &m_synthesis));
+        pcm->resize(kLayer2FramePcmBytes);
+        pcm->resize(DecodeFrame(header, body.data(), body.size(), pcm->data(), &m_synthesis));
         const std::size_t frameAt = m_lastFrameEnd - 4 - body.size();
-        Clock(frameAt, (output->size() - start) / m_format.nBlockAlign);
+        Clock(frameAt, pcm->size() / m_format.nBlockAlign);
         m_lastFrameAt = static_cast<std::int64_t>(frameAt);
-        m_pcmGiven += output->size() - start;
-        ++decoded;
+        m_pcmGiven += pcm->size();
         if (!StreamingActive()) Refill();
-        break;
+        return true;
       }
     }
+  }
+}
+
+int CMpegAudioDecoder::DecodeFrames(std::vector<std::uint8_t>* output, std::uint32_t frames) {
+  std::vector<std::uint8_t> pcm;
+  std::size_t lostBytes = 0;
+  for (std::uint32_t decoded = 0; decoded < frames; ++decoded) {
+    if (!DecodeNextFrame(&pcm, &lostBytes)) return 1;
+    output->resize(output->size() + lostBytes, 0);
+    output->insert(output->end(), pcm.begin(), pcm.end());
   }
   return 0;
 }
@@ -280,12 +285,6 @@ std::uint8_t* BuildWaveImage(CMpegAudioDecoder* decoder, std::uint32_t* dataSize
   if (bytes) std::memcpy(image + kWaveFileHeaderBytes, pcm.data(), bytes);
   *dataSize = bytes;
   return image;
-}
-
-std::size_t CMpegAudioDecoder::PcmBytesEstimate() const {
-  if (m_firstFrameBytes == 0) return 0;
-  CriticalSectionLock lock(&m_lock);
-  return (m_buffer.size() / m_firstFrameBytes + 1) * kLayer2FramePcmBytes;
 }
 
 }  // namespace reelpack

@@ -2,7 +2,7 @@
 // audio stream 0xC0 is buffered and walked frame by frame through the
 // Layer II decoder. Three buffering modes:
 //   0  the buffer is refilled as decoding goes (a window of 64 KiB);
-//   1  the whole stream is read at construction (the converter's mode);
+//   1  the whole stream is read at construction;
 //   2  a thread of the decoder keeps the buffer filled once StartStreaming
 //      has been called.
 // Any other mode behaves as mode 0.
@@ -29,8 +29,13 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   ~CMpegAudioDecoder() override;
 
   // Decodes up to `frames` frames (all ones: every frame) and appends their
-  // PCM to output. 1 once the stream is finished, else 0.
+  // PCM to output, each led by the silence of the sound lost before it. 1 once
+  // the stream is finished, else 0.
   int DecodeFrames(std::vector<std::uint8_t>* output, std::uint32_t frames);
+  // Decodes the next frame into *pcm (replacing what it held); *lostBytes
+  // gets the silence that stands before it for sound lost to damage (see
+  // Losses), which *pcm does not hold. False once the stream is finished.
+  bool DecodeNextFrame(std::vector<std::uint8_t>* pcm, std::size_t* lostBytes);
   // Mode 2 only: starts the thread that keeps the buffer filled.
   void StartStreaming();
   // The format of the PCM: two channels of 16 bits at the first frame's rate
@@ -38,19 +43,17 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // frame has been seen (a frame past the first buffer fill sets it as it is
   // decoded).
   const WAVEFORMATEX& Format() const { return m_format; }
-  // About the PCM bytes the buffered stream gives (the whole stream in mode
-  // 1), from the first frame's length: room to reserve. 0 before a frame.
-  std::size_t PcmBytesEstimate() const;
   // The source's streams joined end to end and where the sound of each
   // belongs, as far as the stream read so far tells (the whole stream in
-  // mode 1).
+  // mode 1; in mode 0 the buffer runs ahead of decoding).
   std::vector<SOUND_PART> SoundParts() const { return m_stream->SoundParts(); }
   // Ticks (90 kHz) the source's pictures last, as far as the stream read so
-  // far tells (the whole stream in mode 1).
+  // far tells (the whole stream in mode 1, or once decoding has finished).
   std::int64_t PicturesTicks() const { return m_stream->PicturesTicks(); }
-  // Mode 1: the sound stream's bytes before the next frame to decode.
-  std::size_t ConsumedBytes() const { return m_consumed; }
-  // Mode 1: the header of the next frame to decode; false when none follows.
+  // Modes 0 and 1: the sound stream's bytes before the next frame to decode.
+  std::size_t ConsumedBytes() const { return m_bufferAt + m_consumed; }
+  // Modes 0 and 1: the header of the next frame to decode; false when none
+  // follows in the buffer.
   bool NextFrameHeader(MpegAudioHeader* header) const {
     return FindLayer2Header(m_buffer.data(), m_buffer.size(), m_consumed, header) != m_buffer.size();
   }
@@ -67,7 +70,8 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   // Once finished: the stream's last frame was cut off by its end, as a file
   // cut short leaves it.
   bool EndsInsideFrame() const { return m_endsInsideFrame; }
-  // The first sound stream other than 0xC0 met (0 for none); mode 1 only.
+  // The first sound stream other than 0xC0 met so far (0 for none): the
+  // whole source's in mode 1, or once decoding has finished in mode 0.
   int OtherSoundStream() const { return m_stream->OtherSoundStream(); }
   // What the sound is when the first buffer fill shows a stream this decoder
   // cannot read (then nothing is decoded); empty otherwise.
@@ -102,7 +106,8 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   void TakeFormat(const MpegAudioHeader& header);
 
   std::unique_ptr<CMpegAudioStream> m_stream;
-  std::vector<std::uint8_t> m_buffer;  // its size is the fill
+  std::vector<std::uint8_t> m_buffer;     // its size is the fill
+  std::vector<std::uint8_t> m_frameBody;  // the frame being decoded, kept for its memory
   std::size_t m_consumed = 0;
   std::size_t m_bufferAt = 0;        // the sound stream's bytes before the buffer's first
   std::size_t m_lastFrameEnd = 0;    // where the last frame taken ends in the stream; 0 before one
@@ -125,7 +130,6 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::atomic<bool> m_streamEnded{false};
   SynthesisState m_synthesis;
   WAVEFORMATEX m_format{};
-  std::size_t m_firstFrameBytes = 0;  // header included; 0 when the first buffer held no frame
   std::string m_unreadableKind;
   // Guards the buffer and the consumed count while the mode-2 thread runs.
   mutable CRITICAL_SECTION m_lock;

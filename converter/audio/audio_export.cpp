@@ -1,54 +1,36 @@
 #include "converter/audio/audio_export.h"
 
-#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "converter/audio/audio_export_settings.h"
 #include "converter/audio/mp3_encoder.h"
-#include "converter/audio/pcm_conversion.h"
-#include "converter/audio/wave_chunks.h"
+#include "converter/audio/target_pcm.h"
 #include "host/codecs/ogg_encode_api.h"
-#include "host/memory/memory_api.h"
 
 namespace reelpack {
 namespace {
 
-// The image's PCM, brought to the target's layout when it differs.
-class TargetPcm {
- public:
-  TargetPcm() = default;
-  ~TargetPcm() {
-    if (converted_) VirtualFree(converted_, 0, MEM_RELEASE);
+// What the sound pass learnt of the source, and how it went.
+void TakeTrackFacts(const CTargetPcm& pcm, AudioExportResult* result) {
+  const CTrackPcm& source = pcm.Source();
+  result->status = pcm.Status();
+  result->soundKind = source.SoundKind();
+  result->soundLosses = source.Losses();
+  result->endsInsideFrame = source.EndsInsideFrame();
+  result->cut = source.Cut();
+}
+
+// The bytes of the track in the target format: the MP3 module is told the
+// length before it starts, so a first pass counts them.
+std::uint64_t CountTargetBytes(CTargetPcm* pcm) {
+  std::vector<std::uint8_t> scratch(65536);
+  std::uint64_t total = 0;
+  for (std::size_t got = scratch.size(); got == scratch.size(); total += got) {
+    got = pcm->Read(scratch.data(), scratch.size());
   }
-  TargetPcm(const TargetPcm&) = delete;
-  TargetPcm& operator=(const TargetPcm&) = delete;
-
-  // Finds the image's PCM and converts it as needed; a failure sets status.
-  bool Prepare(const std::uint8_t* image, std::uint32_t imageLength, const WAVEFORMATEX& target,
-               AudioExportResult* result, const StopCheck& stop) {
-    std::uint8_t record[kWaveFormatRecordBytes] = {};
-    data_ = FindWaveChunks(image, imageLength, record, &size_);
-    if (data_ == nullptr) {
-      result->status = AudioExportStatus::NoSound;
-      return false;
-    }
-    WAVEFORMATEX source{};
-    std::memcpy(&source, record, sizeof(source));
-    if (SamePcmLayout(source, target)) return true;
-    size_ = ConvertPcmFormat(source, target, data_, size_, &converted_, stop);
-    data_ = converted_;
-    if (converted_ != nullptr) return true;
-    result->status = StopRequested(stop) ? AudioExportStatus::Stopped : AudioExportStatus::ConversionRefused;
-    return false;
-  }
-
-  const std::uint8_t* Data() const { return data_; }
-  std::uint32_t Size() const { return size_; }
-
- private:
-  const std::uint8_t* data_ = nullptr;
-  std::uint32_t size_ = 0;
-  std::uint8_t* converted_ = nullptr;
-};
+  return total;
+}
 
 AudioExportStatus StatusOf(Mp3Outcome outcome) {
   switch (outcome) {
@@ -56,19 +38,44 @@ AudioExportStatus StatusOf(Mp3Outcome outcome) {
     case Mp3Outcome::NotLoaded: return AudioExportStatus::LibraryMissing;
     case Mp3Outcome::Refused: return AudioExportStatus::ConfigurationRefused;
     case Mp3Outcome::Stopped: return AudioExportStatus::Stopped;
+    case Mp3Outcome::NotTaken: return AudioExportStatus::WriteFailed;
     case Mp3Outcome::Failed: break;
   }
   return AudioExportStatus::EncoderFailed;
 }
 
-bool AskStop(void* context) { return StopRequested(*static_cast<const StopCheck*>(context)); }
+// The Ogg encoder's pieces: the track pulled, the file handed on.
+struct OggPieces {
+  CTargetPcm* pcm;
+  TrackSink* track;
+  const StopCheck* stop;
+  bool refused = false;
+};
+
+DWORD ReadOggPcm(void* context, void* buffer, DWORD bytes) {
+  return static_cast<DWORD>(static_cast<OggPieces*>(context)->pcm->Read(static_cast<std::uint8_t*>(buffer), bytes));
+}
+
+BOOL WriteOggFile(void* context, const void* data, DWORD bytes) {
+  auto* pieces = static_cast<OggPieces*>(context);
+  pieces->refused = !pieces->track->Put(static_cast<const std::uint8_t*>(data), bytes);
+  return pieces->refused ? FALSE : TRUE;
+}
+
+bool AskOggStop(void* context) { return StopRequested(*static_cast<OggPieces*>(context)->stop); }
 
 }  // namespace
 
-void ExportMp3(const std::uint8_t* image, std::uint32_t imageLength, const AudioExportChoice& choice,
-               std::vector<std::uint8_t>* track, AudioExportResult* result, const StopCheck& stop) {
-  track->clear();
+void ExportMp3(const char* inputPath, const AudioExportChoice& choice, TrackSink* track, AudioExportResult* result,
+               const StopCheck& stop) {
   const WAVEFORMATEX target = ExportTargetFormat(choice.sampleRateIndex, choice.stereo);
+  std::uint64_t bytes = 0;
+  {
+    CTargetPcm counted(inputPath, target, stop);
+    bytes = CountTargetBytes(&counted);
+    TakeTrackFacts(counted, result);
+  }
+  if (result->status != AudioExportStatus::Written) return;
   if (!InBitRateList(choice.bitRateIndex)) {
     result->status = AudioExportStatus::ConfigurationRefused;
     return;
@@ -81,33 +88,47 @@ void ExportMp3(const std::uint8_t* image, std::uint32_t imageLength, const Audio
     result->status = AudioExportStatus::LibraryMissing;
     return;
   }
-  TargetPcm pcm;
-  if (!pcm.Prepare(image, imageLength, target, result, stop)) return;
-  result->status = StatusOf(encoder.EncodeMp3(pcm.Data(), target, pcm.Size(), track, stop));
-  if (result->status == AudioExportStatus::Written && track->empty()) result->status = AudioExportStatus::EncoderFailed;
+  // The module's length is 32-bit: a longer track keeps its whole frames.
+  constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max();
+  if (bytes > kLongest) {
+    bytes = kLongest - kLongest % target.nBlockAlign;
+    result->cut = true;
+  }
+  CTargetPcm pcm(inputPath, target, stop);
+  std::uint64_t given = 0;
+  const Mp3PcmSource pull = [&pcm, &given](std::uint8_t* out, std::size_t wanted) {
+    const std::size_t got = pcm.Read(out, wanted);
+    given += got;
+    return got;
+  };
+  result->status = StatusOf(encoder.EncodeMp3(pull, target, static_cast<std::uint32_t>(bytes), track, stop));
+  // The second reading must give what the first counted (a source changed
+  // or gone meanwhile would leave silence in the track).
+  if (result->status == AudioExportStatus::Written && given != bytes) {
+    result->status =
+        pcm.Status() == AudioExportStatus::Stopped ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
+  }
 }
 
-void ExportOgg(const std::uint8_t* image, std::uint32_t imageLength, const AudioExportChoice& choice,
-               std::vector<std::uint8_t>* track, AudioExportResult* result, const StopCheck& stop) {
-  track->clear();
+void ExportOgg(const char* inputPath, const AudioExportChoice& choice, TrackSink* track, AudioExportResult* result,
+               const StopCheck& stop) {
   if (!InBitRateList(choice.bitRateIndex)) {
     result->status = AudioExportStatus::ConfigurationRefused;
     return;
   }
   const WAVEFORMATEX target = ExportTargetFormat(choice.sampleRateIndex, choice.stereo);
-  TargetPcm pcm;
-  if (!pcm.Prepare(image, imageLength, target, result, stop)) return;
-  DWORD size = pcm.Size();
-  void* file = GetOggEncodeProcessMemory(OggQuality(choice.bitRateIndex), &target, pcm.Data(), &size, &AskStop,
-                                         const_cast<StopCheck*>(&stop));
-  if (file == nullptr) {
-    result->status = StopRequested(stop) ? AudioExportStatus::Stopped : AudioExportStatus::EncoderFailed;
-    return;
+  CTargetPcm pcm(inputPath, target, stop);
+  OggPieces pieces{&pcm, track, &stop};
+  const BOOL encoded = OggEncodeProcessStream(OggQuality(choice.bitRateIndex), &target,
+                                              {&ReadOggPcm, &WriteOggFile, &AskOggStop, &pieces});
+  TakeTrackFacts(pcm, result);
+  if (pieces.refused) {
+    result->status = AudioExportStatus::WriteFailed;
+  } else if (!encoded && result->status == AudioExportStatus::Written) {
+    result->status = AudioExportStatus::EncoderFailed;
   }
-  const auto* bytes = static_cast<const std::uint8_t*>(file);
-  track->assign(bytes, bytes + size);
-  LocalFree(file);
-  result->status = AudioExportStatus::Written;
+  // A stop before the track's end leaves it short of what it would have been.
+  if (!encoded && StopRequested(stop)) result->status = AudioExportStatus::Stopped;
 }
 
 }  // namespace reelpack

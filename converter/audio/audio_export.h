@@ -1,13 +1,14 @@
-// The converter's audio pass: the movie's sound track decoded whole, brought
-// to the chosen rate and channels and encoded as MP3 (the "gogo.dll" module)
-// or Ogg Vorbis. MakeAudioTrack drives it; these are its steps.
+// The converter's audio pass, its encoding step: the movie's sound track
+// pulled in pieces (CTargetPcm) in the chosen rate and channels and encoded
+// as MP3 (the "gogo.dll" module) or Ogg Vorbis, the bytes handed on as they
+// come. MakeAudioTrack drives it.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "converter/audio/audio_export_result.h"
 #include "converter/audio/stop_check.h"
+#include "converter/audio/track_sink.h"
 
 namespace reelpack {
 
@@ -18,11 +19,12 @@ struct AudioExportChoice {
   bool stereo;
 };
 
-// Encodes the PCM of a RIFF/WAVE image (imageLength bytes) into *track.
-// result->status is set, and for MP3 the bit rate the frames carry.
-void ExportMp3(const std::uint8_t* image, std::uint32_t imageLength, const AudioExportChoice& choice,
-               std::vector<std::uint8_t>* track, AudioExportResult* result, const StopCheck& stop);
-void ExportOgg(const std::uint8_t* image, std::uint32_t imageLength, const AudioExportChoice& choice,
-               std::vector<std::uint8_t>* track, AudioExportResult* result, const StopCheck& stop);
+// Encodes the sound track of the MPEG-1 file at inputPath into *track.
+// result->status is set (Written once *track has taken the whole track),
+// with what the sound pass learnt; for MP3 the bit rate the frames carry.
+void ExportMp3(const char* inputPath, const AudioExportChoice& choice, TrackSink* track, AudioExportResult* result,
+               const StopCheck& stop);
+void ExportOgg(const char* inputPath, const AudioExportChoice& choice, TrackSink* track, AudioExportResult* result,
+               const StopCheck& stop);
 
 }  // namespace reelpack

@@ -10,10 +10,11 @@ namespace reelpack {
 namespace {
 
 struct Mp3Run {
-  const std::uint8_t* input = nullptr;
+  Mp3PcmSource input;
   std::uint32_t size = 0;
   std::uint32_t position = 0;
-  std::vector<std::uint8_t> output;
+  TrackSink* output = nullptr;
+  bool outputRefused = false;
 };
 
 Mp3Run g_run;
@@ -45,12 +46,6 @@ HMODULE LoadFromRegistryPath() {
   return LoadLibraryA(path);
 }
 
-// At first 2 MiB, or half the PCM for 2 MiB or more; it grows as needed.
-std::size_t FirstOutputReserve(std::uint32_t pcmBytes) {
-  constexpr std::uint32_t kSmall = 2097152;
-  return pcmBytes < kSmall ? kSmall : pcmBytes / 2;
-}
-
 template <typename Entry>
 bool Resolve(HMODULE module, const char* name, Entry* entry) {
   *entry = reinterpret_cast<Entry>(GetProcAddress(module, name));
@@ -59,35 +54,30 @@ bool Resolve(HMODULE module, const char* name, Entry* entry) {
 
 }  // namespace
 
-void BeginMp3Run(const std::uint8_t* pcm, std::uint32_t size) {
-  g_run.input = pcm;
-  g_run.size = size;
-  g_run.position = 0;
-  g_run.output.clear();
-  g_run.output.reserve(FirstOutputReserve(size));
+void BeginMp3Run(const Mp3PcmSource& pcm, std::uint32_t size, TrackSink* mp3) {
+  g_run = Mp3Run{pcm, size, 0, mp3, false};
 }
 
-std::vector<std::uint8_t> EndMp3Run() {
-  std::vector<std::uint8_t> output;
-  output.swap(g_run.output);
+bool EndMp3Run() {
+  const bool taken = !g_run.outputRefused;
   g_run = Mp3Run{};
-  return output;
+  return taken;
 }
 
 std::int32_t Mp3ReadInput(void* buffer, std::uint32_t n) {
   if (g_run.position >= g_run.size) return 1;
   const std::uint32_t left = g_run.size - g_run.position;
-  const std::uint32_t given = left < n ? left : n;
-  std::memcpy(buffer, g_run.input + g_run.position, given);
+  const std::uint32_t wanted = left < n ? left : n;
+  // A source that gives less than it promised leaves silence.
+  const std::size_t given = g_run.input(static_cast<std::uint8_t*>(buffer), wanted);
   std::memset(static_cast<std::uint8_t*>(buffer) + given, 0, n - given);
-  g_run.position += given;
+  g_run.position += wanted;
   return 0;
 }
 
 std::int32_t Mp3WriteOutput(const void* data, std::uint32_t n) {
-  if (data != nullptr) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    g_run.output.insert(g_run.output.end(), bytes, bytes + n);
+  if (data != nullptr && n > 0 && !g_run.outputRefused) {
+    g_run.outputRefused = !g_run.output->Put(static_cast<const std::uint8_t*>(data), n);
   }
   return 0;
 }
@@ -127,15 +117,13 @@ void CMp3Encoder::Unload() {
   entries_ = Entries{};
 }
 
-Mp3Outcome CMp3Encoder::EncodeMp3(const std::uint8_t* pcm, const WAVEFORMATEX& target, std::uint32_t size,
-                                  std::vector<std::uint8_t>* mp3, const StopCheck& stop) {
+Mp3Outcome CMp3Encoder::EncodeMp3(const Mp3PcmSource& pcm, const WAVEFORMATEX& target, std::uint32_t size,
+                                  TrackSink* mp3, const StopCheck& stop) {
   if (module_ == nullptr) return Mp3Outcome::NotLoaded;
   CriticalSectionLock lock(RunLock());
-  BeginMp3Run(pcm, size);
+  BeginMp3Run(pcm, size, mp3);
   const Mp3Outcome outcome = Run(target, size, stop);
-  *mp3 = EndMp3Run();
-  if (outcome != Mp3Outcome::Encoded) mp3->clear();
-  return outcome;
+  return EndMp3Run() ? outcome : Mp3Outcome::NotTaken;
 }
 
 Mp3Outcome CMp3Encoder::Run(const WAVEFORMATEX& target, std::uint32_t size, const StopCheck& stop) {
@@ -161,6 +149,7 @@ Mp3Outcome CMp3Encoder::Run(const WAVEFORMATEX& target, std::uint32_t size, cons
       break;
     }
     const std::uint32_t frame = e.processFrame();
+    if (g_run.outputRefused) break;
     if (frame == kGogoNoError) continue;
     if (frame != kGogoFinished) outcome = Mp3Outcome::Failed;
     break;

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 #include "converter/audio/stop_check.h"
+#include "converter/audio/track_sink.h"
 #include "host/audio/wave_format.h"
 #include "host/base/win_types.h"
 #include "host/codecs/gogo/gogo_api.h"
@@ -20,7 +21,11 @@ inline constexpr char kMp3EncoderRegistryKey[] = "Software\\MarineCat\\GOGO_DLL"
 inline constexpr char kMp3EncoderRegistryValue[] = "INSTPATH";
 inline constexpr int kMp3EncoderMissing = 12;
 
-enum class Mp3Outcome { Encoded, NotLoaded, Refused, Failed, Stopped };
+enum class Mp3Outcome { Encoded, NotLoaded, Refused, Failed, Stopped, NotTaken };
+
+// Fills up to `bytes` of the PCM to encode into out and returns how many;
+// fewer only at its end.
+using Mp3PcmSource = std::function<std::size_t(std::uint8_t* out, std::size_t bytes)>;
 
 class CMp3Encoder {
  public:
@@ -33,10 +38,11 @@ class CMp3Encoder {
   // when it can be found neither by name nor through the registry, or lacks
   // an entry point (it is freed again).
   int LoadMp3Encoder();
-  // Encodes size bytes of PCM in the target format at the binding's bit rate
-  // into *mp3, asking stop between frames.
-  Mp3Outcome EncodeMp3(const std::uint8_t* pcm, const WAVEFORMATEX& target, std::uint32_t size,
-                       std::vector<std::uint8_t>* mp3, const StopCheck& stop);
+  // Encodes size bytes of PCM in the target format, pulled from pcm as the
+  // module asks, at the binding's bit rate; the MP3 bytes go to mp3 as they
+  // come (NotTaken once it refuses them). Stop is asked between frames.
+  Mp3Outcome EncodeMp3(const Mp3PcmSource& pcm, const WAVEFORMATEX& target, std::uint32_t size, TrackSink* mp3,
+                       const StopCheck& stop);
   void Unload();
 
  private:
@@ -64,8 +70,9 @@ std::int32_t Mp3ReadInput(void* buffer, std::uint32_t n);
 std::int32_t Mp3WriteOutput(const void* data, std::uint32_t n);
 
 // The process-wide run the callbacks serve: BeginMp3Run points the input at
-// size bytes of pcm and empties the output; EndMp3Run hands the output over.
-void BeginMp3Run(const std::uint8_t* pcm, std::uint32_t size);
-std::vector<std::uint8_t> EndMp3Run();
+// size bytes of pcm and the output at mp3; EndMp3Run ends it and says
+// whether the output took every byte.
+void BeginMp3Run(const Mp3PcmSource& pcm, std::uint32_t size, TrackSink* mp3);
+bool EndMp3Run();
 
 }  // namespace reelpack

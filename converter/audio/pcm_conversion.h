@@ -1,22 +1,42 @@
 // Changing 16-bit PCM's rate and channel count through the platform's audio
-// compression manager.
+// compression manager, as the PCM comes: in blocks of a second of source.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "converter/audio/stop_check.h"
 #include "host/audio/wave_format.h"
+#include "host/codecs/acm_api.h"
 
 namespace reelpack {
 
 // True when the PCM already has the target's rate, channels and sample size.
 bool SamePcmLayout(const WAVEFORMATEX& source, const WAVEFORMATEX& target);
 
-// Converts size bytes of data from source to target in blocks, asking stop
-// between them. Returns the converted bytes, in a zero-filled block of pages
-// stored in *out (free it with VirtualFree); 0 with *out null when the
-// conversion cannot be opened or fails, memory cannot be had or stop said so.
-std::uint32_t ConvertPcmFormat(const WAVEFORMATEX& source, const WAVEFORMATEX& target, const std::uint8_t* data,
-                               std::uint32_t size, std::uint8_t** out, const StopCheck& stop);
+class CPcmConversion {
+ public:
+  CPcmConversion() = default;
+  ~CPcmConversion();
+  CPcmConversion(const CPcmConversion&) = delete;
+  CPcmConversion& operator=(const CPcmConversion&) = delete;
+
+  // False when the conversion cannot be opened.
+  bool Open(const WAVEFORMATEX& source, const WAVEFORMATEX& target);
+  // Takes bytes of source PCM and appends to *out what the blocks they
+  // complete convert to. A complete block waits for the next bytes, so that
+  // the source's last block is the one End flushes. False when a block
+  // cannot be converted.
+  bool Put(const std::uint8_t* data, std::size_t bytes, std::vector<std::uint8_t>* out);
+  // The source has ended: converts the rest, with what the resampler holds.
+  bool End(std::vector<std::uint8_t>* out);
+
+ private:
+  bool Convert(std::size_t bytes, bool last, std::vector<std::uint8_t>* out);
+
+  HACMSTREAM stream_ = nullptr;
+  WAVEFORMATEX target_{};
+  std::size_t blockBytes_ = 0;
+  std::vector<std::uint8_t> held_;  // source not yet converted
+};
 
 }  // namespace reelpack

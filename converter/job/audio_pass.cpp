@@ -1,9 +1,8 @@
-// CMpegFileConv's audio pass: the track made, then written beside the movie
-// or removed, and the result kept for the front ends.
+// CMpegFileConv's audio pass: the track made and written as it is made, then
+// put beside the movie or removed, and the result kept for the front ends.
 #include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/last_error_text.h"
 #include "converter/audio/audio_track_export.h"
@@ -18,34 +17,21 @@ namespace {
 constexpr char kMp3Extension[] = ".mp3";
 constexpr char kOggExtension[] = ".ogg";
 
-// The track goes under a temporary name first, so a short write never
-// leaves a cut track (which would end the movie early). With
-// TrackCommit::Rename it then takes its final name. On failure GetLastError
-// says why.
-bool WriteTrack(const std::string& path, const std::vector<std::uint8_t>& track, TrackCommit commit,
-                AudioExportResult* result) {
-  const std::string temporary = TemporaryOutputPath(path);
-  if (!WriteFlushedFile(temporary.c_str(), track.data(), static_cast<std::uint32_t>(track.size()))) return false;
-  if (commit == TrackCommit::LeaveTemporary) {
-    result->temporaryPath = temporary;
-    return true;
-  }
-  if (MoveFileW(WidePath(temporary.c_str()).c_str(), WidePath(path.c_str()).c_str())) return true;
-  const DWORD why = GetLastError();
-  DeleteFileW(WidePath(temporary.c_str()).c_str());
-  SetLastError(why);
-  return false;
-}
-
 }  // namespace
 
 AudioExportResult CMpegFileConv::ExportAudioTrack(const StopCheck& stop, TrackCommit commit) {
-  std::vector<std::uint8_t> track;
-  AudioExportResult made = MakeExportTrack(stop, &track);
-  return WriteExportTrack(std::move(made), track, commit);
+  m_audioExport = MakeTrack(stop, commit, nullptr);
+  return m_audioExport;
 }
 
-AudioExportResult CMpegFileConv::MakeExportTrack(const StopCheck& stop, std::vector<std::uint8_t>* track) {
+AudioExportResult CMpegFileConv::MakeTrackBeside(const StopCheck& stop, CTrackGate* gate) {
+  return MakeTrack(stop, TrackCommit::LeaveTemporary, gate);
+}
+
+// The track goes under a temporary name as it is made, so a short write
+// never leaves a cut track (which would end the movie early). With
+// TrackCommit::Rename it then takes its final name.
+AudioExportResult CMpegFileConv::MakeTrack(const StopCheck& stop, TrackCommit commit, CTrackGate* gate) {
   // Once asked and told to stop, every later step sees the same answer.
   bool stopped = false;
   const StopCheck latched = [&stop, &stopped] { return stopped = stopped || StopRequested(stop); };
@@ -57,30 +43,38 @@ AudioExportResult CMpegFileConv::MakeExportTrack(const StopCheck& stop, std::vec
   }
   const bool mp3 = m_encoder == 0;
   result.trackPath = JobOutputPath(m_outputFolder, m_inputPath, mp3 ? kMp3Extension : kOggExtension);
+  const std::string temporary = TemporaryOutputPath(result.trackPath);
+  CTrackFileWriter track(temporary, gate, latched);
   try {
     const AudioExportChoice choice{m_audioBitRateIndex, m_sampleRateIndex, m_stereo != 0};
-    MakeAudioTrack(m_inputPath, mp3, choice, latched, track, &result);
+    if (track.Create()) {
+      MakeAudioTrack(m_inputPath, mp3, choice, latched, &track, &result);
+    } else {
+      result.status = AudioExportStatus::WriteFailed;
+    }
   } catch (const std::bad_alloc&) {
-    // Hours of sound on a small machine.
     result.status = AudioExportStatus::OutOfMemory;
   }
-  return result;
+  if (result.status == AudioExportStatus::Written && !track.Finish()) {
+    result.status = track.Failure().empty() ? AudioExportStatus::Stopped : AudioExportStatus::WriteFailed;
+  }
+  if (result.status != AudioExportStatus::Written) track.Discard();
+  return CommitTrack(std::move(result), temporary, track.Failure(), commit);
 }
 
-AudioExportResult CMpegFileConv::WriteExportTrack(AudioExportResult result, const std::vector<std::uint8_t>& track,
-                                                  TrackCommit commit) {
-  // An unknown encoder choice names no track: nothing to write or remove.
-  if (result.trackPath.empty()) {
-    m_audioExport = result;
-    return result;
-  }
+AudioExportResult CMpegFileConv::CommitTrack(AudioExportResult result, const std::string& temporary,
+                                             const std::string& writeFailure, TrackCommit commit) {
   const bool mp3 = m_encoder == 0;
   const char* encoderName = mp3 ? "MP3" : "Ogg Vorbis";
   const std::string otherPath = JobOutputPath(m_outputFolder, m_inputPath, mp3 ? kOggExtension : kMp3Extension);
-  std::string writeFailure;
-  if (result.status == AudioExportStatus::Written && !WriteTrack(result.trackPath, track, commit, &result)) {
+  std::string failure = writeFailure;
+  if (result.status == AudioExportStatus::Written && commit == TrackCommit::LeaveTemporary) {
+    result.temporaryPath = temporary;
+  } else if (result.status == AudioExportStatus::Written &&
+             !MoveFileW(WidePath(temporary.c_str()).c_str(), WidePath(result.trackPath.c_str()).c_str())) {
+    failure = LastErrorText();
+    DeleteFileW(WidePath(temporary.c_str()).c_str());
     result.status = AudioExportStatus::WriteFailed;
-    writeFailure = LastErrorText();
   }
   // A track from an earlier conversion would play against this movie.
   if (result.status != AudioExportStatus::Written && commit == TrackCommit::Rename) {
@@ -89,8 +83,7 @@ AudioExportResult CMpegFileConv::WriteExportTrack(AudioExportResult result, cons
   result.otherTrackKept =
       commit == TrackCommit::Rename && result.status == AudioExportStatus::Written && FileSize(otherPath.c_str()) >= 0;
   result.text = DescribeAudioExport(result, encoderName, otherPath);
-  if (!writeFailure.empty()) result.text += ": " + writeFailure;
-  m_audioExport = result;
+  if (result.status == AudioExportStatus::WriteFailed && !failure.empty()) result.text += ": " + failure;
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "converter/audio/audio_export_result.h"
 #include "converter/audio/stop_check.h"
 #include "converter/job/frame_quality_range.h"
+#include "converter/job/track_file_writer.h"
 #include "converter/job/video_pass_result.h"
 #include "converter/job/video_source.h"
 
@@ -25,19 +26,16 @@ class CMpegFileConv : public CWinThreadMaster {
   // folder, the input's base name, ".mp3" or ".ogg") and nothing else. With
   // no sound, on a failure or a stop no track is written and one of that name
   // from an earlier conversion is removed. stop is asked between Layer II
-  // frames, conversion blocks, MP3 frames and Vorbis blocks. The result is
-  // also kept in m_audioExport.
+  // frames, MP3 frames and Vorbis blocks. The result is also kept in
+  // m_audioExport.
   // With TrackCommit::LeaveTemporary the written track stays under its
   // temporary name (result.temporaryPath) and no earlier track is removed:
   // the caller commits it.
   AudioExportResult ExportAudioTrack(const StopCheck& stop = {}, TrackCommit commit = TrackCommit::Rename);
-  // ExportAudioTrack in its two steps, for a job that makes the track beside
-  // the video pass and writes it only after the movie: the track made in
-  // memory (status Written when there is one to write), then written with
-  // the result kept in m_audioExport.
-  AudioExportResult MakeExportTrack(const StopCheck& stop, std::vector<std::uint8_t>* track);
-  AudioExportResult WriteExportTrack(AudioExportResult made, const std::vector<std::uint8_t>& track,
-                                     TrackCommit commit);
+  // The audio pass for a job that makes the track beside the video pass: the
+  // track is written under its temporary name only once gate opens (the
+  // movie is written), and the result is only returned; the caller keeps it.
+  AudioExportResult MakeTrackBeside(const StopCheck& stop, CTrackGate* gate);
 
   // The whole job: the video pass and the audio pass beside it, then both
   // outputs put in place, or on a refusal, failure or stop neither (earlier
@@ -96,6 +94,13 @@ class CMpegFileConv : public CWinThreadMaster {
   FrameQualityRange m_qualityRange;  // the qualities the frames were coded at
   std::string m_moviePath;           // the movie's final name
   std::string m_movieTemporaryPath;  // where this run writes the movie before it takes its name
+
+ private:
+  AudioExportResult MakeTrack(const StopCheck& stop, TrackCommit commit, CTrackGate* gate);
+  // The made track taken to its name (or left under its temporary one), a
+  // failed one's earlier track removed, and the line for the user.
+  AudioExportResult CommitTrack(AudioExportResult result, const std::string& temporary, const std::string& writeFailure,
+                                TrackCommit commit);
 };
 
 }  // namespace reelpack

@@ -37,18 +37,23 @@ int CodingThreads(std::int32_t setting) {
 
 // The sound track made beside the video pass: however the video pass ends,
 // the making is told to give up (unless the movie was written) before it is
-// waited for. The track is written only after the movie, as with one thread,
-// so a medium that fills up fails the same output whatever the threads.
+// waited for. The track reaches the medium only after the movie, as with one
+// thread, so a medium that fills up fails the same output whatever the
+// threads.
 class CAudioBeside {
  public:
   CAudioBeside(CMpegFileConv& job, const StopCheck& stop, std::atomic<bool>& giveUp) : giveUp_(giveUp) {
-    thread_.emplace([this, &job, stop] { made_ = job.MakeExportTrack(stop, &track_); });
+    thread_.emplace([this, &job, stop] { made_ = job.MakeTrackBeside(stop, &gate_); });
   }
   ~CAudioBeside() { Join(); }
   CAudioBeside(const CAudioBeside&) = delete;
   CAudioBeside& operator=(const CAudioBeside&) = delete;
 
-  void Keep() { keep_ = true; }
+  // The movie is written: the track may follow it.
+  void Keep() {
+    keep_ = true;
+    gate_.Open();
+  }
   void Join() {
     if (!thread_) return;
     if (!keep_) giveUp_ = true;
@@ -56,13 +61,13 @@ class CAudioBeside {
     thread_.reset();
   }
   // After Join: the track under its temporary name, for the commit.
-  void Write(CMpegFileConv& job) { job.WriteExportTrack(std::move(made_), track_, TrackCommit::LeaveTemporary); }
+  AudioExportResult Made() { return std::move(made_); }
 
  private:
   std::atomic<bool>& giveUp_;
   bool keep_ = false;
+  CTrackGate gate_;
   AudioExportResult made_;
-  std::vector<std::uint8_t> track_;
   std::optional<std::thread> thread_;
 };
 
@@ -187,7 +192,7 @@ void ConvertAndCommit(CMpegFileConv& job, int threads) {
     if (audio) {
       audio->Keep();
       audio->Join();
-      audio->Write(job);
+      job.m_audioExport = audio->Made();
     }
   }
   job.CheckKill();

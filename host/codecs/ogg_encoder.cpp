@@ -14,10 +14,6 @@ constexpr int kBlockFrames = 1024;
 
 class VorbisEncoding {
  public:
-  VorbisEncoding() {
-    vorbis_info_init(&m_info);
-    vorbis_comment_init(&m_comment);
-  }
   ~VorbisEncoding() {
     if (m_streamOpen) ogg_stream_clear(&m_stream);
     if (m_blockOpen) vorbis_block_clear(&m_block);
@@ -28,6 +24,10 @@ class VorbisEncoding {
   VorbisEncoding(const VorbisEncoding&) = delete;
   VorbisEncoding& operator=(const VorbisEncoding&) = delete;
 
+  explicit VorbisEncoding(const OggEncodeStreams& streams) : m_streams(streams) {
+    vorbis_info_init(&m_info);
+    vorbis_comment_init(&m_comment);
+  }
   bool Start(int channels, long rate, float quality) {
     if (vorbis_encode_init_vbr(&m_info, channels, rate, quality) != 0) return false;
     m_dspOpen = vorbis_analysis_init(&m_dsp, &m_info) == 0;
@@ -45,11 +45,11 @@ class VorbisEncoding {
     // The headers end a page of their own, as players expect.
     ogg_page page;
     while (ogg_stream_flush(&m_stream, &page) != 0) Append(page);
-    return true;
+    return !m_writeFailed;
   }
 
-  // frames 0 marks the end of the input.
-  void Feed(const std::int16_t* pcm, int frames, int channels) {
+  // frames 0 marks the end of the input. False once a write has failed.
+  bool Feed(const std::int16_t* pcm, int frames, int channels) {
     if (frames > 0) {
       float** buffer = vorbis_analysis_buffer(&m_dsp, frames);
       for (int i = 0; i < frames; ++i) {
@@ -58,9 +58,8 @@ class VorbisEncoding {
     }
     vorbis_analysis_wrote(&m_dsp, frames);
     Drain();
+    return !m_writeFailed;
   }
-
-  std::vector<unsigned char>& File() { return m_file; }
 
  private:
   void Drain() {
@@ -81,10 +80,13 @@ class VorbisEncoding {
   }
 
   void Append(const ogg_page& page) {
-    m_file.insert(m_file.end(), page.header, page.header + page.header_len);
-    m_file.insert(m_file.end(), page.body, page.body + page.body_len);
+    m_writeFailed = m_writeFailed ||
+                    !m_streams.write(m_streams.context, page.header, static_cast<DWORD>(page.header_len)) ||
+                    !m_streams.write(m_streams.context, page.body, static_cast<DWORD>(page.body_len));
   }
 
+  OggEncodeStreams m_streams;
+  bool m_writeFailed = false;
   vorbis_info m_info;
   vorbis_comment m_comment;
   vorbis_dsp_state m_dsp{};
@@ -93,7 +95,6 @@ class VorbisEncoding {
   bool m_dspOpen = false;
   bool m_blockOpen = false;
   bool m_streamOpen = false;
-  std::vector<unsigned char> m_file;
 };
 
 bool IsEncodablePcm(const WAVEFORMATEX& format) {
@@ -104,30 +105,73 @@ bool IsEncodablePcm(const WAVEFORMATEX& format) {
 
 }  // namespace
 
+BOOL OggEncodeProcessStream(float quality, const WAVEFORMATEX* format, const OggEncodeStreams& streams) {
+  if (format == nullptr || !IsEncodablePcm(*format) || streams.read == nullptr || streams.write == nullptr ||
+      !(quality >= -0.1f) || !(quality <= 1.0f)) {
+    return FALSE;
+  }
+  const int channels = format->nChannels;
+  VorbisEncoding encoding(streams);
+  if (!encoding.Start(channels, static_cast<long>(format->nSamplesPerSec), quality)) return FALSE;
+  // Blocks of a fixed length whatever the reads give: equal input, equal file.
+  std::vector<std::int16_t> block(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels));
+  const DWORD blockBytes = static_cast<DWORD>(block.size() * sizeof(std::int16_t));
+  const DWORD frameBytes = 2u * static_cast<unsigned>(channels);
+  for (;;) {
+    if (streams.stop && streams.stop(streams.context)) return FALSE;
+    const DWORD got = streams.read(streams.context, block.data(), blockBytes);
+    const int frames = static_cast<int>(got / frameBytes);
+    if (frames > 0 && !encoding.Feed(block.data(), frames, channels)) return FALSE;
+    if (got < blockBytes) break;
+  }
+  return encoding.Feed(nullptr, 0, channels) ? TRUE : FALSE;
+}
+
+namespace {
+
+// Whole PCM in memory to a whole file in memory.
+struct MemoryEncoding {
+  const std::uint8_t* pcm;
+  DWORD size;
+  DWORD at = 0;
+  std::vector<unsigned char> file;
+  OggStopCheck stop;
+  void* stopContext;
+};
+
+DWORD ReadMemory(void* context, void* buffer, DWORD bytes) {
+  auto* memory = static_cast<MemoryEncoding*>(context);
+  const DWORD count = memory->size - memory->at < bytes ? memory->size - memory->at : bytes;
+  if (count > 0) std::memcpy(buffer, memory->pcm + memory->at, count);
+  memory->at += count;
+  return count;
+}
+
+BOOL WriteMemory(void* context, const void* data, DWORD bytes) {
+  auto* memory = static_cast<MemoryEncoding*>(context);
+  const auto* from = static_cast<const unsigned char*>(data);
+  memory->file.insert(memory->file.end(), from, from + bytes);
+  return TRUE;
+}
+
+bool StopMemory(void* context) {
+  const auto* memory = static_cast<const MemoryEncoding*>(context);
+  return memory->stop && memory->stop(memory->stopContext);
+}
+
+}  // namespace
+
 void* GetOggEncodeProcessMemory(float quality, const WAVEFORMATEX* format, const void* pcm, DWORD* size,
                                 OggStopCheck stop, void* stopContext) {
   if (size == nullptr) return nullptr;
   const DWORD bytes = *size;
   *size = 0;
-  if (format == nullptr || !IsEncodablePcm(*format) || (pcm == nullptr && bytes > 0) || !(quality >= -0.1f) ||
-      !(quality <= 1.0f)) {
-    return nullptr;
-  }
-  const int channels = format->nChannels;
-  VorbisEncoding encoding;
-  if (!encoding.Start(channels, static_cast<long>(format->nSamplesPerSec), quality)) return nullptr;
-  const auto* samples = static_cast<const std::int16_t*>(pcm);
-  const std::size_t frames = bytes / (2u * static_cast<unsigned>(channels));
-  for (std::size_t at = 0; at < frames; at += kBlockFrames) {
-    if (stop && stop(stopContext)) return nullptr;
-    const std::size_t count = frames - at < kBlockFrames ? frames - at : kBlockFrames;
-    encoding.Feed(samples + at * static_cast<std::size_t>(channels), static_cast<int>(count), channels);
-  }
-  encoding.Feed(nullptr, 0, channels);
-  const std::vector<unsigned char>& file = encoding.File();
-  void* block = LocalAlloc(LMEM_FIXED, file.size());
+  if (pcm == nullptr && bytes > 0) return nullptr;
+  MemoryEncoding memory{static_cast<const std::uint8_t*>(pcm), bytes, 0, {}, stop, stopContext};
+  if (!OggEncodeProcessStream(quality, format, {&ReadMemory, &WriteMemory, &StopMemory, &memory})) return nullptr;
+  void* block = LocalAlloc(LMEM_FIXED, memory.file.size());
   if (block == nullptr) return nullptr;
-  std::memcpy(block, file.data(), file.size());
-  *size = static_cast<DWORD>(file.size());
+  std::memcpy(block, memory.file.data(), memory.file.size());
+  *size = static_cast<DWORD>(memory.file.size());
   return block;
 }

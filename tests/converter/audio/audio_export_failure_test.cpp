@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include "host/base/call_log.h"
 #include "host/module/module_api.h"
@@ -161,13 +162,14 @@ TEST_F(AudioExportFailureTest, SoundTheDecoderCannotReadFailsTheTrackAndSaysWhat
 
 TEST_F(AudioExportFailureTest, UnwritableFolderFullMediumAndFailedRename) {
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
-  // The output folder refuses new files once the input has been read.
-  const reelpack::StopCheck folderGoesReadOnly = [] {
-    HostFailCall("CreateFileA");
-    return false;
-  };
   for (int encoder : {0, 1}) {
-    AudioExportResult result = ExportOverEarlierTrack(*Job(input, encoder, 7, 1, true), folderGoesReadOnly);
+    // The output folder takes no new file: the track's file is made before
+    // its sound, so the pass fails before it reads the source.
+    auto job = Job(input, encoder, 7, 1, true);
+    int asked = 0;
+    HostFailCall("CreateFileA");
+    AudioExportResult result = ExportOverEarlierTrack(*job, [&asked] { return ++asked < 0; });
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(result.status, AudioExportStatus::WriteFailed);
     EXPECT_NE(result.text.find(result.trackPath), std::string::npos);
     HostClearFailures();
@@ -183,19 +185,19 @@ TEST_F(AudioExportFailureTest, UnwritableFolderFullMediumAndFailedRename) {
   }
 }
 
-TEST_F(AudioExportFailureTest, MemoryForTheWholeTrackCannotBeHad) {
+TEST_F(AudioExportFailureTest, MemoryRunningOutIsSaidAsSuchAndLeavesNoTrack) {
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
   for (int encoder : {0, 1}) {
-    // 44,100 Hz stereo needs no conversion block; 22,050 Hz mono does.
+    // 44,100 Hz stereo needs no conversion; 22,050 Hz mono does.
     for (int sampleRateIndex : {1, 0}) {
-      HostFailCall("VirtualAlloc");
+      // An allocation that fails at the pass's first question.
+      const reelpack::StopCheck allocationFails = []() -> bool { throw std::bad_alloc(); };
       const AudioExportResult result =
-          ExportOverEarlierTrack(*Job(input, encoder, 7, sampleRateIndex, sampleRateIndex == 1));
+          ExportOverEarlierTrack(*Job(input, encoder, 7, sampleRateIndex, sampleRateIndex == 1), allocationFails);
       EXPECT_TRUE(result.Failed()) << result.text;
       // Said as what it is, not as an encoder that failed.
       EXPECT_EQ(result.status, AudioExportStatus::OutOfMemory);
       EXPECT_EQ(result.text, "memory ran out while the sound track was made: no sound track");
-      HostClearFailures();
     }
   }
 }
@@ -203,13 +205,14 @@ TEST_F(AudioExportFailureTest, MemoryForTheWholeTrackCannotBeHad) {
 TEST_F(AudioExportFailureTest, StopIsAskedAtEveryStageAndLeavesNoTrack) {
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
   // Counting the questions of one whole run finds the stages: Layer II
-  // frames first, then a conversion block, then encoder steps.
+  // frames (for MP3 a counting reading first), then encoder steps between
+  // which the frames go on.
   for (int encoder : {0, 1}) {
     int asked = 0;
     ASSERT_EQ(Job(input, encoder, 7, 0, false)->ExportAudioTrack([&asked] { return ++asked < 0; }).status,
               AudioExportStatus::Written);
     const int total = asked;
-    EXPECT_GT(total, 20) << encoder;
+    EXPECT_GE(total, 20) << encoder;
     for (int stopAt : {1, total / 2, total}) {
       int count = 0;
       const AudioExportResult result =

@@ -2,6 +2,7 @@
 // what is removed, and every way it can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,6 @@
 
 #include "converter/audio/audio_export_settings.h"
 #include "converter/audio/mp3_encoder.h"
-#include "converter/audio/wave_chunks.h"
 #include "converter/job/job_output_path.h"
 #include "host/base/call_log.h"
 #include "host/codecs/ogg_encode_api.h"
@@ -51,74 +51,32 @@ TEST(JobOutputPath, FolderBaseNameAndExtension) {
   for (const Case& c : cases) EXPECT_EQ(JobOutputPath(c.folder, c.input, c.extension), c.expected) << c.input;
 }
 
-// A RIFF/WAVE image of the given chunks (id, body), with the RIFF size told.
-std::vector<std::uint8_t> Image(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
-  std::vector<std::uint8_t> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-  for (const auto& [id, body] : chunks) {
-    image.insert(image.end(), id.begin(), id.end());
-    for (int i = 0; i < 4; ++i) image.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
-    image.insert(image.end(), body.begin(), body.end());
-    if (body.size() & 1) image.push_back(0);
+// Takes every byte, or refuses once it holds `room`.
+class BytesSink : public reelpack::TrackSink {
+ public:
+  explicit BytesSink(std::size_t room = SIZE_MAX) : room_(room) {}
+  bool Put(const std::uint8_t* data, std::size_t n) override {
+    if (bytes.size() + n > room_) return false;
+    bytes.insert(bytes.end(), data, data + n);
+    return true;
   }
-  const std::uint32_t riff = static_cast<std::uint32_t>(image.size() - 8);
-  for (int i = 0; i < 4; ++i) image[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
-  return image;
-}
+  std::vector<std::uint8_t> bytes;
 
-TEST(FindWaveChunks, FindsTheFormatAndTheFirstPcmWithinTheImage) {
-  const std::vector<std::uint8_t> fmt16(16, 0x11);
-  const std::vector<std::uint8_t> fmt13(13, 0x11);
-  const std::vector<std::uint8_t> pcm = {1, 2, 3, 4, 5, 6};
-  const std::vector<std::uint8_t> odd = {9, 9, 9};
-  struct Case {
-    const char* what;
-    std::vector<std::uint8_t> image;
-    long dataOffset;  // -1: null
-    std::uint32_t size;
-  } cases[] = {
-      {"plain", Image({{"fmt ", fmt16}, {"data", pcm}}), 44, 6},
-      {"data before fmt", Image({{"data", pcm}, {"fmt ", fmt16}}), 20, 6},
-      {"odd chunk padded", Image({{"LIST", odd}, {"fmt ", fmt16}, {"data", pcm}}), 56, 6},
-      {"empty data then data", Image({{"fmt ", fmt16}, {"data", {}}, {"data", pcm}}), 52, 6},
-      {"format below 14 bytes", Image({{"fmt ", fmt13}, {"data", pcm}}), -1, 0},
-      {"no data", Image({{"fmt ", fmt16}}), -1, 0},
-      {"only empty data", Image({{"fmt ", fmt16}, {"data", {}}}), -1, 0},
-  };
-  for (const Case& c : cases) {
-    std::uint8_t format[reelpack::kWaveFormatRecordBytes] = {};
-    std::uint32_t size = 0;
-    const std::uint8_t* data =
-        reelpack::FindWaveChunks(c.image.data(), static_cast<std::uint32_t>(c.image.size()), format, &size);
-    if (c.dataOffset < 0) {
-      EXPECT_EQ(data, nullptr) << c.what;
-      continue;
-    }
-    EXPECT_EQ(data, c.image.data() + c.dataOffset) << c.what;
-    EXPECT_EQ(size, c.size) << c.what;
-    EXPECT_EQ(format[0], 0x11) << c.what;
-  }
-}
+ private:
+  std::size_t room_;
+};
 
-TEST(FindWaveChunks, RefusesChunksPastTheImage) {
-  auto image = Image({{"fmt ", std::vector<std::uint8_t>(16, 1)}, {"data", {1, 2, 3, 4}}});
-  std::uint8_t format[reelpack::kWaveFormatRecordBytes] = {};
-  std::uint32_t size = 0;
-  // The data chunk claims more than the image holds, RIFF size included.
-  image[40] = 0xFF;
-  image[4] = 0xFF;
-  image[5] = 0xFF;
-  EXPECT_EQ(reelpack::FindWaveChunks(image.data(), static_cast<std::uint32_t>(image.size()), format, &size), nullptr);
-  // A length cut short of the chunks.
-  image = Image({{"fmt ", std::vector<std::uint8_t>(16, 1)}, {"data", {1, 2, 3, 4}}});
-  EXPECT_EQ(reelpack::FindWaveChunks(image.data(), 40, format, &size), nullptr);
-  EXPECT_EQ(reelpack::FindWaveChunks(image.data(), 8, format, &size), nullptr);
-  image[8] = 'X';
-  EXPECT_EQ(reelpack::FindWaveChunks(image.data(), static_cast<std::uint32_t>(image.size()), format, &size), nullptr);
-}
-
-TEST(Mp3Callbacks, InputIsPaddedWithZerosOnceAndOutputAppends) {
+TEST(Mp3Callbacks, InputIsPulledAndPaddedWithZerosOnceAndOutputIsHandedOn) {
   const std::uint8_t pcm[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  reelpack::BeginMp3Run(pcm, sizeof(pcm));
+  std::size_t pulled = 0;
+  const reelpack::Mp3PcmSource source = [&pcm, &pulled](std::uint8_t* out, std::size_t bytes) {
+    const std::size_t count = std::min(bytes, sizeof(pcm) - pulled);
+    std::memcpy(out, pcm + pulled, count);
+    pulled += count;
+    return count;
+  };
+  BytesSink sink;
+  reelpack::BeginMp3Run(source, sizeof(pcm), &sink);
   std::uint8_t buffer[8];
   EXPECT_EQ(reelpack::Mp3ReadInput(buffer, 8), 0);
   EXPECT_EQ(std::memcmp(buffer, pcm, 8), 0);
@@ -127,10 +85,19 @@ TEST(Mp3Callbacks, InputIsPaddedWithZerosOnceAndOutputAppends) {
   const std::uint8_t padded[8] = {9, 10, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(buffer, padded, 8), 0);
   EXPECT_EQ(reelpack::Mp3ReadInput(buffer, 8), 1);
+  EXPECT_EQ(pulled, sizeof(pcm));
   EXPECT_EQ(reelpack::Mp3WriteOutput("ab", 2), 0);
   EXPECT_EQ(reelpack::Mp3WriteOutput(nullptr, 5), 0);
   EXPECT_EQ(reelpack::Mp3WriteOutput("cde", 3), 0);
-  EXPECT_EQ(reelpack::EndMp3Run(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+  EXPECT_TRUE(reelpack::EndMp3Run());
+  EXPECT_EQ(sink.bytes, (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+
+  // An output that refuses ends the run as not taken.
+  BytesSink full(3);
+  reelpack::BeginMp3Run(source, 0, &full);
+  EXPECT_EQ(reelpack::Mp3WriteOutput("ab", 2), 0);
+  EXPECT_EQ(reelpack::Mp3WriteOutput("cd", 2), 0);
+  EXPECT_FALSE(reelpack::EndMp3Run());
 }
 
 // The dialog's bit-rate list, item by item: MP3 kbit/s in stereo and mono,
@@ -226,16 +193,19 @@ TEST_F(AudioExportTest, EverySettingGivesItsRateChannelsAndBitRate) {
 
 TEST_F(AudioExportTest, PcmAlreadyInTheTargetFormatOpensNoConversion) {
   const std::string input = StreamOf("sine_stereo_44k.mp2", "clip.mpg");
+  // MP3 reads the track twice: its first reading counts the bytes the
+  // module is told before it starts.
   struct Case {
     int encoder, sampleRateIndex;
-    bool stereo, converts;
-  } cases[] = {{0, 1, true, false}, {1, 1, true, false}, {0, 1, false, true}, {1, 0, true, true}};
+    bool stereo;
+    long conversions;
+  } cases[] = {{0, 1, true, 0}, {1, 1, true, 0}, {0, 1, false, 2}, {1, 0, true, 1}};
   for (const Case& c : cases) {
     HostCallLogEnable(true);
     EXPECT_EQ(Job(input, c.encoder, 7, c.sampleRateIndex, c.stereo)->ExportAudioTrack().status,
               AudioExportStatus::Written);
     const auto log = HostCallLogTake();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "acmStreamOpen"), c.converts ? 1 : 0)
+    EXPECT_EQ(std::count(log.begin(), log.end(), "acmStreamOpen"), c.conversions)
         << c.encoder << " " << c.sampleRateIndex << " " << c.stereo;
   }
 }

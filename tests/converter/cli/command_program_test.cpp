@@ -21,6 +21,7 @@ struct ProgramRun {
   int status = -1;
   std::string out;  // standard output (and, on a terminal, standard error too)
   std::string err;
+  long peakKb = 0;  // the program's peak resident memory
 };
 
 void ExecReelpack(const std::string& folder, const std::vector<std::string>& args) {
@@ -34,9 +35,11 @@ void ExecReelpack(const std::string& folder, const std::vector<std::string>& arg
   _exit(127);
 }
 
-int ExitStatus(pid_t child) {
+int ExitStatus(pid_t child, long* peakKb = nullptr) {
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (peakKb != nullptr) *peakKb = usage.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
@@ -83,7 +86,7 @@ ProgramRun RunPiped(const std::string& folder, const std::vector<std::string>& a
   run.out = ReadAll(outPipe[0]);
   close(outPipe[0]);
   close(errPipe[0]);
-  run.status = ExitStatus(child);
+  run.status = ExitStatus(child, &run.peakKb);
   return run;
 }
 
@@ -275,6 +278,36 @@ TEST_F(CommandProgram, AnInputThatIsNotARegularFileIsRefused) {
     EXPECT_NE(run.err.find(std::string("reelpack: ") + input + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Not a regular file\n"), std::string::npos) << run.err;
     EXPECT_TRUE(OutNames().empty());
+  }
+}
+
+// A source of `seconds` of sound (44.1 kHz stereo Layer II) beside two
+// seconds of small pictures: the sound pass is nearly the whole job.
+std::string LongSoundStream(const ScopedTempDir& dir, const std::string& name, int seconds) {
+  return MakeStream(dir.HostPath(name), "testsrc2=size=64x48:rate=25:duration=2",
+                    "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
+                    "-c:v mpeg1video -c:a mp2 -ac 2 -b:a 192k -f mpeg");
+}
+
+// The sound pass holds pieces of the track, never the whole of it: ten times
+// the sound needs about the same memory, with either encoder, made after the
+// movie or beside it.
+TEST_F(CommandProgram, PeakMemoryDoesNotGrowWithTheSoundsLength) {
+  ASSERT_FALSE(LongSoundStream(dir_, "short.mpg", 30).empty());
+  ASSERT_FALSE(LongSoundStream(dir_, "long.mpg", 300).empty());
+  // The decoded sound alone is 176 KB a second: 48 MB more for the long one.
+  constexpr long kMarginKb = 12 * 1024;
+  for (const auto& [encoder, threads] : {std::pair{"mp3", "1"}, std::pair{"ogg", "2"}}) {
+    SCOPED_TRACE(std::string(encoder) + ", threads " + threads);
+    long peakKb[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const char* input = i == 0 ? "short.mpg" : "long.mpg";
+      const ProgramRun run =
+          RunPiped(dir_.HostPath(""), {"-q", "-j", threads, "--encoder", encoder, "-o", "out", input});
+      ASSERT_EQ(run.status, 0) << run.err;
+      peakKb[i] = run.peakKb;
+    }
+    EXPECT_LT(peakKb[1] - peakKb[0], kMarginKb) << peakKb[0] << " KB for 30 s, " << peakKb[1] << " KB for 300 s";
   }
 }
 

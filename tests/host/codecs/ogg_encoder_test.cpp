@@ -1,6 +1,8 @@
 // The Ogg Vorbis encoder the converter links in, checked against oggdec.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "host/codecs/ogg_encode_api.h"
@@ -58,6 +60,46 @@ TEST(OggEncoder, EqualInputGivesEqualBytes) {
   const auto first = Encode(0.3f, PcmFormat(2, 44100), pcm);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(Encode(0.3f, PcmFormat(2, 44100), pcm), first);
+}
+
+// PCM pulled from memory, the file taken until `room` bytes have come.
+struct PulledEncoding {
+  const std::vector<std::uint8_t>* pcm;
+  std::size_t room;
+  std::size_t at = 0;
+  std::vector<std::uint8_t> file;
+};
+
+DWORD ReadPulled(void* context, void* buffer, DWORD bytes) {
+  auto* p = static_cast<PulledEncoding*>(context);
+  const std::size_t count = std::min(static_cast<std::size_t>(bytes), p->pcm->size() - p->at);
+  std::memcpy(buffer, p->pcm->data() + p->at, count);
+  p->at += count;
+  return static_cast<DWORD>(count);
+}
+
+BOOL WritePulled(void* context, const void* data, DWORD bytes) {
+  auto* p = static_cast<PulledEncoding*>(context);
+  if (p->file.size() + bytes > p->room) return FALSE;
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  p->file.insert(p->file.end(), from, from + bytes);
+  return TRUE;
+}
+
+// Pulled and pushed in pieces, the file is the one the whole PCM in memory
+// gives; a write that fails ends the encoding as a failure.
+TEST(OggEncoder, PulledPcmGivesTheWholeFilesBytesAndAFailedWriteFails) {
+  const WAVEFORMATEX format = PcmFormat(2, 44100);
+  const auto pcm = pcm_signal::Bytes(pcm_signal::Tones({700.0, 900.0}, 44100, 30011, 0.3));
+  const auto whole = Encode(0.4f, format, pcm);
+  ASSERT_FALSE(whole.empty());
+  for (const std::size_t room : {SIZE_MAX, whole.size() / 2}) {
+    PulledEncoding pulled{&pcm, room};
+    const BOOL encoded = OggEncodeProcessStream(0.4f, &format, {&ReadPulled, &WritePulled, nullptr, &pulled});
+    EXPECT_EQ(encoded, room == SIZE_MAX ? TRUE : FALSE);
+    if (room == SIZE_MAX) EXPECT_EQ(pulled.file, whole);
+    EXPECT_LE(pulled.file.size(), room);
+  }
 }
 
 TEST(OggEncoder, RefusesFormatsQualitiesAndStops) {
