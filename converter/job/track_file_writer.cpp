@@ -10,7 +10,8 @@
 namespace reelpack {
 namespace {
 
-// Bytes gathered before each write.
+// Bytes gathered before each write; also more than any one piece an
+// encoder hands on (an Ogg page's body, an MP3 frame).
 constexpr std::size_t kWriteBytes = 65536;
 // How often a wait behind the gate asks whether to give up.
 constexpr std::chrono::milliseconds kGiveUpPoll{20};
@@ -41,7 +42,8 @@ bool CTrackGate::WaitOpen(const StopCheck& stop) {
 
 CTrackFileWriter::CTrackFileWriter(std::string path, CTrackGate* gate, StopCheck stop)
     : path_(std::move(path)), gate_(gate), stop_(std::move(stop)), file_(INVALID_HANDLE_VALUE) {
-  held_.reserve(kWriteBytes);
+  // Room once and for all: what waits never grows past it.
+  held_.reserve((gate_ != nullptr ? kHeldTrackBytes : 0) + 2 * kWriteBytes);
 }
 
 CTrackFileWriter::~CTrackFileWriter() { Discard(); }

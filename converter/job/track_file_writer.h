@@ -17,7 +17,7 @@
 
 namespace reelpack {
 
-inline constexpr std::size_t kHeldTrackBytes = 4194304;
+inline constexpr std::size_t kHeldTrackBytes = 2097152;
 
 class CTrackGate {
  public:

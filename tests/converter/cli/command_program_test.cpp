@@ -281,6 +281,14 @@ TEST_F(CommandProgram, AnInputThatIsNotARegularFileIsRefused) {
   }
 }
 
+#if defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A source of `seconds` of sound (44.1 kHz stereo Layer II) beside two
 // seconds of small pictures: the sound pass is nearly the whole job.
 std::string LongSoundStream(const ScopedTempDir& dir, const std::string& name, int seconds) {
@@ -293,6 +301,8 @@ std::string LongSoundStream(const ScopedTempDir& dir, const std::string& name, i
 // the sound needs about the same memory, with either encoder, made after the
 // movie or beside it.
 TEST_F(CommandProgram, PeakMemoryDoesNotGrowWithTheSoundsLength) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory: the optimised build measures this";
   ASSERT_FALSE(LongSoundStream(dir_, "short.mpg", 30).empty());
   ASSERT_FALSE(LongSoundStream(dir_, "long.mpg", 300).empty());
   // The decoded sound alone is 176 KB a second: 48 MB more for the long one.
