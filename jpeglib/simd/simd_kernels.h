@@ -133,6 +133,10 @@ void idctBlockSse2(std::int16_t block[64]);
 // transform and store the 8 x 8 samples as bytes, rows `stride` apart.
 void transformBlockSse2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
+// The same step by AVX2, two rows a register through the row pass, where
+// the kernel level reaches it.
+void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
+                        std::ptrdiff_t stride);
 
 // Kind 0 at full size: the scaled AAN inverse in wrapping 16-bit lanes,
 // columns then rows, products the high halves of the pre-shifted values
