@@ -152,7 +152,7 @@ void idctAanBlockMmx(std::int16_t block[64]);
 // ---- decoder output ----------------------------------------------------
 // The YCbCr whole-MCU converters by the lane colour arithmetic
 // (jpeg_ycc_colour.h) in SSE2 registers, for every layout and order; and in
-// AVX2 registers the 4:2:2 and 4:2:0 RGB and BGR ones. Each fills its
+// AVX2 registers the 1 x 1, 4:2:2 and 4:2:0 RGB and BGR ones. Each fills its
 // entries over the portable forms.
 void fillYccMcuWritersSse2(JpegMcuWriter writers[kJpegMcuWriterCount]);
 void fillYccMcuWritersAvx2(JpegMcuWriter writers[kJpegMcuWriterCount]);
