@@ -123,27 +123,31 @@ std::uint64_t bandBits(int first, int last) {
 // Bits 0..n - 1 (n up to 64) set.
 std::uint64_t bitsBelow(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
 
-// Zigzag position of each natural index.
-const std::array<std::uint8_t, 64> kNaturalToZigzag = [] {
-  std::array<std::uint8_t, 64> table{};
-  for (int k = 0; k < 64; ++k) table[kZigzagToNatural[k]] = static_cast<std::uint8_t>(k);
+// Per group of four natural indices 4g..4g + 3 and each pattern of them
+// (bit i: index 4g + i), their zigzag positions as bits.
+const std::array<std::array<std::uint64_t, 16>, 16> kZigzagBitsOfGroup = [] {
+  std::array<std::array<std::uint64_t, 16>, 16> table{};
+  for (int k = 0; k < 64; ++k) {
+    const int natural = kZigzagToNatural[k];
+    for (int pattern = 0; pattern < 16; ++pattern) {
+      if ((pattern >> (natural % 4) & 1) != 0) table[natural / 4][pattern] |= std::uint64_t{1} << k;
+    }
+  }
   return table;
 }();
 
 // Bit k set where zigzag position k of the block holds a non-zero value.
 std::uint64_t nonZeroInZigzag(const std::int16_t block[64]) {
   constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull, kTop = 0x8000800080008000ull;
-  std::uint64_t natural = 0;
-  for (int i = 0; i < 64; i += 4) {
+  std::uint64_t zigzag = 0;
+  for (int group = 0; group < 16; ++group) {
     std::uint64_t lanes;
-    std::memcpy(&lanes, block + i, sizeof lanes);
+    std::memcpy(&lanes, block + 4 * group, sizeof lanes);
     // Each 16-bit lane's top bit set when the lane is not zero, then the
     // four top bits gathered into bits 48..51 (the products never meet).
     const std::uint64_t top = (((lanes & kLow15) + kLow15) | lanes) & kTop;
-    natural |= (((top >> 15) * 0x0001000200040008ull) >> 48) << i;
+    zigzag |= kZigzagBitsOfGroup[group][((top >> 15) * 0x0001000200040008ull) >> 48];
   }
-  std::uint64_t zigzag = 0;
-  for (; natural != 0; natural &= natural - 1) zigzag |= std::uint64_t{1} << kNaturalToZigzag[__builtin_ctzll(natural)];
   return zigzag;
 }
 
@@ -258,9 +262,9 @@ JPEG_STATUS decodeAcRefine(JpegInputStream& stream, std::int16_t block[64], cons
       const Step step = receiveBits(in, 1, bit, status);
       if (step != Step::Go) return step;
       std::int16_t& coefficient = block[kZigzagToNatural[__builtin_ctzll(passed)]];
-      if (bit != 0 && (coefficient & plus) == 0) {
-        coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? plus : minus));
-      }
+      // Without a branch: the bits are noise to a predictor.
+      const int moved = bit & static_cast<int>((coefficient & plus) == 0);
+      coefficient = static_cast<std::int16_t>(coefficient + moved * (coefficient >= 0 ? plus : minus));
     }
     return Step::Go;
   };
@@ -286,7 +290,10 @@ JPEG_STATUS decodeAcRefine(JpegInputStream& stream, std::int16_t block[64], cons
       // Skip `run` zero coefficients, correcting the non-zero ones passed:
       // stop at the zero after them, or past the band.
       std::uint64_t zeros = ~nonZero & bandBits(k, se);
-      for (int skipped = 0; skipped < run && zeros != 0; ++skipped) zeros &= zeros - 1;
+      // Most runs are 0 or 1: those steps without a branch.
+      zeros &= run > 0 ? zeros - 1 : ~std::uint64_t{0};
+      zeros &= run > 1 ? zeros - 1 : ~std::uint64_t{0};
+      for (int skipped = 2; skipped < run; ++skipped) zeros &= zeros - 1;
       const int stop = zeros != 0 ? __builtin_ctzll(zeros) : se + 1;
       if (correct(nonZero & bandBits(k, se) & bitsBelow(stop)) != Step::Go) return status;
       k = stop;
