@@ -1,5 +1,4 @@
 // Baseline and progressive block decoding.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -37,8 +36,6 @@ class LocalBits {
   LocalBits(const LocalBits&) = delete;
   LocalBits& operator=(const LocalBits&) = delete;
   ~LocalBits() { storeBack(); }
-
-  int count() const { return count_; }
 
   // fillBits on the held buffer.
   JPEG_STATUS fill(int n) {
@@ -143,8 +140,9 @@ std::uint64_t nonZeroInZigzag(const std::int16_t block[64]) {
   for (int group = 0; group < 16; ++group) {
     std::uint64_t lanes;
     std::memcpy(&lanes, block + 4 * group, sizeof lanes);
-    // Each 16-bit lane's top bit set when the lane is not zero, then the
-    // four top bits gathered into bits 48..51 (the products never meet).
+    // Four coefficients a little-endian word: each 16-bit lane's top bit
+    // set when the lane is not zero, then the four top bits gathered into
+    // bits 48..51 (the products never meet).
     const std::uint64_t top = (((lanes & kLow15) + kLow15) | lanes) & kTop;
     zigzag |= kZigzagBitsOfGroup[group][((top >> 15) * 0x0001000200040008ull) >> 48];
   }
