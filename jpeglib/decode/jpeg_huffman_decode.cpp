@@ -1,4 +1,6 @@
 // Baseline and progressive block decoding.
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "jpeglib/base/jpeg_tables.h"
@@ -25,24 +27,83 @@ Step classify(int value, JPEG_STATUS& status) {
 // bit reader's "exhausted" status) is a symbol.
 Step classifySymbol(int symbol, JPEG_STATUS& status) { return symbol >= 0 ? Step::Go : classify(symbol, status); }
 
+// The stream's bit buffer in locals while a block is decoded, so it stays
+// in registers: the reader's own calls (refills, long codes) see the stream
+// as it stands, and the block's end stores it back.
+class LocalBits {
+ public:
+  explicit LocalBits(JpegInputStream& in) : in_(in), bits_(in.bits), count_(in.bitCount) {}
+  LocalBits(const LocalBits&) = delete;
+  LocalBits& operator=(const LocalBits&) = delete;
+  ~LocalBits() { storeBack(); }
+
+  // fillBits on the held buffer.
+  JPEG_STATUS fill(int n) {
+    if (count_ >= n) return JPEG_SUCCESS;
+    return throughStream([&] { return jpegRefillBits(in_, n); });
+  }
+
+  // The next n (1..32) bits, which are held.
+  std::uint32_t take(int n) {
+    const auto value = static_cast<std::uint32_t>(bits_ >> (64 - n));
+    bits_ <<= n;
+    count_ -= n;
+    return value;
+  }
+
+  // decodeSymbol on the held buffer.
+  int symbol(const JpegHuffmanDecodeTable& table) {
+    if (count_ >= 16) {
+      const auto peek = static_cast<std::uint8_t>(bits_ >> 56);
+      if (const int length = table.lookLength[peek]; length != 0) {
+        take(length);
+        return table.lookSymbol[peek];
+      }
+    }
+    return throughStream([&] { return jpegDecodeSymbolSlow(in_, table); });
+  }
+
+ private:
+  void storeBack() {
+    in_.bits = bits_;
+    in_.bitCount = count_;
+  }
+
+  template <typename Call>
+  int throughStream(Call call) {
+    storeBack();
+    const int result = call();
+    bits_ = in_.bits;
+    count_ = in_.bitCount;
+    return result;
+  }
+
+  JpegInputStream& in_;
+  std::uint64_t bits_;
+  int count_;
+};
+
+// The helpers below are inlined so the held bits stay in registers.
+
 // Receives `size` bits and extends them to a signed value (T.81 F.2.2.1).
-Step receiveExtend(JpegInputStream& in, int size, int& value, JPEG_STATUS& status) {
+[[gnu::always_inline]] inline Step receiveExtend(LocalBits& in, int size, int& value, JPEG_STATUS& status) {
   value = 0;
   if (size == 0) return Step::Go;
-  const Step step = classify(fillBits(in, size), status);
+  const Step step = classify(in.fill(size), status);
   if (step != Step::Go) return step;
-  value = jpegExtendReceived(static_cast<int>(getBits(in, size)), size);
+  value = jpegExtendReceived(static_cast<int>(in.take(size)), size);
   return Step::Go;
 }
 
-Step receiveBits(JpegInputStream& in, int size, int& value, JPEG_STATUS& status) {
-  const Step step = classify(fillBits(in, size), status);
-  if (step == Step::Go) value = static_cast<int>(getBits(in, size));
+[[gnu::always_inline]] inline Step receiveBits(LocalBits& in, int size, int& value, JPEG_STATUS& status) {
+  const Step step = classify(in.fill(size), status);
+  if (step == Step::Go) value = static_cast<int>(in.take(size));
   return step;
 }
 
-Step decodeDc(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, int& diff, JPEG_STATUS& status) {
-  const int size = decodeSymbol(in, dc);
+[[gnu::always_inline]] inline Step decodeDc(LocalBits& in, const JpegHuffmanDecodeTable& dc, int& diff,
+                                            JPEG_STATUS& status) {
+  const int size = in.symbol(dc);
   const Step step = classifySymbol(size, status);
   if (step != Step::Go) return step;
   if (size > 16) {
@@ -52,10 +113,47 @@ Step decodeDc(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, int& diff, 
   return receiveExtend(in, size, diff, status);
 }
 
+// Bits first..last (0..63, first <= last) set.
+std::uint64_t bandBits(int first, int last) {
+  return (~std::uint64_t{0} << first) & (~std::uint64_t{0} >> (63 - last));
+}
+// Bits 0..n - 1 (n up to 64) set.
+std::uint64_t bitsBelow(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// Per group of four natural indices 4g..4g + 3 and each pattern of them
+// (bit i: index 4g + i), their zigzag positions as bits.
+const std::array<std::array<std::uint64_t, 16>, 16> kZigzagBitsOfGroup = [] {
+  std::array<std::array<std::uint64_t, 16>, 16> table{};
+  for (int k = 0; k < 64; ++k) {
+    const int natural = kZigzagToNatural[k];
+    for (int pattern = 0; pattern < 16; ++pattern) {
+      if ((pattern >> (natural % 4) & 1) != 0) table[natural / 4][pattern] |= std::uint64_t{1} << k;
+    }
+  }
+  return table;
+}();
+
+// Bit k set where zigzag position k of the block holds a non-zero value.
+std::uint64_t nonZeroInZigzag(const std::int16_t block[64]) {
+  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull, kTop = 0x8000800080008000ull;
+  std::uint64_t zigzag = 0;
+  for (int group = 0; group < 16; ++group) {
+    std::uint64_t lanes;
+    std::memcpy(&lanes, block + 4 * group, sizeof lanes);
+    // Four coefficients a little-endian word: each 16-bit lane's top bit
+    // set when the lane is not zero, then the four top bits gathered into
+    // bits 48..51 (the products never meet).
+    const std::uint64_t top = (((lanes & kLow15) + kLow15) | lanes) & kTop;
+    zigzag |= kZigzagBitsOfGroup[group][((top >> 15) * 0x0001000200040008ull) >> 48];
+  }
+  return zigzag;
+}
+
 }  // namespace
 
-JPEG_STATUS decodeBlockFrom(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
+JPEG_STATUS decodeBlockFrom(JpegInputStream& stream, const JpegHuffmanDecodeTable& dc, const JpegHuffmanDecodeTable& ac,
                             std::int16_t& predictor, std::int16_t block[64], int k, bool keepAc) {
+  LocalBits in(stream);
   JPEG_STATUS status = JPEG_SUCCESS;
   if (k == 0) {
     int diff = 0;
@@ -65,7 +163,7 @@ JPEG_STATUS decodeBlockFrom(JpegInputStream& in, const JpegHuffmanDecodeTable& d
     k = 1;
   }
   for (; k < 64; ++k) {
-    const int symbol = decodeSymbol(in, ac);
+    const int symbol = in.symbol(ac);
     if (classifySymbol(symbol, status) != Step::Go) return status;
     const int run = symbol >> 4, size = symbol & 15;
     if (size == 0) {
@@ -93,8 +191,9 @@ JPEG_STATUS decodeBlockDcOnly(JpegInputStream& in, const JpegHuffmanDecodeTable&
   return decodeBlockFrom(in, dc, ac, predictor, block, 0, false);
 }
 
-JPEG_STATUS decodeDcFirst(JpegInputStream& in, const JpegHuffmanDecodeTable& dc, std::int16_t block[64],
+JPEG_STATUS decodeDcFirst(JpegInputStream& stream, const JpegHuffmanDecodeTable& dc, std::int16_t block[64],
                           std::int16_t& predictor, int al) {
+  LocalBits in(stream);
   JPEG_STATUS status = JPEG_SUCCESS;
   int diff = 0;
   if (decodeDc(in, dc, diff, status) != Step::Go) return status;
@@ -103,7 +202,8 @@ JPEG_STATUS decodeDcFirst(JpegInputStream& in, const JpegHuffmanDecodeTable& dc,
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeDcRefine(JpegInputStream& in, std::int16_t block[64], int al) {
+JPEG_STATUS decodeDcRefine(JpegInputStream& stream, std::int16_t block[64], int al) {
+  LocalBits in(stream);
   JPEG_STATUS status = JPEG_SUCCESS;
   int bit = 0;
   if (receiveBits(in, 1, bit, status) != Step::Go) return status;
@@ -111,8 +211,9 @@ JPEG_STATUS decodeDcRefine(JpegInputStream& in, std::int16_t block[64], int al) 
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss, int se,
-                          int al, int& eobRun) {
+JPEG_STATUS decodeAcFirst(JpegInputStream& stream, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
+                          int se, int al, int& eobRun) {
+  LocalBits in(stream);
   if (ss < 1 || se > 63 || ss > se) return JPEG_DATA_ERROR;
   if (eobRun > 0) {
     --eobRun;
@@ -120,7 +221,7 @@ JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const Jpe
   }
   JPEG_STATUS status = JPEG_SUCCESS;
   for (int k = ss; k <= se; ++k) {
-    const int symbol = decodeSymbol(in, ac);
+    const int symbol = in.symbol(ac);
     if (classifySymbol(symbol, status) != Step::Go) return status;
     const int run = symbol >> 4, size = symbol & 15;
     if (size == 0) {
@@ -142,27 +243,36 @@ JPEG_STATUS decodeAcFirst(JpegInputStream& in, std::int16_t block[64], const Jpe
   return JPEG_SUCCESS;
 }
 
-JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
+JPEG_STATUS decodeAcRefine(JpegInputStream& stream, std::int16_t block[64], const JpegHuffmanDecodeTable& ac, int ss,
                            int se, int al, int& eobRun) {
+  LocalBits in(stream);
   if (ss < 1 || se > 63 || ss > se) return JPEG_DATA_ERROR;
   const int plus = 1 << al, minus = -plus;
   JPEG_STATUS status = JPEG_SUCCESS;
-  // A coefficient already non-zero takes one correction bit when passed.
-  auto correct = [&](std::int16_t& coefficient) {
-    int bit = 0;
-    const Step step = receiveBits(in, 1, bit, status);
-    if (step == Step::Go && bit != 0 && (coefficient & plus) == 0) {
-      coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? plus : minus));
+  // The block's non-zero coefficients, bit k for zigzag position k: only
+  // they take correction bits, so the walk visits them alone.
+  std::uint64_t nonZero = nonZeroInZigzag(block);
+  // Reads a correction bit for each non-zero coefficient among `passed`, in
+  // zigzag order.
+  auto correct = [&](std::uint64_t passed) {
+    for (; passed != 0; passed &= passed - 1) {
+      int bit = 0;
+      const Step step = receiveBits(in, 1, bit, status);
+      if (step != Step::Go) return step;
+      std::int16_t& coefficient = block[kZigzagToNatural[__builtin_ctzll(passed)]];
+      // Without a branch: the bits are noise to a predictor.
+      const int moved = bit & static_cast<int>((coefficient & plus) == 0);
+      coefficient = static_cast<std::int16_t>(coefficient + moved * (coefficient >= 0 ? plus : minus));
     }
-    return step;
+    return Step::Go;
   };
 
   int k = ss;
   if (eobRun == 0) {
     for (; k <= se; ++k) {
-      const int symbol = decodeSymbol(in, ac);
+      const int symbol = in.symbol(ac);
       if (classifySymbol(symbol, status) != Step::Go) return status;
-      int run = symbol >> 4;
+      const int run = symbol >> 4;
       const int size = symbol & 15;
       int value = 0;
       if (size != 0) {
@@ -175,23 +285,24 @@ JPEG_STATUS decodeAcRefine(JpegInputStream& in, std::int16_t block[64], const Jp
         eobRun = (1 << run) + extra;
         break;
       }
-      // Skip `run` zero coefficients, correcting the non-zero ones passed.
-      for (; k <= se; ++k) {
-        std::int16_t& coefficient = block[kZigzagToNatural[k]];
-        if (coefficient != 0) {
-          if (correct(coefficient) != Step::Go) return status;
-        } else if (--run < 0) {
-          break;
-        }
+      // Skip `run` zero coefficients, correcting the non-zero ones passed:
+      // stop at the zero after them, or past the band.
+      std::uint64_t zeros = ~nonZero & bandBits(k, se);
+      // Most runs are 0 or 1: those steps without a branch.
+      zeros &= run > 0 ? zeros - 1 : ~std::uint64_t{0};
+      zeros &= run > 1 ? zeros - 1 : ~std::uint64_t{0};
+      for (int skipped = 2; skipped < run; ++skipped) zeros &= zeros - 1;
+      const int stop = zeros != 0 ? __builtin_ctzll(zeros) : se + 1;
+      if (correct(nonZero & bandBits(k, se) & bitsBelow(stop)) != Step::Go) return status;
+      k = stop;
+      if (value != 0 && k <= 63) {
+        block[kZigzagToNatural[k]] = static_cast<std::int16_t>(value);
+        nonZero |= std::uint64_t{1} << k;
       }
-      if (value != 0 && k <= 63) block[kZigzagToNatural[k]] = static_cast<std::int16_t>(value);
     }
   }
   if (eobRun > 0) {
-    for (; k <= se; ++k) {
-      std::int16_t& coefficient = block[kZigzagToNatural[k]];
-      if (coefficient != 0 && correct(coefficient) != Step::Go) return status;
-    }
+    if (k <= se && correct(nonZero & bandBits(k, se)) != Step::Go) return status;
     --eobRun;
   }
   return JPEG_SUCCESS;

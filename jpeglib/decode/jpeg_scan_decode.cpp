@@ -292,6 +292,62 @@ JPEG_STATUS decodeStoreUnit(JpegWorkingState& work, JPEG_SCAN& scan, int column,
   });
 }
 
+// Calls `decode(block)` for every block of a one-component scan from where
+// it resumes, until the data end; stops at the first failure.
+template <typename Decode>
+JPEG_STATUS decodeComponentBlocks(JpegWorkingState& work, const JPEG_SCAN& scan, int c, Decode decode) {
+  JpegImageRead& image = work.read.image;
+  const JpegComponentLayout& layout = image.layout[c];
+  const JpegInputStream& in = work.read.input;
+  for (int row = scan.resumeRow; row < layout.blocksHigh; ++row) {
+    std::int16_t* block = storedBlock(image, c, row == scan.resumeRow ? scan.resumeColumn : 0, row);
+    std::int16_t* const rowEnd = storedBlock(image, c, layout.blocksWide, row);
+    for (; block != rowEnd; block += 64) {
+      if (inputSpent(in)) return JPEG_SUCCESS;
+      if (const JPEG_STATUS status = decode(block); status < 0) return status;
+    }
+  }
+  return JPEG_SUCCESS;
+}
+
+// A store scan with no restarts that writes nothing as it goes and is not
+// asked to stop: unit after unit until the data end, which leaves nothing
+// more to do. A one-component scan picks its block decoder once.
+JPEG_STATUS decodeUnitsOnly(JpegWorkingState& work, JPEG_SCAN& scan, int unitsWide, int unitsHigh) {
+  JpegReadState& read = work.read;
+  JpegInputStream& in = read.input;
+  if (scan.componentCount > 1) {
+    for (int row = scan.resumeRow; row < unitsHigh; ++row) {
+      for (int column = row == scan.resumeRow ? scan.resumeColumn : 0; column < unitsWide; ++column) {
+        if (inputSpent(in)) return JPEG_SUCCESS;
+        if (const JPEG_STATUS status = decodeStoreUnit(work, scan, column, row)) return status;
+      }
+    }
+    return JPEG_SUCCESS;
+  }
+  const int c = scan.component[0];
+  const JpegHuffmanDecodeTable& dc = read.dcTables[work.dcSelector[0]];
+  const JpegHuffmanDecodeTable& ac = read.acTables[work.acSelector[0]];
+  std::int16_t& predictor = scan.dcPredictor[0];
+  const int ss = scan.spectralStart, se = scan.spectralEnd, al = scan.approxLow;
+  int& eobRun = scan.eobRun;
+  if (!read.progressive) {
+    const JpegBlockDecoder decodeBlock = work.table.decodeBlock;
+    return decodeComponentBlocks(work, scan, c, [&](std::int16_t* b) { return decodeBlock(in, dc, ac, predictor, b); });
+  }
+  if (ss == 0 && scan.approxHigh == 0) {
+    return decodeComponentBlocks(work, scan, c,
+                                 [&](std::int16_t* b) { return decodeDcFirst(in, dc, b, predictor, al); });
+  }
+  if (ss == 0) return decodeComponentBlocks(work, scan, c, [&](std::int16_t* b) { return decodeDcRefine(in, b, al); });
+  if (scan.approxHigh == 0) {
+    return decodeComponentBlocks(work, scan, c,
+                                 [&](std::int16_t* b) { return decodeAcFirst(in, b, ac, ss, se, al, eobRun); });
+  }
+  return decodeComponentBlocks(work, scan, c,
+                               [&](std::int16_t* b) { return decodeAcRefine(in, b, ac, ss, se, al, eobRun); });
+}
+
 // The unit's blocks as they now stand into the caller's coefficient planes.
 void copyUnitToRawPlanes(JpegWorkingState& work, const JPEG_SCAN& scan, int column, int row) {
   JpegImageRead& image = work.read.image;
@@ -386,6 +442,9 @@ JPEG_STATUS decodeIntoStore(JpegWorkingState& work, JPEG_SCAN& scan, StoreOutput
   const int lagY = lagging && frame.vMax >= 2 ? 1 : 0;
   image.unitPixelsWide = single ? first.blockSide * first.repeatX : image.mcuPixelsWide;
   image.unitPixelsHigh = single ? first.blockSide * first.repeatY : image.mcuPixelsHigh;
+  if (output == StoreOutput::Later && work.restartInterval == 0 && work.interruptRequest == 0) {
+    return decodeUnitsOnly(work, scan, unitsWide, unitsHigh);
+  }
   bool spent = false;
   for (int row = scan.resumeRow; row < unitsHigh + lagY; ++row) {
     const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;

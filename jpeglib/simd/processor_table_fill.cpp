@@ -151,7 +151,9 @@ void jpegFillProcessorTable(JPEG_PROCESSOR_TABLE& table, int processorClass) {
   table.dequantizeAccurate = sse2Class ? formOf(dequantizeBlockSse2, dequantizeAccurate) : dequantizeAccurate;
   // Every SIMD class runs the same lane arithmetic in its block step and its
   // whole-MCU converters; the kernel level picks the form.
-  table.transformAccurate8 = simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes) : nullptr;
+  table.transformAccurate8 = avx2   ? transformBlockAvx2
+                             : simd ? formOf(transformBlockSse2, simd_portable::transformBlockLanes)
+                                    : nullptr;
   table.yccPixel = simd ? yccToRgbLanes : yccToRgbFast;
   table.yccPixelOpaque = simd ? yccToRgbLanesWrapped : yccToRgbFast;
   jpegFillMcuWriters(table.mcuWriters, processorClass, ActiveKernelLevel());

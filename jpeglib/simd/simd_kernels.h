@@ -133,6 +133,10 @@ void idctBlockSse2(std::int16_t block[64]);
 // transform and store the 8 x 8 samples as bytes, rows `stride` apart.
 void transformBlockSse2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
                         std::ptrdiff_t stride);
+// The same step by AVX2, two rows a register through the row pass, where
+// the kernel level reaches it.
+void transformBlockAvx2(const std::int16_t block[64], const std::int16_t factors[64], std::uint8_t* out,
+                        std::ptrdiff_t stride);
 
 // Kind 0 at full size: the scaled AAN inverse in wrapping 16-bit lanes,
 // columns then rows, products the high halves of the pre-shifted values
@@ -148,7 +152,7 @@ void idctAanBlockMmx(std::int16_t block[64]);
 // ---- decoder output ----------------------------------------------------
 // The YCbCr whole-MCU converters by the lane colour arithmetic
 // (jpeg_ycc_colour.h) in SSE2 registers, for every layout and order; and in
-// AVX2 registers the 4:2:2 and 4:2:0 RGB and BGR ones. Each fills its
+// AVX2 registers the 1 x 1, 4:2:2 and 4:2:0 RGB and BGR ones. Each fills its
 // entries over the portable forms.
 void fillYccMcuWritersSse2(JpegMcuWriter writers[kJpegMcuWriterCount]);
 void fillYccMcuWritersAvx2(JpegMcuWriter writers[kJpegMcuWriterCount]);

@@ -190,6 +190,131 @@ TEST(DecodeKernels, ProgressiveProcedures) {
   EXPECT_EQ(decodeAcFirst(in, block, tables.ac, 1, 64, 0, eobRun), JPEG_DATA_ERROR);
 }
 
+// The refinement rule one coefficient at a time over the stream's own bit
+// reader: the result the kernel must give, however it finds the non-zero
+// coefficients it passes and however it holds the bits.
+JPEG_STATUS RefineOneCoefficientAtATime(JpegInputStream& in, std::int16_t block[64], const JpegHuffmanDecodeTable& ac,
+                                        int ss, int se, int al, int& eobRun) {
+  const int plus = 1 << al;
+  // Next `n` bits into `value`; false (status set) when the data stop or fail.
+  JPEG_STATUS status = JPEG_SUCCESS;
+  auto bits = [&](int n, int& value) {
+    const JPEG_STATUS fill = fillBits(in, n);
+    if (fill != JPEG_SUCCESS) {
+      status = fill == kJpegBitsExhausted ? JPEG_SUCCESS : fill;
+      return false;
+    }
+    value = static_cast<int>(getBits(in, n));
+    return true;
+  };
+  auto correct = [&](std::int16_t& coefficient) {
+    int bit = 0;
+    if (!bits(1, bit)) return false;
+    if (bit != 0 && (coefficient & plus) == 0) {
+      coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? plus : -plus));
+    }
+    return true;
+  };
+  int k = ss;
+  if (eobRun == 0) {
+    for (; k <= se; ++k) {
+      const int symbol = decodeSymbol(in, ac);
+      if (symbol == -kJpegBitsExhausted) return JPEG_SUCCESS;
+      if (symbol < 0) return symbol;
+      int run = symbol >> 4, value = 0;
+      if ((symbol & 15) != 0) {
+        int sign = 0;
+        if (!bits(1, sign)) return status;
+        value = sign != 0 ? plus : -plus;
+      } else if (run != 15) {
+        int extra = 0;
+        if (run > 0 && !bits(run, extra)) return status;
+        eobRun = (1 << run) + extra;
+        break;
+      }
+      for (; k <= se; ++k) {
+        std::int16_t& coefficient = block[kZigzagToNatural[k]];
+        if (coefficient != 0) {
+          if (!correct(coefficient)) return status;
+        } else if (--run < 0) {
+          break;
+        }
+      }
+      if (value != 0 && k <= 63) block[kZigzagToNatural[k]] = static_cast<std::int16_t>(value);
+    }
+  }
+  if (eobRun > 0) {
+    for (; k <= se; ++k) {
+      std::int16_t& coefficient = block[kZigzagToNatural[k]];
+      if (coefficient != 0 && !correct(coefficient)) return status;
+    }
+    --eobRun;
+  }
+  return JPEG_SUCCESS;
+}
+
+// Random refinement data over a complete table of every refinement symbol
+// (5-bit codes: new coefficients after runs of 0 to 15, end-of-band runs,
+// ZRL), on blocks holding random earlier coefficients, in random bands:
+// stuffed 0xFF bytes, a marker, the data's end and a 0xFF at the very end
+// included. Blocks, end-of-band runs, status and the bit reader's state
+// follow the rule at every step.
+TEST(DecodeKernels, RefinementFollowsTheOneCoefficientRule) {
+  std::uint8_t counts[16] = {};
+  counts[4] = 32;
+  std::uint8_t values[32];
+  for (int run = 0; run < 16; ++run) values[run] = static_cast<std::uint8_t>(run << 4 | 1);
+  for (int run = 0; run < 16; ++run) values[16 + run] = static_cast<std::uint8_t>(run << 4);
+  JpegHuffmanDecodeTable ac;
+  ASSERT_EQ(jpegBuildDecodeTable(counts, values, ac), JPEG_SUCCESS);
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int al = static_cast<int>(random() % 3);
+    const int ss = 1 + static_cast<int>(random() % 63);
+    const int se = trial % 4 == 0 ? 63 : ss + static_cast<int>(random() % (64 - ss));
+    Bytes stream;
+    const int length = static_cast<int>(random() % 48);
+    for (int i = 0; i < length; ++i) {
+      // Mostly zero bits, so the end-of-band runs stay short.
+      const auto byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() & random() & random());
+      stream.push_back(byte);
+      if (byte == 0xFF) stream.push_back(0x00);
+    }
+    const int ending = static_cast<int>(random() % 3);
+    if (ending == 1) stream.insert(stream.end(), {0xFF, 0xD9});
+    if (ending == 2) stream.push_back(0xFF);
+    std::array<std::int16_t, 64> start{};
+    const int density = 1 + static_cast<int>(random() % 8);
+    for (auto& value : start) {
+      if (static_cast<int>(random() % 8) < density) {
+        value = static_cast<std::int16_t>((static_cast<int>(random() % 7) - 3) * (1 << al) * 2 +
+                                          static_cast<int>(random() % 2) * (1 << al));
+      }
+      if (random() % 64 == 0) value = -32768;
+    }
+    JpegInputStream in, model;
+    inputBeginBuffer(in, stream.data(), stream.size());
+    inputBeginBuffer(model, stream.data(), stream.size());
+    int eobRun = 0, modelEobRun = 0;
+    for (int b = 0; b < 6; ++b) {
+      std::array<std::int16_t, 64> block = start, expected = start;
+      std::rotate(block.begin(), block.begin() + b * 7, block.end());
+      std::rotate(expected.begin(), expected.begin() + b * 7, expected.end());
+      const JPEG_STATUS status = decodeAcRefine(in, block.data(), ac, ss, se, al, eobRun);
+      const JPEG_STATUS modelStatus = RefineOneCoefficientAtATime(model, expected.data(), ac, ss, se, al, modelEobRun);
+      const auto where = ::testing::Message() << "trial " << trial << " block " << b;
+      ASSERT_EQ(status, modelStatus) << where;
+      ASSERT_EQ(block, expected) << where;
+      ASSERT_EQ(eobRun, modelEobRun) << where;
+      ASSERT_EQ(in.bitCount, model.bitCount) << where;
+      ASSERT_EQ(in.bits, model.bits) << where;
+      ASSERT_EQ(in.position, model.position) << where;
+      ASSERT_EQ(in.marker, model.marker) << where;
+      if (status != JPEG_SUCCESS) break;
+    }
+  }
+}
+
 // The full inverse averaged over each (8 / n) x (8 / n) pixel group, before
 // the level shift is clamped.
 void GroupMeanIdct(const double coefficients[64], double out[64], int n) {

@@ -1,13 +1,15 @@
 // Class 6's accurate dequantiser and the SIMD classes' whole block step
-// (dequantise, transform, store bytes) equal the plain dequantiser and the
-// portable lane transform bit for bit: random, sparse and DC-only blocks
-// against tables of every size (entries past 16 bits too), at odd
-// addresses.
+// (dequantise, transform, store bytes) in every form the processor has equal
+// the plain dequantiser and the portable lane transform bit for bit: random,
+// sparse and DC-only blocks against tables of every size (entries past 16
+// bits too), at odd addresses.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "common/kernel_level.h"
 #include "jpeglib/decode/jpeg_decode_kernels.h"
 #include "jpeglib/simd/simd_kernels.h"
 
@@ -67,7 +69,8 @@ TEST(JpegDecoderBlockStep, StepFormsEqualDequantiserTransformAndCopy) {
   std::int16_t* odd = storage + 1;
   constexpr std::ptrdiff_t kStride = 21;
   using Step = void (*)(const std::int16_t*, const std::int16_t*, std::uint8_t*, std::ptrdiff_t);
-  const Step steps[] = {simd_portable::transformBlockLanes, transformBlockSse2};
+  std::vector<Step> steps = {simd_portable::transformBlockLanes, transformBlockSse2};
+  if (ProcessorKernelLevel() >= KernelLevel::Avx2) steps.push_back(transformBlockAvx2);
   for (int round = 0; round < 6000; ++round) {
     const RandomBlock b = MakeBlock(random, round);
     std::int16_t factors[64];
