@@ -9,6 +9,7 @@
 #include "converter/base/file_helpers.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
+#include "converter/job/track_file_writer.h"
 #include "host/files/file_api.h"
 
 namespace reelpack {

@@ -12,11 +12,12 @@
 #include "converter/audio/audio_export_result.h"
 #include "converter/audio/stop_check.h"
 #include "converter/job/frame_quality_range.h"
-#include "converter/job/track_file_writer.h"
 #include "converter/job/video_pass_result.h"
 #include "converter/job/video_source.h"
 
 namespace reelpack {
+
+class CTrackGate;
 
 class CMpegFileConv : public CWinThreadMaster {
  public:

@@ -15,6 +15,7 @@
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
 #include "converter/job/movie_frame_plan.h"
+#include "converter/job/track_file_writer.h"
 #include "host/files/file_api.h"
 
 namespace reelpack {
