@@ -222,16 +222,20 @@ class ScenePainter:
         surface.flush()
         return surface
 
-    def paint_scaled(self, context, name, left, top, width, height):
+    def paint_scaled(self, context, name, left, top, width, height, centred=False):
         """The named picture filling the box (device pixels), cut at its far
-        edges when its shape is wider or taller than the box."""
+        edges when its shape is wider or taller than the box, or evenly at
+        both sides when centred."""
         picture = self.picture(name)
         design_width, design_height = picture["design"]
         context.save()
         context.rectangle(left, top, width, height)
         context.clip()
-        context.translate(left, top)
         factor = max(width / design_width, height / design_height)
+        if centred:
+            left -= (design_width * factor - width) / 2
+            top -= (design_height * factor - height) / 2
+        context.translate(left, top)
         context.scale(factor, factor)
         self.paint(context, picture)
         context.restore()

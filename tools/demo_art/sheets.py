@@ -50,7 +50,6 @@ PIECE_STYLES = {
     "frame": (0.3, 0.6, False),
     "cell-frame": (0.8, 0.0, True),
     "plate": (0.5, 0.85, True),
-    "cut-out": (0.7, 1.0, False),
     "portrait": (0.7, 1.0, False),
     "background": (0.35, 1.0, False),
     "current": (1.0, 1.0, True),
@@ -69,7 +68,7 @@ DEFAULT_STYLE = (0.6, 0.9, True)
 # and cells it lies on.
 LIT = (1.0, 0.78, 0.2)
 # Pieces that stand for a picture: the picture named by their label.
-PICTURE_PIECES = ("thumbnail", "picture")
+PICTURE_PIECES = ("thumbnail", "picture", "ending")
 # The frames of the page-end icon turn a star a full fifth of a turn.
 ICON_FRAMES = 7
 
@@ -154,6 +153,30 @@ def draw_knob(context, left, top, width, height):
     context.stroke()
 
 
+def oval_path(context, left, top, width, height):
+    context.save()
+    context.translate(left + width / 2, top + height / 2)
+    context.scale(width / 2, height / 2)
+    context.new_path()
+    context.arc(0, 0, 1, 0, 2 * math.pi)
+    context.restore()
+
+
+def draw_ending(context, picture, left, top, width, height, scale, painter):
+    """An ending's picture in an oval with a gold rim, its middle kept."""
+    rim = max(2, scale.x(6))
+    inner = (left + rim / 2, top + rim / 2, width - rim, height - rim)
+    context.save()
+    oval_path(context, *inner)
+    context.clip()
+    painter.paint_scaled(context, picture, left, top, width, height, centred=True)
+    context.restore()
+    oval_path(context, *inner)
+    context.set_line_width(rim)
+    context.set_source_rgba(*LIT, 1.0)
+    context.stroke()
+
+
 def draw_piece(context, piece, scale, name, painter):
     left, top, width, height = scale.rect(piece["rect"])
     if width <= 0 or height <= 0:
@@ -166,7 +189,9 @@ def draw_piece(context, piece, scale, name, painter):
     context.rectangle(left, top, width, height)
     context.clip()
     if shows in PICTURE_PIECES:
-        if piece["label"]:
+        if shows == "ending":
+            draw_ending(context, piece["label"], left, top, width, height, scale, painter)
+        elif piece["label"]:
             painter.paint_scaled(context, piece["label"], left, top, width, height)
         context.restore()
         return
@@ -177,7 +202,7 @@ def draw_piece(context, piece, scale, name, painter):
     elif shows == "knob":
         draw_knob(context, left, top, width, height)
     else:
-        if shows in ("cut-out", "portrait"):
+        if shows == "portrait":
             draw_cut_out(context, left, top, width, height, colour)
         elif shows == "background":
             gradient = cairo.LinearGradient(left, top, left, top + height)

@@ -8,8 +8,10 @@ NAMES lists the pictures, sounds and movies the data holds (one name a line,
 '#' starts a comment); the commands are the engine's own, read from its list
 (game/script/script_command_rows.h). Every script of the set is checked before any is
 written: characters outside code page 932, the engine's length limits, unknown
-commands, jumps to a missing label or script and names the data lacks each
-stop the conversion with "file:line: message" and exit status 1.
+commands, jumps to a missing label or script, names the data lacks and message
+text that names a script or a data file (a player reads the story, never a
+file name) each stop the conversion with "file:line: message" and exit
+status 1.
 """
 import argparse
 import os
@@ -51,6 +53,8 @@ LINE_WIDTH = 56  # half-width columns: 28 full-width characters
 PAGE_GLYPHS = 160
 PAGE_BYTES = 159
 SPEAKER_OPEN, SPEAKER_CLOSE = "【".encode("cp932"), "】".encode("cp932")
+# A run of ASCII that could spell a file's name inside message text.
+ASCII_WORD = re.compile(r"[0-9A-Za-z_.-]+")
 
 
 def glyphs(raw):
@@ -77,9 +81,10 @@ class ScriptChecker:
     """Checks one script's tokens against the engine's limits; collects the
     labels it defines and the jumps and names it uses."""
 
-    def __init__(self, path, names, commands):
+    def __init__(self, path, names, commands, file_names):
         self.path = path
         self.names = names
+        self.file_names = file_names  # lower case: the set's script stems and the data's names
         self.commands = commands  # {lower-case name: name}
         self.labels = set()
         self.jumps = []  # (line, script or None, label)
@@ -261,6 +266,10 @@ class ScriptChecker:
             if not self.window_mode:
                 self.fail(token.line, "a speaker name on a NOVEL page (names only in WINDOW mode)")
             lines[0] = lines[0][len(speaker):]
+        for text in token.lines:
+            for word in ASCII_WORD.findall(text.decode("cp932")):
+                if word.lower().rsplit(".", 1)[0] in self.file_names:
+                    self.fail(token.line, f"message text names the file {word}: write the story, not a file name")
         page.has_text = True
         page.lines[-1] += lines[0]
         page.lines.extend(lines[1:])
@@ -289,13 +298,15 @@ def convert(script_paths, names):
     """Checks the set of scripts; returns {file name: code page 932 bytes}."""
     converted, checkers = {}, {}
     commands = {name.lower(): name for name in read_commands(COMMAND_ROWS)}
+    file_names = {name.lower() for name in names}
+    file_names.update(os.path.basename(path).lower().rsplit(".", 1)[0] for path in script_paths)
     for path in script_paths:
         base = os.path.basename(path)
         if len(base.encode()) > SCRIPT_NAME_BYTES or not base.isascii():
             raise ScriptError(f"{path}: script name {base} must be ASCII of at most {SCRIPT_NAME_BYTES} bytes")
         with open(path, "rb") as source:
             data = to_code_page_932(path, source.read())
-        checker = ScriptChecker(path, names, commands)
+        checker = ScriptChecker(path, names, commands, file_names)
         checker.check(ScriptReader(path, data).tokens())
         converted[base] = data
         checkers[base] = checker

@@ -1,8 +1,8 @@
 // The demo game's art program: every picture the engine or the scripts name
 // is drawn in both picture sets, at least as large as the engine reads from
-// it and listed for the picture maker; thumbnails show what the game opens
-// there; every highlight is plainly seen; movie frames come at their size and
-// count; two runs give the same bytes.
+// it and listed for the picture maker; thumbnails and the title's ending
+// pictures show what the game opens there; every highlight is plainly seen;
+// movie frames come at their size and count; two runs give the same bytes.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -377,6 +377,17 @@ class SetPicture {
   const PictureSet& set_;
 };
 
+// The mean colour of a block of device pixels.
+std::array<double, 3> MeanColour(const SourcePicture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t w,
+                                 std::uint32_t h) {
+  std::array<double, 3> sum{};
+  for (std::uint32_t y = y0; y < y0 + h; ++y)
+    for (std::uint32_t x = x0; x < x0 + w; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += picture.rgba[4 * (std::size_t{y} * picture.width + x) + c];
+  for (double& channel : sum) channel /= static_cast<double>(w) * h;
+  return sum;
+}
+
 // The backlog writes each of its five rows (110 units apart) as a speaker
 // line at 22 units below the row's top and three text lines at 48, 74 and
 // 100, 22 units high, their letters filling about the top 20 units: every
@@ -399,32 +410,87 @@ TEST_F(DemoArt, BacklogRowsHoldTheSpeakerAndThreeLines) {
   }
 }
 
+// Title variant 1's ending pictures: where the title lays each and where
+// "TITLE_PARTS" holds it (design units), and the scene it shows, the
+// picture its ending opens on.
+struct EndingPicture {
+  DesignRect at, source;
+  const char* scene;
+};
+constexpr EndingPicture kEndingPictures[] = {
+    {{264, 97, 448, 503}, {0, 0, 448, 503}, "EDY-1"},
+    {{647, 249, 160, 351}, {920, 0, 160, 351}, "EDR-1"},
+    {{288, 12, 256, 371}, {1080, 0, 256, 371}, "bg_observatory"},
+    {{488, 0, 320, 329}, {448, 0, 320, 329}, "EVC002b"},
+    {{654, 0, 152, 329}, {768, 0, 152, 329}, "bg_wide"},
+};
+
 // Title variant 1 lays the ending pictures over its background at fixed
 // places; the background's lettering (the game's title, the menu) keeps
 // clear of all five, so whichever endings were seen the title reads.
 TEST_F(DemoArt, TitleLetteringKeepsClearOfTheEndingPictures) {
   ASSERT_EQ(Draw("art"), 0) << LogOf("art");
-  constexpr DesignRect kEndingPictures[] = {
-      {264, 97, 448, 503}, {647, 249, 160, 351}, {288, 12, 256, 371}, {488, 0, 320, 329}, {654, 0, 152, 329},
-  };
   for (const PictureSet& set : kSets) {
     SCOPED_TRACE(set.folder);
     const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/start_base_B.png");
     const SetPicture picture(base, set);
-    for (const DesignRect& ending : kEndingPictures) EXPECT_EQ(picture.WhiteIn(ending), 0u) << ending.x;
+    for (const EndingPicture& ending : kEndingPictures) EXPECT_EQ(picture.WhiteIn(ending.at), 0u) << ending.scene;
     // The title, left of them and above the menu.
     EXPECT_GT(picture.WhiteIn({0, 0, 264, 300}), 0u);
   }
 }
 
+// Each ending picture is its ending's scene, not a name on a figure: an
+// oval of the scene scaled to fill its place, its middle kept, so blocks
+// round the middle have about the colours of the same spots of the scene;
+// outside the oval the sheet is clear.
+TEST_F(DemoArt, TitleEndingPicturesShowTheirScenes) {
+  ASSERT_EQ(Draw("art"), 0) << LogOf("art");
+  for (const PictureSet& set : kSets) {
+    const SourcePicture parts = ReadPicture(std::string("art/") + set.folder + "/TITLE_PARTS.png");
+    const SetPicture sheet(parts, set);
+    for (const EndingPicture& ending : kEndingPictures) {
+      SCOPED_TRACE(std::string(set.folder) + " " + ending.scene);
+      const SourcePicture scene = ReadPicture(std::string("art/") + set.folder + "/" + ending.scene + ".png");
+      const DesignRect& source = ending.source;
+      const double left = sheet.X(source.x), top = sheet.Y(source.y);
+      const double width = sheet.X(source.w), height = sheet.Y(source.h);
+      const double factor = std::max(width / scene.width, height / scene.height);
+      // Four blocks round the middle, each an eighth of the place across.
+      const std::uint32_t blockWidth = static_cast<std::uint32_t>(width / 8);
+      const std::uint32_t blockHeight = static_cast<std::uint32_t>(height / 8);
+      for (const auto& [dx, dy] : {std::pair{-1, -1}, std::pair{0, -1}, std::pair{-1, 0}, std::pair{0, 0}}) {
+        const double u = width / 2 + dx * static_cast<double>(blockWidth);
+        const double v = height / 2 + dy * static_cast<double>(blockHeight);
+        const auto shown = MeanColour(parts, static_cast<std::uint32_t>(left + u), static_cast<std::uint32_t>(top + v),
+                                      blockWidth, blockHeight);
+        const auto meant = MeanColour(scene, static_cast<std::uint32_t>((u - width / 2) / factor + scene.width / 2.0),
+                                      static_cast<std::uint32_t>((v - height / 2) / factor + scene.height / 2.0),
+                                      static_cast<std::uint32_t>(blockWidth / factor),
+                                      static_cast<std::uint32_t>(blockHeight / factor));
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], meant[c], 24.0) << "block " << dx << ", " << dy;
+      }
+      const auto right = static_cast<std::uint32_t>(left + width) - 1,
+                 bottom = static_cast<std::uint32_t>(top + height) - 1;
+      for (const auto& [x, y] : {std::pair{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top)},
+                                 std::pair{right, static_cast<std::uint32_t>(top)},
+                                 std::pair{static_cast<std::uint32_t>(left), bottom}, std::pair{right, bottom}}) {
+        EXPECT_EQ(sheet.Alpha(x, y), 0) << "corner " << x << ", " << y;
+      }
+    }
+  }
+}
+
 // The system screen lays its toggles' chosen state and three fixed bars
 // from "sys_parts": each says what it is in words, the chosen state's mark
-// beside the choice's name (a lone mark would hide that name). The two fixed
-// knob-shaped parts carry no caption beside them: a captioned square reads
-// as a button; the knob is drawn as a slider's handle, rounded (its corners
-// clear), not as a square. The three buttons' words have one letter height,
-// "タイトル" on two lines. At 640 x 480 only: the 320 x 240 letters are a few
-// pixels high, too blurred to measure.
+// beside the choice's name (a lone mark would hide that name). The knob is
+// drawn as a slider's handle, rounded (its corners clear), not as a square.
+// The two knobs the screen lays at fixed places (left) stand, like every
+// slider's knob, on a track of the sliders' colour, with words beside them:
+// a key to the sliders, one knob at its track's low end, one at its high
+// end. The three buttons' words have one letter height, "タイトル" on two
+// lines. At 640 x 480 only: the 320 x 240 letters are a few pixels high,
+// too blurred to measure.
 TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   ASSERT_EQ(Draw("art"), 0) << LogOf("art");
   const PictureSet& set = kSets[0];
@@ -440,7 +506,17 @@ TEST_F(DemoArt, SystemScreenPartsSayWhatTheyAre) {
   }
   const SourcePicture base = ReadPicture(std::string("art/") + set.folder + "/sys_base.png");
   const SetPicture screen(base, set);
-  for (std::uint32_t knobY : {170u, 254u}) EXPECT_EQ(screen.WhiteIn({0, knobY, 206, 24}), 0u) << knobY;
+  // Inside the music track, clear of its outline.
+  const auto track = MeanColour(base, screen.X(644), screen.Y(162), screen.X(8), screen.Y(16));
+  struct FixedKnob {
+    std::uint32_t y;
+    DesignRect words;  // where its track's end is named
+  };
+  for (const FixedKnob& knob : {FixedKnob{170, {110, 170, 92, 24}}, FixedKnob{254, {226, 254, 76, 24}}}) {
+    const auto under = MeanColour(base, screen.X(210), screen.Y(knob.y + 4), screen.X(8), screen.Y(16));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(under[c], track[c], 8.0) << "under the knob at y " << knob.y;
+    EXPECT_GT(screen.WhiteSpanInside(knob.words), screen.Y(24)) << "beside the knob at y " << knob.y;
+  }
   const std::uint32_t knobLeft = 0, knobTop = sheet.Y(343), knobRight = sheet.X(16) - 1,
                       knobBottom = sheet.Y(343 + 24) - 1;
   for (const auto& [x, y] : {std::pair{knobLeft, knobTop}, std::pair{knobRight, knobTop},
@@ -488,17 +564,6 @@ TEST_F(DemoArt, ThumbnailCellsShowWhatTheGameOpensThere) {
     ASSERT_TRUE(std::getline(printed, label)) << cell.sheet << " " << cell.cell;
     EXPECT_EQ(label, cell.picture) << cell.sheet << " " << cell.cell;
   }
-}
-
-// The mean colour of a block of device pixels.
-std::array<double, 3> MeanColour(const SourcePicture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t w,
-                                 std::uint32_t h) {
-  std::array<double, 3> sum{};
-  for (std::uint32_t y = y0; y < y0 + h; ++y)
-    for (std::uint32_t x = x0; x < x0 + w; ++x)
-      for (int c = 0; c < 3; ++c) sum[c] += picture.rgba[4 * (std::size_t{y} * picture.width + x) + c];
-  for (double& channel : sum) channel /= static_cast<double>(w) * h;
-  return sum;
 }
 
 // A thumbnail is its picture made small, not a name on a plate: cut into a

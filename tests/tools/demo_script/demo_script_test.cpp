@@ -1,6 +1,6 @@
 // The demo game's script converter: the real scripts come out as code page 932
-// with CR LF line ends, and each script the engine would misread is refused
-// with a message that says why.
+// with CR LF line ends, and each script the engine would misread, or whose
+// text shows a player a file's name, is refused with a message that says why.
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -148,6 +148,13 @@ const BrokenScript kBrokenScripts[] = {
     {"comment inside message text", "こんにちは\n// note\n<KW>\n",
      "main.txt:2: a label or comment inside message text"},
     {"text not ended by a tag", "<KW>\nこんにちは\n", "end it with a tag"},
+    {"script name in message text", "<BgSet bg.bmp>\n回想シーン sub です。<KW>\n",
+     "main.txt:2: message text names the file sub: write the story"},
+    {"script file in another case on a second line", "一行目<CR>次は SUB.TXT です。<KW>\n",
+     "main.txt:1: message text names the file SUB.TXT"},
+    {"picture name in message text", "絵は bg です。<KW>\n", "main.txt:1: message text names the file bg"},
+    {"sound file as the speaker", "【se_chime.wav】ちりん<KW>\n",
+     "main.txt:1: message text names the file se_chime.wav"},
 };
 
 class DemoScriptRefuses : public ::testing::TestWithParam<BrokenScript> {};
