@@ -65,7 +65,7 @@ PIECE_STYLES = {
 }
 DEFAULT_STYLE = (0.6, 0.9, True)
 # The one colour of everything lit or chosen, bright against the dark rows
-# and cells it lies on.
+# and cells it lies on; the gold of the title's ending-picture frames too.
 LIT = (1.0, 0.78, 0.2)
 # Pieces that stand for a picture: the picture named by their label.
 PICTURE_PIECES = ("thumbnail", "picture", "ending")
