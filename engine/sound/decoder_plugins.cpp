@@ -16,6 +16,8 @@ OggPluginTable gOggPlugin{};
 namespace {
 
 constexpr DWORD kPathUnits = 4096;
+constexpr WCHAR kMp3Library[] = u"Kestrine.ovl";
+constexpr WCHAR kOggLibrary[] = u"Tamberwick.ovl";
 
 // Where the loader looks for a plug-in (beside the program), as a user finds it.
 std::string PluginPath(LPCWSTR name) {
@@ -70,13 +72,10 @@ bool KeepOnlyWhole(const char* kind, LPCWSTR name, HMODULE module, const EntryRe
   return false;
 }
 
-constexpr char kMp3Kind[] = "MP3";
-constexpr char kOggKind[] = "Ogg Vorbis";
-
 }  // namespace
 
 int LoadMp3Plugin() {
-  HMODULE module = OpenLibrary(kMp3Kind, u"Kestrine.ovl");
+  HMODULE module = OpenLibrary(kMp3PluginKind, kMp3Library);
   if (module == nullptr) return 1;
   Mp3PluginTable table{};
   EntryResolver resolve(module);
@@ -85,7 +84,7 @@ int LoadMp3Plugin() {
   resolve("__mp3_destroy", &table.destroy);
   resolve("__mp3_predecode", &table.predecode);
   resolve("__mp3_decode", &table.decode);
-  if (!KeepOnlyWhole(kMp3Kind, u"Kestrine.ovl", module, resolve)) {
+  if (!KeepOnlyWhole(kMp3PluginKind, kMp3Library, module, resolve)) {
     gMp3Plugin = {};
     return 0;
   }
@@ -100,7 +99,7 @@ void FreeMp3Plugin() {
 }
 
 int LoadOggPlugin() {
-  HMODULE module = OpenLibrary(kOggKind, u"Tamberwick.ovl");
+  HMODULE module = OpenLibrary(kOggPluginKind, kOggLibrary);
   if (module == nullptr) return 1;
   OggPluginTable table{};
   EntryResolver resolve(module);
@@ -117,7 +116,7 @@ int LoadOggPlugin() {
   resolve("pcc_ogg_eof", &table.eof);
   resolve("pcc_ogg_suspend", &table.suspend);
   resolve("pcc_ogg_resume", &table.resume);
-  if (!KeepOnlyWhole(kOggKind, u"Tamberwick.ovl", module, resolve)) {
+  if (!KeepOnlyWhole(kOggPluginKind, kOggLibrary, module, resolve)) {
     gOggPlugin = {};
     return 0;
   }

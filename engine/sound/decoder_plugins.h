@@ -34,6 +34,10 @@ struct OggPluginTable {
   HMODULE module;
 };
 
+// Each plug-in's kind, as lines name it.
+inline constexpr char kMp3PluginKind[] = "MP3";
+inline constexpr char kOggPluginKind[] = "Ogg Vorbis";
+
 extern Mp3PluginTable gMp3Plugin;
 extern OggPluginTable gOggPlugin;
 

@@ -48,7 +48,7 @@ bool Readable(const std::string& path, int readWhole, void** image, std::uint32_
 // Why a stream of the form did not open, when its plug-in is not there.
 std::string UnloadedPluginNote(bool ogg) {
   if (ogg ? OggPluginReady() : Mp3PluginReady()) return "";
-  return std::string(": the ") + (ogg ? "Ogg Vorbis" : "MP3") + " decoder plug-in is not loaded";
+  return std::string(": the ") + (ogg ? kOggPluginKind : kMp3PluginKind) + " decoder plug-in is not loaded";
 }
 
 }  // namespace
