@@ -3,8 +3,9 @@
 #include "host/base/error_text.h"
 #include "host/base/win_types.h"
 
-std::string LastErrorText() {
-  const DWORD error = GetLastError();
+std::string LastErrorText() { return ErrorText(GetLastError()); }
+
+std::string ErrorText(DWORD error) {
   char text[256];
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                       text, sizeof text, nullptr);

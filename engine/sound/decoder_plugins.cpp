@@ -1,39 +1,90 @@
 #include "engine/sound/decoder_plugins.h"
 
+#include <cstring>
+#include <string>
+
+#include "common/last_error_text.h"
+#include "engine/runtime/file_helpers.h"
 #include "engine/runtime/plugin_version.h"
+#include "host/base/diagnostics.h"
 #include "host/module/module_api.h"
+#include "host/text/code_page.h"
 
 Mp3PluginTable gMp3Plugin{};
 OggPluginTable gOggPlugin{};
 
 namespace {
 
-HMODULE OpenLibrary(LPCWSTR name) {
-  HMODULE module = LoadLibraryW(name);
-  return module ? module : LoadLibraryExW(name, nullptr, 0);
+constexpr DWORD kPathUnits = 4096;
+constexpr WCHAR kMp3Library[] = u"Kestrine.ovl";
+constexpr WCHAR kOggLibrary[] = u"Tamberwick.ovl";
+
+// Where the loader looks for a plug-in (beside the program), as a user finds it.
+std::string PluginPath(LPCWSTR name) {
+  WCHAR program[kPathUnits] = {};
+  std::u16string path(program, GetModuleFileNameW(nullptr, program, kPathUnits));
+  path.erase(path.find_last_of(u'\\') + 1);
+  path += name;
+  char narrow[kPathUnits * 2] = {};
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+  return MessagePath(narrow);
 }
 
-// Resolves one entry; false (and the slot null) when it is missing.
-template <typename Fn>
-bool Resolve(HMODULE module, LPCWSTR name, Fn* slot) {
-  *slot = reinterpret_cast<Fn>(GetProcAddressW(module, name));
-  return *slot != nullptr;
+// Said once, as the plug-in is loaded at start-up; the sounds of its kind
+// are then refused with it as their reason.
+void ReportUnusable(const char* kind, LPCWSTR name, const std::string& why) {
+  DiagnosticLine("the %s decoder plug-in %s %s; %s sounds cannot be played", kind, PluginPath(name).c_str(),
+                 why.c_str(), kind);
+}
+
+HMODULE OpenLibrary(const char* kind, LPCWSTR name) {
+  HMODULE module = LoadLibraryW(name);
+  if (module == nullptr) module = LoadLibraryExW(name, nullptr, 0);
+  if (module == nullptr) ReportUnusable(kind, name, "cannot be loaded (" + LastErrorText() + ")");
+  return module;
+}
+
+// Resolves a library's entries one by one, keeping the first one missing.
+class EntryResolver {
+ public:
+  explicit EntryResolver(HMODULE module) : module_(module) {}
+  template <typename Fn>
+  void operator()(const char* name, Fn* slot) {
+    const std::u16string wide(name, name + std::strlen(name));
+    *slot = reinterpret_cast<Fn>(GetProcAddressW(module_, wide.c_str()));
+    if (*slot == nullptr && missing_ == nullptr) missing_ = name;
+  }
+  // Null when every entry was found.
+  const char* FirstMissing() const { return missing_; }
+
+ private:
+  HMODULE module_;
+  const char* missing_ = nullptr;
+};
+
+// A library that lacks an entry is let go again: a partly resolved table
+// would point into the freed library.
+bool KeepOnlyWhole(const char* kind, LPCWSTR name, HMODULE module, const EntryResolver& resolve) {
+  if (resolve.FirstMissing() == nullptr) return true;
+  FreeLibrary(module);
+  ReportUnusable(kind, name,
+                 std::string("cannot be used: it lacks the entry point \"") + resolve.FirstMissing() + "\"");
+  return false;
 }
 
 }  // namespace
 
 int LoadMp3Plugin() {
-  HMODULE module = OpenLibrary(u"Kestrine.ovl");
+  HMODULE module = OpenLibrary(kMp3PluginKind, kMp3Library);
   if (module == nullptr) return 1;
   Mp3PluginTable table{};
-  bool all = Resolve(module, u"__mp3_getdecver", &table.getDecVer);
-  all = Resolve(module, u"__mp3_create", &table.create) && all;
-  all = Resolve(module, u"__mp3_destroy", &table.destroy) && all;
-  all = Resolve(module, u"__mp3_predecode", &table.predecode) && all;
-  all = Resolve(module, u"__mp3_decode", &table.decode) && all;
-  if (!all) {
-    // A partly resolved table would point into the freed library.
-    FreeLibrary(module);
+  EntryResolver resolve(module);
+  resolve("__mp3_getdecver", &table.getDecVer);
+  resolve("__mp3_create", &table.create);
+  resolve("__mp3_destroy", &table.destroy);
+  resolve("__mp3_predecode", &table.predecode);
+  resolve("__mp3_decode", &table.decode);
+  if (!KeepOnlyWhole(kMp3PluginKind, kMp3Library, module, resolve)) {
     gMp3Plugin = {};
     return 0;
   }
@@ -48,24 +99,24 @@ void FreeMp3Plugin() {
 }
 
 int LoadOggPlugin() {
-  HMODULE module = OpenLibrary(u"Tamberwick.ovl");
+  HMODULE module = OpenLibrary(kOggPluginKind, kOggLibrary);
   if (module == nullptr) return 1;
   OggPluginTable table{};
-  bool all = Resolve(module, u"pcc_ogg_create", &table.create);
-  all = Resolve(module, u"pcc_ogg_free", &table.free) && all;
-  all = Resolve(module, u"pcc_ogg_input_memory", &table.inputMemory) && all;
-  all = Resolve(module, u"pcc_ogg_input_file_open", &table.inputFileOpen) && all;
-  all = Resolve(module, u"pcc_ogg_input_file_map", &table.inputFileMap) && all;
-  all = Resolve(module, u"pcc_ogg_pcm_size", &table.pcmSize) && all;
-  all = Resolve(module, u"pcc_ogg_pcm_format", &table.pcmFormat) && all;
-  all = Resolve(module, u"pcc_ogg_replay", &table.replay) && all;
-  all = Resolve(module, u"pcc_ogg_process_frame", &table.processFrame) && all;
-  all = Resolve(module, u"pcc_ogg_tamber_ver", &table.tamberVer) && all;
-  all = Resolve(module, u"pcc_ogg_eof", &table.eof) && all;
-  all = Resolve(module, u"pcc_ogg_suspend", &table.suspend) && all;
-  all = Resolve(module, u"pcc_ogg_resume", &table.resume) && all;
-  if (!all) {
-    FreeLibrary(module);
+  EntryResolver resolve(module);
+  resolve("pcc_ogg_create", &table.create);
+  resolve("pcc_ogg_free", &table.free);
+  resolve("pcc_ogg_input_memory", &table.inputMemory);
+  resolve("pcc_ogg_input_file_open", &table.inputFileOpen);
+  resolve("pcc_ogg_input_file_map", &table.inputFileMap);
+  resolve("pcc_ogg_pcm_size", &table.pcmSize);
+  resolve("pcc_ogg_pcm_format", &table.pcmFormat);
+  resolve("pcc_ogg_replay", &table.replay);
+  resolve("pcc_ogg_process_frame", &table.processFrame);
+  resolve("pcc_ogg_tamber_ver", &table.tamberVer);
+  resolve("pcc_ogg_eof", &table.eof);
+  resolve("pcc_ogg_suspend", &table.suspend);
+  resolve("pcc_ogg_resume", &table.resume);
+  if (!KeepOnlyWhole(kOggPluginKind, kOggLibrary, module, resolve)) {
     gOggPlugin = {};
     return 0;
   }

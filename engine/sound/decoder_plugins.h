@@ -34,11 +34,17 @@ struct OggPluginTable {
   HMODULE module;
 };
 
+// Each plug-in's kind, as lines name it.
+inline constexpr char kMp3PluginKind[] = "MP3";
+inline constexpr char kOggPluginKind[] = "Ogg Vorbis";
+
 extern Mp3PluginTable gMp3Plugin;
 extern OggPluginTable gOggPlugin;
 
 // 0 when the library was found (loaded, or freed again because it lacks an
-// entry point, which leaves the table empty), 1 when it was not found.
+// entry point, which leaves the table empty), 1 when it was not found or
+// cannot be loaded. A plug-in that is not used is said once on standard
+// error, with its path and why.
 int LoadMp3Plugin();
 void FreeMp3Plugin();
 // As LoadMp3Plugin; a loaded Ogg plug-in's version text is kept for the

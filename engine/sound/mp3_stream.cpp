@@ -18,23 +18,63 @@ std::uint32_t HandleWord(void* decoder, int index) { return static_cast<const st
 
 CMp3Stream::~CMp3Stream() { Close(); }
 
+const std::uint8_t* CMp3Stream::DataAt(std::uint32_t offset, std::uint32_t count) {
+  if (!fromFile_) return data_ + offset;
+  if (offset >= chunkStart_ && offset - chunkStart_ + count <= chunkFill_) return chunk_ + (offset - chunkStart_);
+  if (file_ == nullptr || fault_.happened) return nullptr;
+  const std::uint32_t wanted = std::max(count, std::min(kFileChunkBytes, fileEnd_ - offset));
+  LONG high = 0;
+  DWORD got = 0;
+  SetFilePointer(file_, static_cast<LONG>(offset), &high, FILE_BEGIN);
+  const bool read = GetLastError() == ERROR_SUCCESS && ReadFile(file_, chunk_, wanted, &got, nullptr);
+  chunkStart_ = offset;
+  chunkFill_ = got;
+  if (!read) {
+    NoteFault(offset + got, GetLastError());
+    return nullptr;
+  }
+  // Short of what was there when the sound began: the file was cut.
+  if (got < count) {
+    NoteFault(offset + got, 0);
+    return nullptr;
+  }
+  return chunk_;
+}
+
+void CMp3Stream::NoteFault(std::uint32_t offset, DWORD error) {
+  fault_.happened = true;
+  fault_.offset = offset;
+  fault_.sizeAtOpen = fileEnd_;
+  fault_.error = error;
+  const DWORD size = file_ != nullptr ? GetFileSize(file_, nullptr) : INVALID_FILE_SIZE;
+  fault_.sizeNow = size == INVALID_FILE_SIZE ? 0 : size;
+}
+
 bool CMp3Stream::SkipTags(std::uint32_t offset, std::uint32_t size) {
-  const std::uint8_t* data = data_ + offset;
-  if (size >= kId3v1Bytes && std::memcmp(data + size - kId3v1Bytes, "TAG", 3) == 0) size -= kId3v1Bytes;
+  if (size >= kId3v1Bytes) {
+    const std::uint8_t* tag = DataAt(offset + size - kId3v1Bytes, 3);
+    if (tag == nullptr) return false;
+    if (std::memcmp(tag, "TAG", 3) == 0) size -= kId3v1Bytes;
+  }
   startOffset_ = offset;
   endOffset_ = offset + size;
-  if (size >= kId3v2HeaderBytes && std::memcmp(data, "ID3", 3) == 0) {
-    const std::uint32_t tagBytes =
-        (data[6] & 0x7Fu) << 21 | (data[7] & 0x7Fu) << 14 | (data[8] & 0x7Fu) << 7 | (data[9] & 0x7Fu);
-    if (tagBytes + kId3v2HeaderBytes > size) return false;
-    startOffset_ = offset + kId3v2HeaderBytes + tagBytes;
+  if (size >= kId3v2HeaderBytes) {
+    const std::uint8_t* data = DataAt(offset, kId3v2HeaderBytes);
+    if (data == nullptr) return false;
+    if (std::memcmp(data, "ID3", 3) == 0) {
+      const std::uint32_t tagBytes =
+          (data[6] & 0x7Fu) << 21 | (data[7] & 0x7Fu) << 14 | (data[8] & 0x7Fu) << 7 | (data[9] & 0x7Fu);
+      if (tagBytes + kId3v2HeaderBytes > size) return false;
+      startOffset_ = offset + kId3v2HeaderBytes + tagBytes;
+    }
   }
   // The first frame header must lie inside the data.
   return endOffset_ - startOffset_ >= 4;
 }
 
 int CMp3Stream::CreateDecoder() {
-  decoder_ = gMp3Plugin.create(data_ + startOffset_);
+  const std::uint8_t* header = DataAt(startOffset_, 4);
+  decoder_ = header != nullptr ? gMp3Plugin.create(header) : nullptr;
   if (decoder_ == nullptr) return Fail();
   leftoverRead_ = leftoverFill_ = 0;
   const std::uint32_t channels = HandleWord(decoder_, kMp3WordChannels) & 0xFFFF;
@@ -55,7 +95,7 @@ int CMp3Stream::CreateDecoder() {
 int CMp3Stream::Fail() {
   if (decoder_ != nullptr) gMp3Plugin.destroy(decoder_);
   decoder_ = nullptr;
-  ReleaseMapping();
+  CloseDataFile();
   data_ = nullptr;
   format_ = {};
   ended_ = 1;
@@ -66,8 +106,9 @@ int CMp3Stream::OpenMemory(const std::uint8_t* data, std::uint32_t size) {
   Close();
   ended_ = 0;
   format_ = {};
+  fault_ = {};
   path_.clear();
-  mapped_ = false;
+  fromFile_ = false;
   data_ = data;
   if (!Mp3PluginReady() || data == nullptr || !SkipTags(0, size)) return Fail();
   return CreateDecoder();
@@ -77,34 +118,33 @@ int CMp3Stream::OpenFile(const std::string& path, std::uint32_t offset, std::uin
   Close();
   ended_ = 0;
   format_ = {};
+  fault_ = {};
   path_ = path;
-  mapped_ = true;
-  const std::int32_t fileSize = QueryFileSize(path.c_str());
-  if (!Mp3PluginReady() || fileSize < 0 || offset > static_cast<std::uint32_t>(fileSize)) return Fail();
-  const std::uint32_t available = static_cast<std::uint32_t>(fileSize) - offset;
+  fromFile_ = true;
+  if (!Mp3PluginReady() || !OpenDataFile()) return Fail();
+  const DWORD fileSize = GetFileSize(file_, nullptr);
+  if (fileSize == INVALID_FILE_SIZE || offset > fileSize) return Fail();
+  const std::uint32_t available = fileSize - offset;
   if (size == 0 || size > available) size = available;
-  if (!MapFile() || !SkipTags(offset, size)) return Fail();
+  fileEnd_ = offset + size;
+  if (!SkipTags(offset, size)) return Fail();
   return CreateDecoder();
 }
 
-bool CMp3Stream::MapFile() {
+bool CMp3Stream::OpenDataFile() {
   const WCHAR* wide = AnsiToWideStatic(path_.c_str());
-  file_ = CreateFileForMappingW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+  file_ = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) file_ = nullptr;
-  if (file_ != nullptr) mapping_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping_ != nullptr) data_ = static_cast<const std::uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-  if (data_ != nullptr) return true;
-  ReleaseMapping();
-  return false;
+  // What was read before stays valid; anything newer is read afresh.
+  chunkStart_ = chunkFill_ = 0;
+  return file_ != nullptr;
 }
 
-void CMp3Stream::ReleaseMapping() {
-  if (mapped_ && data_ != nullptr) UnmapViewOfFile(data_);
-  if (mapped_) data_ = nullptr;
-  if (mapping_ != nullptr) CloseHandle(mapping_);
+void CMp3Stream::CloseDataFile() {
   if (file_ != nullptr) CloseHandle(file_);
-  mapping_ = file_ = nullptr;
+  file_ = nullptr;
+  chunkStart_ = chunkFill_ = 0;
 }
 
 std::uint32_t CMp3Stream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int loop) {
@@ -121,7 +161,7 @@ std::uint32_t CMp3Stream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int lo
   std::memcpy(out, leftover_ + leftoverRead_, kept);
   leftoverRead_ = leftoverFill_ = 0;
   std::uint32_t got = kept;
-  if (decoder_ == nullptr || data_ == nullptr) {
+  if (decoder_ == nullptr || (fromFile_ ? file_ == nullptr : data_ == nullptr)) {
     ended_ = 1;
     return got;
   }
@@ -129,11 +169,19 @@ std::uint32_t CMp3Stream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int lo
   while (got < bytes && !ended_) {
     std::uint32_t frames = 0;
     const std::uint32_t remaining = readOffset_ < endOffset_ ? endOffset_ - readOffset_ : 0;
-    if (remaining >= 4 && gMp3Plugin.predecode(decoder_, data_ + readOffset_) == 0) {
+    const std::uint8_t* header = remaining >= 4 ? DataAt(readOffset_, 4) : nullptr;
+    if (header != nullptr && gMp3Plugin.predecode(decoder_, header) == 0) {
       const std::uint32_t n = std::min({HandleWord(decoder_, kMp3WordFrameBytes), remaining, kMp3MaxFrameBytes});
-      std::memcpy(inputFrame_, data_ + readOffset_, n);
-      frames = static_cast<std::uint32_t>(std::max(gMp3Plugin.decode(decoder_, decodedFrame_, inputFrame_, n), 0));
+      if (const std::uint8_t* frame = DataAt(readOffset_, n)) {
+        std::memcpy(inputFrame_, frame, n);
+        frames = static_cast<std::uint32_t>(std::max(gMp3Plugin.decode(decoder_, decodedFrame_, inputFrame_, n), 0));
+      }
       readOffset_ += n;
+    }
+    if (fault_.happened) {
+      // The file changed or failed under the sound: it ends, looping or not.
+      ended_ = 1;
+      break;
     }
     if (frames == 0) {
       // The end of the data (or a frame that is not one).
@@ -159,10 +207,10 @@ std::uint32_t CMp3Stream::ReadPcm(std::uint8_t* out, std::uint32_t bytes, int lo
 }
 
 void CMp3Stream::Close() {
-  if (decoder_ == nullptr && !mapped_) return;
+  if (decoder_ == nullptr && !fromFile_) return;
   if (decoder_ != nullptr) gMp3Plugin.destroy(decoder_);
   decoder_ = nullptr;
-  ReleaseMapping();
+  CloseDataFile();
   data_ = nullptr;
   ended_ = 0;
 }
@@ -170,12 +218,15 @@ void CMp3Stream::Close() {
 void CMp3Stream::Unmap() {
   if (suspended_) return;
   suspended_ = 1;
-  if (mapped_) ReleaseMapping();
+  if (fromFile_) CloseDataFile();
 }
 
 void CMp3Stream::Remap() {
   if (!suspended_) return;
   suspended_ = 0;
-  // A file that cannot be mapped again ends the sound.
-  if (mapped_ && decoder_ != nullptr && !MapFile()) ended_ = 1;
+  // A file that cannot be opened again ends the sound, with the reason.
+  if (fromFile_ && decoder_ != nullptr && !OpenDataFile()) {
+    NoteFault(readOffset_, GetLastError());
+    ended_ = 1;
+  }
 }

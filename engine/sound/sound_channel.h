@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/sound/mp3_stream.h"
 #include "engine/sound/ogg_stream.h"
@@ -26,6 +27,10 @@ struct CSoundChannel {
   std::unique_ptr<CMp3Stream> mp3;
   std::unique_ptr<COggStream> ogg;
   char name[64] = {};
+  // Where it came from, as its lines name it: the folder or archive as a
+  // user finds it, and the file or entry name.
+  std::string shownFolder;
+  std::string file;
   // Which Play put the sound in its slot (never 0), so an owner can tell its
   // own sound from one started on the slot since.
   std::uint32_t serial = 0;
@@ -33,7 +38,8 @@ struct CSoundChannel {
   std::unique_ptr<std::uint8_t[]> work;  // workBytes + 8
   std::uint32_t workBytes = 0;
   // The image the sound was read into (archive entry or whole file), a
-  // local-heap block; null for a mapped or plug-in-opened file.
+  // local-heap block; null for a file read as it plays (by the stream or the
+  // plug-in).
   void* sourceData = nullptr;
   std::uint32_t readPosition = 0;
   // -2 at the start; when it is 0 before a mix, that mix's buffer is the

@@ -57,9 +57,11 @@ class CSoundMixer {
 
   // Loads name (extension optional: ".mp3" and ".ogg" are tried in the
   // preferred order) from the ".mlz" archive at folder, or from the folder
-  // itself when it is empty or ends in '\'. volume 0..100 (other values:
-  // silent), fadeInMs > 0 fades in, readWhole reads a loose file into memory
-  // instead of mapping it. 1 when loaded (and started with startNow).
+  // itself when it is empty or ends in '\'; a loose file that is there but
+  // cannot be read counts as missing (the other form is tried) and is said.
+  // volume 0..100 (other values: silent), fadeInMs > 0 fades in, readWhole
+  // reads a loose file into memory instead of reading it as it plays. 1 when
+  // loaded (and started with startNow).
   int Play(int slot, const char* name, const std::string& folder, CArchiveReader* archive, int volume,
            std::uint32_t fadeInMs, int loop, int startNow, int readWhole);
   int StartChannel(int slot, int loop);
@@ -126,6 +128,13 @@ class CSoundMixer {
   std::unique_ptr<CSoundChannel> LoadChannel(const char* name, const std::string& folder, CArchiveReader* archive,
                                              int readWhole, std::string* why);
   void ReportUnplayable(const char* name, const std::string& folder, const std::string& why);
+  // Says (once a sound) which of its files were passed over and why, and
+  // which one plays instead.
+  void ReportPassedOver(const char* name, const std::string& folder, const std::string& passedOver,
+                        const std::string& played);
+  // Says that a file changed or failed under its playing sound, which ended
+  // there (on the driver thread, once: the channel stays idle after).
+  static void ReportReadFault(const CSoundChannel& channel);
   // Says an Ogg sound whose data stops short of its stream's end (image, or
   // the file at path when null), looking at each sound once; it still plays
   // up to there.
@@ -146,6 +155,7 @@ class CSoundMixer {
   std::uint32_t closing_ = 0;
   std::uint32_t deviceVolume_ = 0xFFFFFFFFu;
   std::unique_ptr<std::uint8_t[]> scratch_;
-  std::set<std::string> unplayable_;   // folder and name of each sound said to be unplayable
-  std::set<std::string> endsChecked_;  // folder and name of each Ogg sound whose end was looked at
+  std::set<std::string> unplayable_;      // folder and name of each sound said to be unplayable
+  std::set<std::string> passedOverSaid_;  // folder and name of each sound said to play in its other form
+  std::set<std::string> endsChecked_;     // folder and name of each Ogg sound whose end was looked at
 };

@@ -10,9 +10,11 @@
 #include "engine/archive/archive_reader.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/file_helpers.h"
+#include "engine/sound/decoder_plugins.h"
 #include "engine/sound/ogg_stream_end.h"
 #include "engine/sound/sound_mixer.h"
 #include "host/base/diagnostics.h"
+#include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
 
 namespace {
@@ -26,6 +28,27 @@ std::string WithExtension(const char* name, const char* extension) {
   const char* dot = StrFindLast(name, '.');
   std::string base = dot ? std::string(name, static_cast<std::size_t>(dot - name)) : std::string(name);
   return base + extension;
+}
+
+// Whether a loose file can be read: opened (which refuses what is not a
+// regular file, without blocking), or read whole into image when readWhole
+// is set. GetLastError says why not.
+bool Readable(const std::string& path, int readWhole, void** image, std::uint32_t* imageBytes) {
+  if (readWhole) {
+    *image = ReadWholeFile(path.c_str(), imageBytes, 0);
+    return *image != nullptr;
+  }
+  const HANDLE file = CreateFileW(AnsiToWideStatic(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Why a stream of the form did not open, when its plug-in is not there.
+std::string UnloadedPluginNote(bool ogg) {
+  if (ogg ? OggPluginReady() : Mp3PluginReady()) return "";
+  return std::string(": the ") + (ogg ? kOggPluginKind : kMp3PluginKind) + " decoder plug-in is not loaded";
 }
 
 }  // namespace
@@ -56,6 +79,9 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   std::uint32_t imageBytes = 0;
   std::string path;
   std::string file;  // the entry or file name found
+  // A file that is there but cannot be read is passed over as a missing one
+  // would be, so the other form plays where there is one; the reason is said.
+  std::string passedOver;
   bool ogg = false;
   bool found = false;
   for (const char* extension : extensions) {
@@ -70,7 +96,11 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
       found = image != nullptr;
     } else {
       path = folder + candidate;
-      found = FileExists(path.c_str()) != 0;
+      found = FileExists(path.c_str()) != 0 && Readable(path, readWhole, &image, &imageBytes);
+      if (!found && !LastErrorIsMissingFile()) {
+        passedOver +=
+            (passedOver.empty() ? "\"" : ", and \"") + candidate + "\" cannot be read (" + LastErrorText() + ")";
+      }
     }
     if (found) {
       ogg = extension[1] == 'o';
@@ -79,16 +109,10 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
     }
   }
   if (!found) {
-    *why = "no file or archive entry holds it";
+    *why = passedOver.empty() ? "no file or archive entry holds it" : passedOver;
     return nullptr;
   }
-  if (!fromArchive && readWhole) {
-    image = ReadWholeFile(path.c_str(), &imageBytes, 0);
-    if (image == nullptr) {
-      *why = "\"" + file + "\" cannot be read (" + LastErrorText() + ")";
-      return nullptr;
-    }
-  }
+  if (!passedOver.empty()) ReportPassedOver(name, folder, passedOver, file);
   std::unique_ptr<CSoundChannel> channel = CreateChannel(bufferBytes_, ogg);
   if (!channel) {
     if (image != nullptr) LocalFree(image);
@@ -111,14 +135,27 @@ std::unique_ptr<CSoundChannel> CSoundMixer::LoadChannel(const char* name, const 
   const WAVEFORMATEX format = ogg ? channel->ogg->GetFormat() : channel->mp3->GetFormat();
   // Only 16-bit mono and stereo are mixed; anything else (a stream that could
   // not open has no channels) is refused.
-  if (format.nChannels < 1 || format.nChannels > 2 || format.wBitsPerSample != 16) {
-    *why = "\"" + file + "\" " + (format.nChannels < 1 ? "cannot be decoded" : "is not a 16-bit mono or stereo sound");
+  if (format.nChannels < 1) {
+    *why = "\"" + file + "\" cannot be decoded" + UnloadedPluginNote(ogg);
+    return nullptr;
+  }
+  if (format.nChannels > 2 || format.wBitsPerSample != 16) {
+    *why = "\"" + file + "\" is not a 16-bit mono or stereo sound";
     return nullptr;
   }
   channel->sourceFormat = {WAVE_FORMAT_PCM, format.nChannels, format.nSamplesPerSec, 0, 4, 16, 0};
   StrCopy(channel->name, name);
+  channel->shownFolder = MessagePath(folder.c_str());
+  channel->file = file;
   if (ogg) ReportCutOggStream(name, folder, file, bytes, imageBytes, path);
   return channel;
+}
+
+void CSoundMixer::ReportPassedOver(const char* name, const std::string& folder, const std::string& passedOver,
+                                   const std::string& played) {
+  if (!passedOverSaid_.insert(folder + '/' + name).second) return;
+  DiagnosticLine("sound \"%s\" in \"%s\": %s; \"%s\" plays instead", name, MessagePath(folder.c_str()).c_str(),
+                 passedOver.c_str(), played.c_str());
 }
 
 void CSoundMixer::ReportUnplayable(const char* name, const std::string& folder, const std::string& why) {

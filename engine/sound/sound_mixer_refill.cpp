@@ -1,9 +1,12 @@
 // The refill of one returned buffer, on the device's driver thread.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "common/last_error_text.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/sound/sound_mixer.h"
+#include "host/base/diagnostics.h"
 
 namespace {
 
@@ -78,6 +81,7 @@ int CSoundMixer::DecodeChannel(CSoundChannel* channel, std::uint32_t bytes) {
   const bool ended = channel->oggFlag ? channel->ogg->IsEnded() != 0 : channel->mp3->IsEnded() != 0;
   if (ended) {
     channel->state = kChannelIdle;
+    if (!channel->oggFlag && channel->mp3->ReadFault().happened) ReportReadFault(*channel);
     return 0;
   }
   const bool mono = channel->sourceFormat.nChannels == 1;
@@ -92,6 +96,16 @@ int CSoundMixer::DecodeChannel(CSoundChannel* channel, std::uint32_t bytes) {
   if (rate_ != 22050 && sourceRate == 22050) output *= 2;
   ConvertToOutput(channel, scratch_.get(), std::min(output, bytes));
   return 1;
+}
+
+void CSoundMixer::ReportReadFault(const CSoundChannel& channel) {
+  const Mp3ReadFault& fault = channel.mp3->ReadFault();
+  const std::string what = fault.error != 0 ? "could not be read at byte " + std::to_string(fault.offset) + " (" +
+                                                  ErrorText(fault.error) + ")"
+                                            : "became shorter while it played (" + std::to_string(fault.sizeNow) +
+                                                  " bytes, " + std::to_string(fault.sizeAtOpen) + " when it began)";
+  DiagnosticLine("sound \"%s\" in \"%s\": \"%s\" %s; the sound ends there", channel.name, channel.shownFolder.c_str(),
+                 channel.file.c_str(), what.c_str());
 }
 
 void CSoundMixer::ConvertToOutput(CSoundChannel* channel, const std::uint8_t* pcm, std::uint32_t bytes) {

@@ -33,7 +33,9 @@ DWORD HostErrorFromErrno(int error) {
 int HostErrnoForError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_MOD_NOT_FOUND: return ENOENT;
+    case ERROR_BAD_EXE_FORMAT: return ENOEXEC;
     case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_DIRECTORY_NOT_SUPPORTED: return EISDIR;

@@ -15,6 +15,10 @@ inline constexpr DWORD ERROR_DIRECTORY = 267;
 // A folder where a file belongs.
 inline constexpr DWORD ERROR_DIRECTORY_NOT_SUPPORTED = 336;
 inline constexpr DWORD ERROR_DISK_QUOTA_EXCEEDED = 1295;
+// A module that is missing, or whose own dependencies are.
+inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+// A file in a module's place that is no loadable module (empty, cut, foreign).
+inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/base/error_text.h"
 #include "host/base/win_types.h"
 
 // Writes the program's full path in platform form ('\' separators) and
@@ -29,12 +30,15 @@ void HostSetModulePath(const char* linuxPath);
 
 using FARPROC = void (*)();
 
-inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 
 // A bare name (no separator) is looked for in the program's folder only, never
-// through the system's library path; a path is taken as it is. Null with
-// ERROR_MOD_NOT_FOUND when the module is missing or cannot be loaded.
+// through the system's library path; a path is taken as it is. The file takes
+// the file layer's checks first (only a regular file, opened without
+// blocking). Null on failure, with the file layer's reason (a folder, a FIFO,
+// a link loop, no permission), ERROR_MOD_NOT_FOUND for a missing module (or
+// one whose own dependencies are missing) or ERROR_BAD_EXE_FORMAT for a file
+// that is no loadable module.
 HMODULE LoadLibraryW(LPCWSTR name);
 // The same; the file handle and flags are accepted and not used.
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);

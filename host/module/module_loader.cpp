@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <cstring>
 #include <string>
 
 #include "host/files/file_api.h"
@@ -25,6 +26,28 @@ std::u16string ProgramFolder() {
   return cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut + 1);
 }
 
+// Whether the file starts as a loadable module does; false (with the file
+// layer's reason) when it cannot be opened. The open refuses what is not a
+// regular file without blocking, so a FIFO in a module's place never holds
+// the loader.
+bool OpensAsModuleFile(LPCWSTR path, bool* looksLikeModule) {
+  const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) SetLastError(ERROR_MOD_NOT_FOUND);
+    return false;
+  }
+  char magic[4] = {};
+  DWORD got = 0;
+  *looksLikeModule = ReadFile(file, magic, sizeof magic, &got, nullptr) && got == sizeof magic &&
+                     std::memcmp(magic,
+                                 "\x7f"
+                                 "ELF",
+                                 sizeof magic) == 0;
+  CloseHandle(file);
+  return true;
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR name) {
@@ -34,9 +57,15 @@ HMODULE LoadLibraryW(LPCWSTR name) {
   }
   const std::u16string platformPath = IsBareName(name) ? ProgramFolder() + name : std::u16string(name);
   const std::string path = HostPathFromWide(platformPath.c_str());
+  bool looksLikeModule = false;
+  if (path.empty() || !OpensAsModuleFile(platformPath.c_str(), &looksLikeModule)) {
+    if (path.empty()) SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   // RTLD_LOCAL keeps one module's names from answering for another's.
-  void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  SetLastError(module ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A module file that does not load lacks something it needs.
+  SetLastError(module ? ERROR_SUCCESS : looksLikeModule ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
   return module;
 }
 

@@ -1,7 +1,7 @@
 // "Tamberwick.ovl": the Ogg Vorbis decoder plug-in over libvorbisfile. Input is
-// a memory image read in place or a file opened through the host's path layer
-// (Shift-JIS, '\' separators, case-blind lookup); output is 16-bit PCM, more
-// than two channels mixed down to two.
+// a memory image read in place or a file opened through the host's file layer
+// (Shift-JIS, '\' separators, case-blind lookup, only regular files); output
+// is 16-bit PCM, more than two channels mixed down to two.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ struct OggDecoder {
   bool opened = false;  // file holds a decoder
   bool ended = true;
   MemoryInput memory;
-  std::string filePath;  // Linux path of a file input; empty for memory
+  std::string filePath;  // Shift-JIS platform path of a file input; empty for memory
   ogg_int64_t suspendedAt = -1;
   int sourceChannels = 0;
   WAVEFORMATEX format{};
@@ -68,17 +68,33 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryInput*>(source)->position); }
 
-std::size_t ReadFile(void* out, std::size_t size, std::size_t count, void* source) {
-  return std::fread(out, size, count, static_cast<std::FILE*>(source));
+// A file input goes through the host's file layer like every other file the
+// program opens: only a regular file, opened without blocking.
+HANDLE FileOf(void* source) { return static_cast<HANDLE>(source); }
+
+std::size_t ReadFromFile(void* out, std::size_t size, std::size_t count, void* source) {
+  if (size == 0) return 0;
+  const std::size_t wanted = std::min<std::size_t>(size * count, 0x7FFFFFFF);
+  DWORD got = 0;
+  ReadFile(FileOf(source), out, static_cast<DWORD>(wanted), &got, nullptr);
+  return got / size;
 }
 
 int SeekFile(void* source, ogg_int64_t offset, int whence) {
-  return fseeko(static_cast<std::FILE*>(source), static_cast<off_t>(offset), whence);
+  const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
+  LONG high = static_cast<LONG>(static_cast<std::uint64_t>(offset) >> 32);
+  SetFilePointer(FileOf(source), static_cast<LONG>(offset), &high, method);
+  return GetLastError() == ERROR_SUCCESS ? 0 : -1;
 }
 
-int CloseFile(void* source) { return std::fclose(static_cast<std::FILE*>(source)); }
+int CloseFile(void* source) { return CloseHandle(FileOf(source)) ? 0 : EOF; }
 
-long TellFile(void* source) { return static_cast<long>(ftello(static_cast<std::FILE*>(source))); }
+long TellFile(void* source) {
+  LONG high = 0;
+  const DWORD low = SetFilePointer(FileOf(source), 0, &high, FILE_CURRENT);
+  if (GetLastError() != ERROR_SUCCESS) return -1;
+  return static_cast<long>(static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32 | low);
+}
 
 void Release(OggDecoder* d) {
   if (d->opened) ov_clear(&d->file);
@@ -93,10 +109,13 @@ bool Start(OggDecoder* d) {
   if (d->filePath.empty()) {
     const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     result = ov_open_callbacks(&d->memory, &d->file, nullptr, 0, callbacks);
-  } else if (std::FILE* f = std::fopen(d->filePath.c_str(), "rb")) {
-    const ov_callbacks callbacks{ReadFile, SeekFile, CloseFile, TellFile};
-    result = ov_open_callbacks(f, &d->file, nullptr, 0, callbacks);
-    if (result != 0) std::fclose(f);
+  } else {
+    const HANDLE file = CreateFileA(d->filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const ov_callbacks callbacks{ReadFromFile, SeekFile, CloseFile, TellFile};
+    result = ov_open_callbacks(file, &d->file, nullptr, 0, callbacks);
+    if (result != 0) CloseHandle(file);
   }
   if (result != 0) return false;
   const vorbis_info* info = ov_info(&d->file, -1);
@@ -226,7 +245,7 @@ TAMBERWICK_EXPORT int pcc_ogg_input_file_open(void* handle, const char* path, in
   auto* d = static_cast<OggDecoder*>(handle);
   if (d == nullptr) return -1;
   Release(d);
-  d->filePath = path ? HostPathFromShiftJis(path) : std::string();
+  d->filePath = path ? path : "";
   if (d->filePath.empty()) return -1;
   return Start(d) ? 0 : -1;
 }

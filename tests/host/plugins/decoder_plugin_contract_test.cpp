@@ -2,14 +2,17 @@
 // words frame by frame, one frame in giving that frame's samples out, and the
 // Ogg decoder's format, end flag, replay and suspension.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/module/module_api.h"
 #include "host/plugins/decoder_plugin_exports.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_temp_dir.h"
 
@@ -292,6 +295,31 @@ TEST_F(DecoderPluginTest, OggFormatEndReplayAndSuspension) {
   version(text);
   EXPECT_LT(std::strlen(text), kOggVersionBytes);
   EXPECT_EQ(std::string(text).rfind("Tamberwick", 0), 0u);
+}
+
+// The Ogg plug-in opens its files through the host's file layer as the engine
+// opens every other: what is not a regular file is refused unopened, so a FIFO
+// in a music file's place never blocks the game, and a device is never read.
+TEST_F(DecoderPluginTest, AnOggFileInputThatIsNoRegularFileIsRefusedWithoutBlocking) {
+  const OggCalls calls(p);
+  ASSERT_TRUE(calls.AllFound());
+  ScopedTempDir dir("ogg_odd_files");
+  const std::string fifo = dir.HostPath("fifo.ogg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.HostPath("folder.ogg"));
+  std::filesystem::create_symlink("/dev/zero", dir.HostPath("zero.ogg"));
+  std::filesystem::create_symlink("loop.ogg", dir.HostPath("loop.ogg"));
+  for (const char* name : {"fifo.ogg", "folder.ogg", "zero.ogg", "loop.ogg", "missing.ogg"}) {
+    SCOPED_TRACE(name);
+    void* h = calls.create(this);
+    ASSERT_NE(h, nullptr);
+    int opened = 0;
+    EXPECT_TRUE(
+        ReturnsWithoutBlockingOnFifo(fifo, [&] { opened = calls.inputFile(h, dir.EnginePath(name).c_str(), 0, 0); }));
+    EXPECT_NE(opened, 0);
+    EXPECT_NE(calls.eof(h), 0);
+    calls.freeHandle(h);
+  }
 }
 
 // Damaged chained streams after which a seek back to the start broke the
