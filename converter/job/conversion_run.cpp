@@ -243,7 +243,7 @@ std::int32_t CMpegFileConv::Run() {
   } catch (const CExKilledByCtrl&) {
     m_video = {VideoPassStatus::Cancelled, "stopped: nothing was written"};
   } catch (const std::bad_alloc&) {
-    m_video = {VideoPassStatus::CodingFailed, "not enough memory to convert the video"};
+    m_video = {VideoPassStatus::CodingFailed, kVideoOutOfMemoryText};
   } catch (const std::system_error&) {
     m_video = {VideoPassStatus::CodingFailed, "the conversion's threads could not be started"};
   }

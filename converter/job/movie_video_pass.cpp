@@ -179,6 +179,9 @@ class CRecordAppender {
       record = previous_;
     } else if (!record) {
       job_.CheckKill();
+      // Repeating frames for want of memory would make the movie depend on
+      // the machine's load.
+      if (coded.outOfMemory) return Fail(VideoPassStatus::CodingFailed, kVideoOutOfMemoryText);
       if (written_ == 0) return Fail(VideoPassStatus::CodingFailed, "the first frame could not be coded");
       // A gap would shift every later frame; the previous picture stays.
       ++job_.m_repeatedRecords;
