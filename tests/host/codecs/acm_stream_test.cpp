@@ -233,9 +233,14 @@ TEST(AcmStream, MemoryThatRunsOutFailsTheConversionCleanly) {
     if (acmStreamPrepareHeader(stream, &header, 0) != MMSYSERR_NOERROR) _exit(101);
     const rlim_t inUse = AddressSpaceInUse();
     if (inUse == 0) _exit(102);
-    const rlimit limit{inUse + (64 << 10), RLIM_INFINITY};
+    // Room for the call's own output, not for what the resampler takes.
+    const rlimit limit{inUse + (256 << 10), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(103);
-    _exit(static_cast<int>(acmStreamConvert(stream, &header, ACM_STREAMCONVERTF_BLOCKALIGN)));
+    try {
+      _exit(static_cast<int>(acmStreamConvert(stream, &header, ACM_STREAMCONVERTF_BLOCKALIGN)));
+    } catch (...) {
+      _exit(104);
+    }
   }
   ASSERT_GT(child, 0);
   int status = 0;
