@@ -26,8 +26,8 @@ constexpr std::int64_t kLongestLossTicks = 60 * kSystemClockTicksPerSecond;
 
 }  // namespace
 
-CMpegAudioDecoder::CMpegAudioDecoder(const char* path, int mode)
-    : m_stream(std::make_unique<CMpegAudioStream>(path)),
+CMpegAudioDecoder::CMpegAudioDecoder(const char* path, int mode, const StopCheck& stop)
+    : m_stream(std::make_unique<CMpegAudioStream>(path, stop)),
       m_window(mode == 1 ? kReadAllWindow : kStreamingWindow),
       m_readAll(mode == 1),
       m_background(mode == 2) {

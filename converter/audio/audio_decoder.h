@@ -25,7 +25,8 @@ namespace reelpack {
 
 class CMpegAudioDecoder : public CWinThreadMaster {
  public:
-  CMpegAudioDecoder(const char* path, int mode);
+  // Once `stop` answers true, the file reads as ended.
+  CMpegAudioDecoder(const char* path, int mode, const StopCheck& stop = {});
   ~CMpegAudioDecoder() override;
 
   // Decodes up to `frames` frames (all ones: every frame) and appends their

@@ -15,15 +15,15 @@ constexpr int kLastAudioStream = 0xDF;
 
 }  // namespace
 
-CMpegAudioStream::CMpegAudioStream(const char* path) { Open(path); }
+CMpegAudioStream::CMpegAudioStream(const char* path, const StopCheck& stop) { Open(path, stop); }
 
 CMpegAudioStream::~CMpegAudioStream() { Close(); }
 
-int CMpegAudioStream::Open(const char* path) {
+int CMpegAudioStream::Open(const char* path, const StopCheck& stop) {
   Close();
   m_ended = 1;
   if (FileSize(path) < 0) return 0;
-  m_reader = std::make_unique<SYS_READER>(fileSourceOpen(path));
+  m_reader = std::make_unique<SYS_READER>(fileSourceOpen(path, stop));
   m_ended = 0;
   m_delivered = 0;
   m_otherSoundStream = 0;

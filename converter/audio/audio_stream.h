@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "converter/base/stop_check.h"
 #include "converter/mpeg/mpeg_system_stream.h"
 #include "converter/mpeg/sound_parts.h"
 
@@ -25,13 +26,14 @@ struct SOUND_STAMP {
 
 class CMpegAudioStream {
  public:
-  explicit CMpegAudioStream(const char* path);
+  // Once `stop` answers true, the file reads as ended.
+  explicit CMpegAudioStream(const char* path, const StopCheck& stop = {});
   ~CMpegAudioStream();
   CMpegAudioStream(const CMpegAudioStream&) = delete;
   CMpegAudioStream& operator=(const CMpegAudioStream&) = delete;
 
   // 1 when the file is open; otherwise 0 and the stream counts as ended.
-  int Open(const char* path);
+  int Open(const char* path, const StopCheck& stop = {});
   // Reads up to `count` packets, appending the payload of each 0xC0 packet
   // to destination; *copied gets the bytes appended. 1 once the stream has
   // ended (before a packet), else 0.

@@ -15,8 +15,8 @@
 
 #include "converter/audio/audio_export.h"
 #include "converter/audio/audio_export_result.h"
-#include "converter/audio/stop_check.h"
 #include "converter/audio/track_sink.h"
+#include "converter/base/stop_check.h"
 
 namespace reelpack {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "converter/audio/stop_check.h"
 #include "converter/audio/track_sink.h"
+#include "converter/base/stop_check.h"
 #include "host/audio/wave_format.h"
 #include "host/base/win_types.h"
 #include "host/codecs/gogo/gogo_api.h"

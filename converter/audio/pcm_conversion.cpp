@@ -12,7 +12,9 @@ CPcmConversion::~CPcmConversion() {
 }
 
 bool CPcmConversion::Open(const WAVEFORMATEX& source, const WAVEFORMATEX& target) {
-  if (acmStreamOpen(&stream_, nullptr, &source, &target, nullptr, 0, 0, 0) != MMSYSERR_NOERROR) {
+  const MMRESULT opened = acmStreamOpen(&stream_, nullptr, &source, &target, nullptr, 0, 0, 0);
+  if (opened != MMSYSERR_NOERROR) {
+    outOfMemory_ = opened == MMSYSERR_NOMEM;
     stream_ = nullptr;
     return false;
   }
@@ -56,8 +58,11 @@ bool CPcmConversion::Convert(std::size_t at, bool last, std::vector<std::uint8_t
   header.pbDst = out->data() + start;
   header.cbDstLength = static_cast<DWORD>(room);
   bool converted = acmStreamPrepareHeader(stream_, &header, 0) == MMSYSERR_NOERROR;
-  converted =
-      converted && acmStreamConvert(stream_, &header, last ? 0 : ACM_STREAMCONVERTF_BLOCKALIGN) == MMSYSERR_NOERROR;
+  if (converted) {
+    const MMRESULT result = acmStreamConvert(stream_, &header, last ? 0 : ACM_STREAMCONVERTF_BLOCKALIGN);
+    converted = result == MMSYSERR_NOERROR;
+    outOfMemory_ = result == MMSYSERR_NOMEM;
+  }
   if (header.fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED) acmStreamUnprepareHeader(stream_, &header, 0);
   out->resize(start + (converted ? header.cbDstLengthUsed : 0));
   return converted;

@@ -29,6 +29,8 @@ class CPcmConversion {
   bool Put(const std::uint8_t* data, std::size_t bytes, std::vector<std::uint8_t>* out);
   // The source has ended: converts the rest, with what the resampler holds.
   bool End(std::vector<std::uint8_t>* out);
+  // After a failure: whether it was for want of memory.
+  bool OutOfMemory() const { return outOfMemory_; }
 
  private:
   bool Convert(std::size_t bytes, bool last, std::vector<std::uint8_t>* out);
@@ -37,6 +39,7 @@ class CPcmConversion {
   WAVEFORMATEX target_{};
   std::size_t blockBytes_ = 0;
   std::vector<std::uint8_t> held_;  // source not yet converted
+  bool outOfMemory_ = false;
 };
 
 }  // namespace reelpack

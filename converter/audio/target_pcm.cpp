@@ -26,25 +26,32 @@ bool CTargetPcm::Refill() {
   while (ready_.empty() && !ended_) {
     if (!source_.Next(&piece_)) {
       ended_ = true;
-      if (conversion_ && !conversion_->End(&ready_)) conversionFailed_ = true;
+      if (conversion_ && !conversion_->End(&ready_)) NoteConversionFailed();
       break;
     }
     // The source's format is known from its first piece on.
     if (source_.BytesGiven() == piece_.size() && !SamePcmLayout(source_.Format(), target_)) {
       conversion_.emplace();
       if (!conversion_->Open(source_.Format(), target_)) {
+        NoteConversionFailed();
         conversion_.reset();
-        conversionFailed_ = ended_ = true;
+        ended_ = true;
         break;
       }
     }
     if (!conversion_) {
       ready_.swap(piece_);
     } else if (!conversion_->Put(piece_.data(), piece_.size(), &ready_)) {
-      conversionFailed_ = ended_ = true;
+      NoteConversionFailed();
+      ended_ = true;
     }
   }
   return !ready_.empty();
+}
+
+void CTargetPcm::NoteConversionFailed() {
+  conversionFailed_ = true;
+  conversionOutOfMemory_ = conversion_->OutOfMemory();
 }
 
 AudioExportStatus CTargetPcm::Status() const {
@@ -55,7 +62,9 @@ AudioExportStatus CTargetPcm::Status() const {
   }
   if (!source_.SoundKind().empty()) return AudioExportStatus::Unreadable;
   if (source_.Format().nChannels == 0 || source_.BytesGiven() == 0) return AudioExportStatus::NoSound;
-  if (conversionFailed_) return AudioExportStatus::ConversionRefused;
+  if (conversionFailed_) {
+    return conversionOutOfMemory_ ? AudioExportStatus::OutOfMemory : AudioExportStatus::ConversionRefused;
+  }
   return AudioExportStatus::Written;
 }
 

@@ -22,18 +22,20 @@ class CTargetPcm {
   std::size_t Read(std::uint8_t* out, std::size_t bytes);
   // Once Read has given less than asked: Written for a whole track, else
   // why there is none (stopped, joined rates differ, unreadable sound, no
-  // sound, a conversion that failed).
+  // sound, a conversion that failed or had no memory).
   AudioExportStatus Status() const;
   const CTrackPcm& Source() const { return source_; }
 
  private:
   // Fills ready_ with the next converted bytes; false at the end.
   bool Refill();
+  void NoteConversionFailed();
 
   CTrackPcm source_;
   WAVEFORMATEX target_;
   std::optional<CPcmConversion> conversion_;  // only when the layouts differ
   bool conversionFailed_ = false;
+  bool conversionOutOfMemory_ = false;  // it failed for want of memory
   bool ended_ = false;
   std::vector<std::uint8_t> piece_;
   std::vector<std::uint8_t> ready_;

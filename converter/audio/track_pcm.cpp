@@ -36,7 +36,7 @@ const std::uint64_t kLongestTrackBytes = WaveImagePcmBytes(std::numeric_limits<s
 // The decoder refills as it goes (mode 0): a track of hours never lies whole
 // in memory, and its window reaches further than any look past a loss.
 CTrackPcm::CTrackPcm(const char* inputPath, const StopCheck& stop)
-    : decoder_(inputPath, 0), stop_(stop), soundKind_(decoder_.UnreadableKind()) {}
+    : decoder_(inputPath, 0, stop), stop_(stop), soundKind_(decoder_.UnreadableKind()) {}
 
 bool CTrackPcm::Next(std::vector<std::uint8_t>* piece) {
   piece->clear();

@@ -11,7 +11,7 @@
 
 #include "converter/audio/audio_decoder.h"
 #include "converter/audio/audio_export_result.h"
-#include "converter/audio/stop_check.h"
+#include "converter/base/stop_check.h"
 
 namespace reelpack {
 

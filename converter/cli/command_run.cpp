@@ -12,6 +12,7 @@
 #include "converter/cli/progress_text.h"
 #include "converter/job/conversion_job_record.h"
 #include "converter/job/job_output_path.h"
+#include "host/base/error_text.h"
 #include "host/console/console_api.h"
 #include "host/files/file_api.h"
 #include "host/threads/thread_api.h"
@@ -50,6 +51,16 @@ std::string UnreadableInput(const std::string& shiftJisPath) {
   return LastErrorIsMissingFile() ? std::string() : "the input cannot be read: " + LastErrorText();
 }
 
+// Makes the folder (an absolute path) with the folders above it that are
+// missing. False when one cannot be made; GetLastError then says why.
+bool MakeFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string level = folder.substr(0, slash);
+    if (!IsFolder(level.c_str()) && !CreateDirectoryW(WidePath(level.c_str()).c_str(), nullptr)) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
 // Whether a file can be made in the folder: the movie's temporary name is
 // made and removed again (the job makes it anew).
 bool CanWriteInto(const std::string& folder, const std::string& input) {
@@ -72,6 +83,22 @@ std::string CutInsidePacketText(const CMpegFileConv& job) {
   }
   return "the stream is cut short (it ends inside a packet): the movie holds " +
          Counted(job.m_framesWritten.load(), "frame") + early;
+}
+
+// "300 MB", "12 KB", "512 bytes": decimal units, as file managers show sizes.
+std::string SizeText(std::int64_t bytes) {
+  char text[32];
+  const double value = static_cast<double>(bytes);
+  if (bytes >= 1000000000) {
+    std::snprintf(text, sizeof text, "%.1f GB", value / 1e9);
+  } else if (bytes >= 1000000) {
+    std::snprintf(text, sizeof text, "%.0f MB", value / 1e6);
+  } else if (bytes >= 1000) {
+    std::snprintf(text, sizeof text, "%.0f KB", value / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+  }
+  return text;
 }
 
 std::string BaseName(const std::string& path) {
@@ -107,7 +134,11 @@ class CommandRun {
     Follow(*job, control);
     control.Wait(INFINITE);
     control.CloseHandle();
-    return Report(*job);
+    const int status = Report(*job);
+    // Flushed while a pipe nobody reads any more cannot end the program.
+    std::fflush(out_);
+    std::fflush(err_);
+    return status;
   }
 
  private:
@@ -138,12 +169,20 @@ class CommandRun {
       Fail(folderTyped, "the folder's name has characters Shift-JIS cannot hold and no alias could be made for it");
       return false;
     }
-    if (!IsFolder(folderPath.path.c_str())) {
-      Fail(folderTyped, "the output folder does not exist or is not a folder");
+    if (FileSize(folderPath.path.c_str()) >= 0 && !IsFolder(folderPath.path.c_str())) {
+      Fail(folderTyped, "the output folder is a file");
+      return false;
+    }
+    if (!MakeFolder(folderPath.path)) {
+      Fail(folderTyped, "the output folder could not be made: " + LastErrorText());
       return false;
     }
     if (!CanWriteInto(folderPath.path, inputPath.path)) {
-      Fail(folderTyped, "no file can be written in the output folder: " + LastErrorText());
+      if (GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
+        Fail(line_.input, "the movie's name is too long for a file name: " + OutputName(".rzm2"));
+      } else {
+        Fail(folderTyped, "no file can be written in the output folder: " + LastErrorText());
+      }
       return false;
     }
     *input = inputPath.path;
@@ -263,6 +302,8 @@ class CommandRun {
       Warn("the stream is damaged (found at byte " + std::to_string(job.m_damagedAt.load()) +
            "): the movie or its sound lacks what it held there");
     }
+    if (job.m_trailingZeros > 0)
+      Warn("the file ends in " + SizeText(job.m_trailingZeros) + " of zeros; they were passed over");
     if (job.m_repeatedRecords > 0) {
       Warn(Counted(job.m_repeatedRecords.load(), "frame") +
            (job.m_repeatedRecords == 1 ? " is stored as the frame before it" : " are stored as the frame before them"));
@@ -279,6 +320,7 @@ class CommandRun {
         Warn(line);
       }
     }
+    for (const std::string& left : job.m_earlierTracksLeft) Warn(left);
     if (track.Failed()) {
       std::fprintf(err_, "reelpack: %s: the movie is written but its sound track failed: %s\n", line_.input.c_str(),
                    track.text.c_str());

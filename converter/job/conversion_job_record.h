@@ -10,7 +10,7 @@
 
 #include "common/win_thread_master.h"
 #include "converter/audio/audio_export_result.h"
-#include "converter/audio/stop_check.h"
+#include "converter/base/stop_check.h"
 #include "converter/job/frame_quality_range.h"
 #include "converter/job/video_pass_result.h"
 #include "converter/job/video_source.h"
@@ -66,7 +66,8 @@ class CMpegFileConv : public CWinThreadMaster {
   std::atomic<std::int32_t> m_soundEndsEarlyMs{0};
   // The file offset of the first damage inside the source; -1 for none.
   std::atomic<std::int64_t> m_damagedAt{-1};
-  std::atomic<std::int32_t> m_threadCount{0};  // coding threads of the run
+  std::atomic<std::int64_t> m_trailingZeros{0};  // zero bytes that end the input, passed over
+  std::atomic<std::int32_t> m_threadCount{0};    // coding threads of the run
 
   char m_inputPath[1024] = {};           // the MPEG-1 input file
   char m_outputFolder[1024] = {};        // where the outputs go
@@ -95,6 +96,9 @@ class CMpegFileConv : public CWinThreadMaster {
   FrameQualityRange m_qualityRange;  // the qualities the frames were coded at
   std::string m_moviePath;           // the movie's final name
   std::string m_movieTemporaryPath;  // where this run writes the movie before it takes its name
+  // Earlier tracks the commit moved aside and could not remove: one line each
+  // saying what is left where.
+  std::vector<std::string> m_earlierTracksLeft;
 
  private:
   AudioExportResult MakeTrack(const StopCheck& stop, TrackCommit commit, CTrackGate* gate);

@@ -25,6 +25,14 @@ void RemoveFile(const std::string& path) {
   if (!path.empty()) DeleteFileW(WidePath(path.c_str()).c_str());
 }
 
+// An earlier output the user made read-only (or copied from a disc) refuses
+// its delete until it is made writable: it is ours to remove once moved aside.
+bool RemoveEarlierFile(const std::string& path) {
+  const std::u16string wide = WidePath(path.c_str());
+  if (DeleteFileW(wide.c_str())) return true;
+  return SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(wide.c_str());
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   return MoveFileW(WidePath(from.c_str()).c_str(), WidePath(to.c_str()).c_str()) != 0;
 }
@@ -103,9 +111,17 @@ class CEarlierTracks {
     for (const Aside& track : aside_) RenameFile(track.aside, track.earlier);
     aside_.clear();
   }
-  void Remove() {
-    for (const Aside& track : aside_) RemoveFile(track.aside);
+  // Lines for the user on the tracks that could not be removed: what is
+  // left, where, and why.
+  std::vector<std::string> Remove() {
+    std::vector<std::string> left;
+    for (const Aside& track : aside_) {
+      if (RemoveEarlierFile(track.aside)) continue;
+      left.push_back("the earlier track " + track.earlier + " could not be removed; it is left as " + track.aside +
+                     ": " + LastErrorText());
+    }
     aside_.clear();
+    return left;
   }
 
  private:
@@ -142,7 +158,7 @@ void CommitOutputs(CMpegFileConv& job) {
     job.m_video = {VideoPassStatus::WriteFailed, movieFailed + why};
     return;
   }
-  earlier.Remove();
+  job.m_earlierTracksLeft = earlier.Remove();
 }
 
 // A folder with an output's name is the user's: it is refused before
@@ -221,12 +237,13 @@ std::int32_t CMpegFileConv::Run() {
   m_phaseReached = JobPhase::Waiting;
   m_moviePath.clear();
   m_movieTemporaryPath.clear();
+  m_earlierTracksLeft.clear();
   try {
     ConvertAndCommit(*this, threads);
   } catch (const CExKilledByCtrl&) {
     m_video = {VideoPassStatus::Cancelled, "stopped: nothing was written"};
   } catch (const std::bad_alloc&) {
-    m_video = {VideoPassStatus::CodingFailed, "not enough memory to convert the video"};
+    m_video = {VideoPassStatus::CodingFailed, kVideoOutOfMemoryText};
   } catch (const std::system_error&) {
     m_video = {VideoPassStatus::CodingFailed, "the conversion's threads could not be started"};
   }

@@ -14,7 +14,9 @@ CodedFrame MakeGuarded(const CFrameCodingPool::Make& make, int worker, std::uint
   try {
     return make(worker, frame);
   } catch (const std::bad_alloc&) {
-    return {};
+    CodedFrame none;
+    none.outOfMemory = true;
+    return none;
   }
 }
 

@@ -25,7 +25,8 @@ struct CodedFrame {
   // The frame's fetch failed, so it holds the same picture as the frame
   // before, whose record it repeats.
   bool samePicture = false;
-  bool fetched = false;  // the source gave the frame's picture
+  bool fetched = false;      // the source gave the frame's picture
+  bool outOfMemory = false;  // no record because memory ran out
 };
 
 class CFrameCodingPool {

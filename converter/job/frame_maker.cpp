@@ -31,13 +31,13 @@ std::vector<std::int64_t> CFrameMaker::DamagedPictures(const VideoSourceCalls& c
 }
 
 std::vector<std::unique_ptr<CFrameMaker>> OpenFrameMakers(const VideoSourceCalls& calls, const char* path,
-                                                          SourceHandle source, int threads) {
+                                                          SourceHandle source, int threads, const StopCheck& stop) {
   const MPEG_VIDEO_HANDLE first = *source;
   std::vector<std::unique_ptr<CFrameMaker>> makers;
   makers.push_back(std::make_unique<CFrameMaker>(std::move(source)));
   while (static_cast<int>(makers.size()) < threads) {
     MpegOpenResult why = kMpegOpened;
-    SourceHandle another(calls.open(path, &why), HandleCloser{calls.close});
+    SourceHandle another(calls.open(path, &why, stop), HandleCloser{calls.close});
     // The file changed since it was planned: its frames are not the plan's.
     if (!another || another->width != first.width || another->height != first.height) break;
     try {

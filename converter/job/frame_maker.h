@@ -41,9 +41,10 @@ class CFrameMaker {
 };
 
 // A maker for each of up to `threads` coding threads: the first with the
-// opened source, each other with the input opened anew. Fewer when an
-// opening fails (at least the first).
+// opened source, each other with the input opened anew (reading as ended
+// once `stop` answers true). Fewer when an opening fails (at least the
+// first).
 std::vector<std::unique_ptr<CFrameMaker>> OpenFrameMakers(const VideoSourceCalls& calls, const char* path,
-                                                          SourceHandle source, int threads);
+                                                          SourceHandle source, int threads, const StopCheck& stop);
 
 }  // namespace reelpack

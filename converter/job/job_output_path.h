@@ -14,7 +14,9 @@ std::string JobOutputPath(const char* outputFolder, const char* inputPath, const
 // Where an output is written before it takes its final name: beside it, so
 // the rename stays on one file system, and a new name at every call
 // ("<final>.<tag>.tmp"), so runs writing the same output at once never share
-// one. The caller keeps the name it was given.
+// one. A long final name is cut short to make room for the tag, so the
+// temporary's name is never longer than the output's. The caller keeps the
+// name it was given.
 std::string TemporaryOutputPath(const std::string& finalPath);
 
 // Where an earlier output waits while a job puts its new outputs in place,

@@ -126,6 +126,7 @@ std::string PlanMovie(CMpegFileConv& job, const MPEG_VIDEO_HANDLE& handle, Movie
   // Damage inside the file loses what lies there from the pictures or the
   // sound; the movie is still made, and the user is told.
   job.m_damagedAt = handle.damagedAt;
+  job.m_trailingZeros = handle.trailingZeros;
   const std::uint32_t numerator = handle.rateNumerator;
   const std::uint32_t denominator = handle.rateDenominator;
   // The engine cannot play a movie without a frame rate.
@@ -178,6 +179,9 @@ class CRecordAppender {
       record = previous_;
     } else if (!record) {
       job_.CheckKill();
+      // Repeating frames for want of memory would make the movie depend on
+      // the machine's load.
+      if (coded.outOfMemory) return Fail(VideoPassStatus::CodingFailed, kVideoOutOfMemoryText);
       if (written_ == 0) return Fail(VideoPassStatus::CodingFailed, "the first frame could not be coded");
       // A gap would shift every later frame; the previous picture stays.
       ++job_.m_repeatedRecords;
@@ -241,8 +245,12 @@ class CRecordAppender {
 
 void CMpegFileConv::WriteMovieFile() {
   auto finish = [this](VideoPassStatus status, std::string text) { m_video = {status, std::move(text)}; };
+  // Every scan of the input asks it, so a stop is honoured within a block's read.
+  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
   MpegOpenResult why = kMpegOpened;
-  SourceHandle source(m_videoSource.open(m_inputPath, &why), HandleCloser{m_videoSource.close});
+  SourceHandle source(m_videoSource.open(m_inputPath, &why, stopAsked), HandleCloser{m_videoSource.close});
+  // What a stopped open found is not the file's.
+  CheckKill();
   if (!source) return finish(VideoPassStatus::Refused, RefusalText(why));
   MoviePlan plan;
   const std::string refusal = PlanMovie(*this, *source, &plan);
@@ -267,8 +275,7 @@ void CMpegFileConv::WriteMovieFile() {
   const std::uint32_t runs = (plan.movieFrames - 1) / runFrames + 1;
   const int threads = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), runs));
   const std::vector<std::unique_ptr<CFrameMaker>> makers =
-      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), threads);
-  const auto stopAsked = [this] { return State() == kThreadKillRequested; };
+      OpenFrameMakers(m_videoSource, m_inputPath, std::move(source), threads, stopAsked);
   const CFrameCodingPool::Make make = [&](int worker, std::uint32_t n) {
     CFrameMaker& maker = *makers[static_cast<std::size_t>(worker)];
     CodedFrame made;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/audio/stop_check.h"
 #include "converter/audio/track_sink.h"
+#include "converter/base/stop_check.h"
 #include "host/base/win_types.h"
 
 namespace reelpack {

@@ -14,8 +14,10 @@ enum class VideoPassStatus {
   Cancelled,     // the job was told to stop: nothing written
   Refused,       // the input or the output folder cannot be used: nothing written
   WriteFailed,   // the movie could not be written whole: nothing written
-  CodingFailed,  // no frame could be decoded, or the first could not be coded
+  CodingFailed,  // no frame could be decoded, the first could not be coded, or memory ran out
 };
+
+inline constexpr char kVideoOutOfMemoryText[] = "not enough memory to convert the video";
 
 // How an input cut after a whole frame shows it.
 enum class CutSign : std::int32_t {

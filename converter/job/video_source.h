@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/base/stop_check.h"
 #include "converter/mpeg/mpeg_video.h"
 
 namespace reelpack {
 
 struct VideoSourceCalls {
-  MPEG_VIDEO_HANDLE* (*open)(const char* path, MpegOpenResult* result);
+  // Once `stop` answers true, the source reads as ended (see mpegOpen).
+  MPEG_VIDEO_HANDLE* (*open)(const char* path, MpegOpenResult* result, const StopCheck& stop);
   int (*getFrame)(MPEG_VIDEO_HANDLE* handle);
   void (*close)(MPEG_VIDEO_HANDLE* handle);
   // Where the damaged pictures the handle decoded begin; none when null.

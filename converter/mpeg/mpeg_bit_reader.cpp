@@ -14,10 +14,10 @@ std::int64_t MPEG_BIT_STREAM::readRun(std::uint8_t* destination, std::int64_t ca
   return got;
 }
 
-int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream) {
+int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream, const StopCheck& stop) {
   bitsCloseStream(stream);
   stream.fileName = path;
-  stream.source = streamOpen(path, kStreamKindVideo);
+  stream.source = streamOpen(path, kStreamKindVideo, stop);
   if (stream.source == nullptr) return 0;
   stream.streamSize = streamSeek(stream.source, 0, 2);
   stream.streamEnd = stream.streamSize + stream.source->remaining;

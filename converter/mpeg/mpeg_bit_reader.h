@@ -30,12 +30,13 @@ class MPEG_BIT_STREAM final : public MpegBlockBuffer {
   std::int64_t readRun(std::uint8_t* destination, std::int64_t capacity, std::int64_t* position) override;
   std::int64_t sourceTell() override { return streamTell(source); }
 
-  friend int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream);
+  friend int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream, const StopCheck& stop);
   friend std::int64_t bitsSeek(MPEG_BIT_STREAM& stream, std::int64_t position, int whence);
 };
 
-// Opens the first video stream of the file; 0 when that fails.
-int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream);
+// Opens the first video stream of the file; 0 when that fails. Once `stop`
+// answers true, the stream reads as ended.
+int bitsOpenStream(const char* path, MPEG_BIT_STREAM& stream, const StopCheck& stop = {});
 void bitsCloseStream(MPEG_BIT_STREAM& stream);
 
 // The next n bits (1 to 32) without consuming them; zeros past the end.

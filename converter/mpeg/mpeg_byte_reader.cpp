@@ -50,7 +50,7 @@ std::int64_t FILE_SOURCE::seek(std::int64_t offset, int whence) {
 
 std::int64_t FILE_SOURCE::read(std::uint8_t* destination, std::int64_t n) {
   std::int64_t done = 0;
-  while (done < n) {
+  while (done < n && !StopRequested(stop_)) {
     const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(n - done, 1 << 30));
     DWORD got = 0;
     if (!ReadFile(file_, destination + done, want, &got, nullptr) || got == 0) break;
@@ -59,10 +59,10 @@ std::int64_t FILE_SOURCE::read(std::uint8_t* destination, std::int64_t n) {
   return done;
 }
 
-std::unique_ptr<FILE_SOURCE> fileSourceOpen(const char* path) {
+std::unique_ptr<FILE_SOURCE> fileSourceOpen(const char* path, const StopCheck& stop) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr);
-  auto source = std::make_unique<FILE_SOURCE>(file);
+  auto source = std::make_unique<FILE_SOURCE>(file, stop);
   source->seek(0, 0);
   return source;
 }
@@ -235,8 +235,8 @@ bool SYS_READER::prevStartCode() {
   }
 }
 
-std::unique_ptr<SYS_READER> readerOpen(const char* path) {
-  auto reader = std::make_unique<SYS_READER>(fileSourceOpen(path));
+std::unique_ptr<SYS_READER> readerOpen(const char* path, const StopCheck& stop) {
+  auto reader = std::make_unique<SYS_READER>(fileSourceOpen(path, stop));
   if (reader->lookAheadBits() == 0) return nullptr;
   return reader;
 }

@@ -11,14 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "converter/base/stop_check.h"
 #include "host/base/win_types.h"
 
 namespace reelpack {
 
-// A read-only file over the platform's file calls.
+// A read-only file over the platform's file calls. Once `stop` answers
+// true, the file reads as ended: every search over it ends at once.
 class FILE_SOURCE {
  public:
-  explicit FILE_SOURCE(HANDLE file) : file_(file) {}
+  FILE_SOURCE(HANDLE file, StopCheck stop) : file_(file), stop_(std::move(stop)) {}
   ~FILE_SOURCE() { close(); }
   FILE_SOURCE(const FILE_SOURCE&) = delete;
   FILE_SOURCE& operator=(const FILE_SOURCE&) = delete;
@@ -36,10 +38,11 @@ class FILE_SOURCE {
   std::int64_t moveTo(std::int64_t position);
 
   HANDLE file_;
+  StopCheck stop_;
 };
 
 // The handle is not checked: a file that cannot be opened reads as empty.
-std::unique_ptr<FILE_SOURCE> fileSourceOpen(const char* path);
+std::unique_ptr<FILE_SOURCE> fileSourceOpen(const char* path, const StopCheck& stop = {});
 
 // Data arrives in blocks of up to 512 KiB with an 8-byte carry area in front
 // holding the previous block's last bytes (so a start code split across two
@@ -195,6 +198,6 @@ class SYS_READER final : public MpegBlockBuffer {
 };
 
 // Null when the file cannot be read or is empty.
-std::unique_ptr<SYS_READER> readerOpen(const char* path);
+std::unique_ptr<SYS_READER> readerOpen(const char* path, const StopCheck& stop = {});
 
 }  // namespace reelpack

@@ -131,9 +131,31 @@ bool CSystemStreamJoins::Take(std::uint32_t code, std::int64_t clock) {
   return joined;
 }
 
-SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
+namespace {
+
+// How many zero bytes end the file after offset `from`, read from the end.
+std::int64_t zerosAtTheEnd(const char* path, std::int64_t from, const StopCheck& stop) {
+  const std::unique_ptr<FILE_SOURCE> source = fileSourceOpen(path, stop);
+  std::vector<std::uint8_t> block(std::size_t{1} << 20);
+  const std::int64_t end = source->seek(0, 2);
+  std::int64_t zerosFrom = end;
+  while (zerosFrom > from) {
+    const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), zerosFrom - from);
+    source->seek(zerosFrom - count, 0);
+    if (source->read(block.data(), count) != count) break;
+    const auto last = std::find_if(std::make_reverse_iterator(block.begin() + count), block.rend(),
+                                   [](std::uint8_t byte) { return byte != 0; });
+    zerosFrom -= last - std::make_reverse_iterator(block.begin() + count);
+    if (last != block.rend()) break;
+  }
+  return end - zerosFrom;
+}
+
+}  // namespace
+
+SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop) {
   SYSTEM_STREAM_SURVEY survey;
-  const std::unique_ptr<SYS_READER> reader = readerOpen(path);
+  const std::unique_ptr<SYS_READER> reader = readerOpen(path, stop);
   if (!reader || !isSystemStream(*reader)) return survey;
   CSystemStreamJoins joins;
   CStreamEndProbe ends;
@@ -144,7 +166,11 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
   for (;;) {
     std::uint32_t code = 0;
     const SystemItem item = readSystemItem(*reader, &code, packet);
-    if (item == SystemItem::End) break;
+    if (item == SystemItem::End) {
+      const std::int64_t zeros = zerosAtTheEnd(path, expected, stop);
+      if (zeros >= kLongestFiller) survey.trailingZeros = zeros;
+      break;
+    }
     if (item == SystemItem::CutPacket) {
       survey.endsInsidePacket = true;
       break;
@@ -316,10 +342,10 @@ void takeNextPacket(STREAM_HANDLE& handle) {
 
 }  // namespace
 
-STREAM_HANDLE* streamOpen(const char* path, int kind) {
+STREAM_HANDLE* streamOpen(const char* path, int kind, const StopCheck& stop) {
   std::unique_ptr<STREAM_HANDLE> handle(new (std::nothrow) STREAM_HANDLE);
   if (!handle) return nullptr;
-  handle->reader = readerOpen(path);
+  handle->reader = readerOpen(path, stop);
   if (!handle->reader || !isSystemStream(*handle->reader)) return nullptr;
   PES_PACKET packet;
   while (readPacket(packet, *handle->reader)) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "converter/base/stop_check.h"
 #include "converter/mpeg/mpeg_byte_reader.h"
 
 namespace reelpack {
@@ -92,10 +93,14 @@ struct SYSTEM_STREAM_SURVEY {
   // Ticks by which the last joined stream's sound ends before its pictures
   // (CStreamEndProbe); nothing when unknown.
   std::optional<std::int64_t> soundShortfall;
+  // Zero bytes that end the file after its last item, when more than a
+  // multiplexer's filler (a download allocated at its full size and never
+  // finished); else 0.
+  std::int64_t trailingZeros = 0;
 };
-// Reads the whole file once; a file that cannot be read or is no system
-// stream gives an empty survey.
-SYSTEM_STREAM_SURVEY surveySystemStream(const char* path);
+// Reads the whole file once (until `stop` answers true); a file that cannot
+// be read or is no system stream gives an empty survey.
+SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop = {});
 
 // 1 when a start code above 0x1B8 appears before 2 MiB of lower ones (the
 // reader is then back at 0); 0 otherwise.
@@ -137,8 +142,8 @@ struct STREAM_HANDLE {
 
 // Opens a system stream and selects the first stream of the given kind met
 // from the start; null when the file is missing, empty, not a system stream
-// or holds no such stream.
-STREAM_HANDLE* streamOpen(const char* path, int kind);
+// or holds no such stream. Once `stop` answers true, the file reads as ended.
+STREAM_HANDLE* streamOpen(const char* path, int kind, const StopCheck& stop = {});
 // Delivers at most the rest of the current packet's payload; 0 at the end of
 // the selected stream.
 int streamRead(STREAM_HANDLE* handle, void* destination, int count);

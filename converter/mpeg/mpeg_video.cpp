@@ -49,6 +49,7 @@ struct MPEG_DECODER_CONTEXT {
   // The index's, from the count at open (MPEG_VIDEO_HANDLE).
   int wholeFramesIfCut = -1;
   std::int64_t damagedAt = -1;
+  std::int64_t trailingZeros = 0;  // SYSTEM_STREAM_SURVEY::trailingZeros
   // Where the system stream lost bytes (SYSTEM_STREAM_SURVEY::lostAt).
   std::vector<std::int64_t> lostAt;
   // Where the current GOP's header (or the seek) began; in a file of one
@@ -390,7 +391,7 @@ bool lastPictureIncomplete(MPEG_DECODER_CONTEXT& c) {
   return incomplete;
 }
 
-MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
+MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result, const StopCheck& stop) {
   *result = kMpegUnknownExtension;
   if (!mpegHasKnownExtension(path)) return nullptr;
   auto* c = new (std::nothrow) MPEG_DECODER_CONTEXT;
@@ -402,7 +403,7 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
     freeContext(c);
     return nullptr;
   };
-  if (!bitsOpenStream(path, c->stream)) return refuse(whyNoSystemStream(path));
+  if (!bitsOpenStream(path, c->stream, stop)) return refuse(whyNoSystemStream(path));
   if (!findStartCode(c->stream, kSequenceHeaderCode) || !parseSequenceHeader(c->stream, c->sequence))
     return refuse(whyNoSystemStream(path));
   if (c->sequence.hasSequenceExtension) return refuse(kMpegVideoIsMpeg2);
@@ -413,10 +414,11 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   bitsSeek(c->stream, 0, 0);
   c->index = indexCreate(c->stream, c->sequence, &c->progressiveSequence, 0);
   if (c->index == nullptr) return refuse(kMpegOutOfMemory);
-  const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path);
+  const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path, stop);
   c->index->joins = survey.joins;
   c->endsInsidePacket = survey.endsInsidePacket;
   c->damagedAt = survey.damagedAt;
+  c->trailingZeros = survey.trailingZeros;
   c->lostAt = survey.lostAt;
   // An end code shows the stream was written whole, whatever its sound.
   const std::int64_t shortfall = survey.soundShortfall.value_or(0);
@@ -458,9 +460,9 @@ bool mpegHasKnownExtension(const char* path) {
   return false;
 }
 
-MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
+MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result, const StopCheck& stop) {
   MpegOpenResult why;
-  MPEG_DECODER_CONTEXT* c = createContext(path, &why);
+  MPEG_DECODER_CONTEXT* c = createContext(path, &why, stop);
   MPEG_VIDEO_HANDLE* handle = nullptr;
   if (c != nullptr) {
     handle = new (std::nothrow) MPEG_VIDEO_HANDLE{};
@@ -483,6 +485,7 @@ MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result) {
                                   c->endsInsidePacket ? 1 : 0,
                                   c->soundEndsEarlyMs,
                                   c->damagedAt,
+                                  c->trailingZeros,
                                   static_cast<std::int32_t>(index->joins.size()) + 1,
                                   c->differingStream,
                                   c->differingFormat,

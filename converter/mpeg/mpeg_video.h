@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/base/stop_check.h"
 #include "converter/mpeg/mpeg_picture.h"
 
 namespace reelpack {
@@ -69,6 +70,9 @@ struct MPEG_VIDEO_HANDLE {
   // The file offset of the first damage in the system stream
   // (SYSTEM_STREAM_SURVEY); -1 for none.
   std::int64_t damagedAt;
+  // Zero bytes that end the file, passed over (SYSTEM_STREAM_SURVEY); 0 for
+  // none.
+  std::int64_t trailingZeros;
   // Streams joined end to end in the file (as `cat` joins them): 1 for one.
   std::int32_t joinedStreams;
   // The first joined stream whose picture differs from the first stream's
@@ -94,8 +98,10 @@ enum MpegOpenResult {
   kMpegOutOfMemory,
 };
 
-// Null when refused; *result (when given) says why.
-MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result = nullptr);
+// Null when refused; *result (when given) says why. Once `stop` answers true
+// the file reads as ended, for the open and every later fetch: the caller
+// then throws the handle away.
+MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result = nullptr, const StopCheck& stop = {});
 // 1 when frame frameNumber was written to buffer: rows top to bottom,
 // stride bytes apart, width pixels of blue, green, red each; the rest of a
 // row is left alone. 0 (buffer untouched) for a missing buffer, a stride or

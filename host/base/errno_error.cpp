@@ -8,7 +8,7 @@
 DWORD HostErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTDIR: return ERROR_DIRECTORY;
     case EACCES:
     case EPERM:
@@ -37,6 +37,7 @@ int HostErrnoForError(DWORD error) {
     case ERROR_MOD_NOT_FOUND: return ENOENT;
     case ERROR_BAD_EXE_FORMAT: return ENOEXEC;
     case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_DIRECTORY_NOT_SUPPORTED: return EISDIR;
     case ERROR_WRITE_PROTECT: return EROFS;

@@ -7,6 +7,8 @@
 // each with a text of its own.
 inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
+// A name longer than the file system keeps.
+inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 // Here: something at the path that is not a regular file (a FIFO, a device).
 inline constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
 inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;

@@ -67,7 +67,7 @@ MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, ACMSTREAMHEADER* header, DWOR
 // Converts the whole source block. The output starts at the first source
 // sample and holds source frames x target rate / source rate (within one)
 // once the source has ended; output the destination has no room for is kept
-// for the next call.
+// for the next call. MMSYSERR_NOMEM when memory is short.
 MMRESULT acmStreamConvert(HACMSTREAM stream, ACMSTREAMHEADER* header, DWORD flags);
 MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, ACMSTREAMHEADER* header, DWORD flags);
 // Drops whatever the resampler holds.

@@ -1,4 +1,5 @@
 #include <soxr.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <vector>
@@ -39,9 +40,24 @@ std::uint64_t TargetFrames(const AcmStream& stream, std::uint64_t frames) {
   return (frames * stream.target.nSamplesPerSec + in / 2) / in;
 }
 
+// The resampler does not check its own allocations: a call it cannot get
+// memory for would end the program inside it. Room for what a call takes
+// (under a megabyte for a second of sound) is made sure of first, as address
+// space, leaving the allocator's state as it was.
+constexpr std::size_t kResamplerCallRoom = std::size_t{1} << 20;
+
+bool ResamplerHasRoom() {
+  void* room = mmap(nullptr, kResamplerCallRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kResamplerCallRoom);
+  return true;
+}
+
 // Resamples work-channel frames (null input flushes) and appends the result
 // to `out`, until the input is taken or, when flushing, nothing more comes.
-void Resample(AcmStream& stream, const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>* out) {
+// False when memory is short.
+bool Resample(AcmStream& stream, const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>* out) {
+  if (!ResamplerHasRoom()) return false;
   const double ratio = static_cast<double>(stream.target.nSamplesPerSec) / stream.source.nSamplesPerSec;
   const std::size_t capacity = static_cast<std::size_t>(static_cast<double>(frames) * ratio) + 256;
   do {
@@ -51,28 +67,31 @@ void Resample(AcmStream& stream, const std::int16_t* in, std::size_t frames, std
     std::size_t made = 0;
     const soxr_error_t error = soxr_process(stream.resampler, in, frames, &taken, out->data() + at, capacity, &made);
     out->resize(at + (error ? 0 : made) * stream.workChannels);
-    if (error) return;
+    if (error) return true;
     if (in) {
-      if (taken == 0 && made == 0) return;
+      if (taken == 0 && made == 0) return true;
       in += taken * stream.workChannels;
       frames -= taken;
     } else if (made == 0) {
-      return;
+      return true;
     }
   } while (frames > 0 || !in);
+  return true;
 }
 
 // The end of the source: what the resampler holds comes out, and the
 // source's output is cut or padded to its rounded length (the flush may
-// leave a sample more or less). The next block starts a new source.
-void EndSource(AcmStream& stream, std::vector<std::int16_t>* work) {
-  if (stream.resampler) Resample(stream, nullptr, 0, work);
+// leave a sample more or less). The next block starts a new source. False
+// when memory is short.
+bool EndSource(AcmStream& stream, std::vector<std::int16_t>* work) {
+  if (stream.resampler && !Resample(stream, nullptr, 0, work)) return false;
   const std::uint64_t wanted = TargetFrames(stream, stream.framesIn);
   const std::uint64_t keep = wanted > stream.framesOut ? wanted - stream.framesOut : 0;
   work->resize(static_cast<std::size_t>(keep * stream.workChannels));
   if (stream.resampler) soxr_clear(stream.resampler);
   stream.framesIn = 0;
   stream.framesOut = 0;
+  return true;
 }
 
 void Deliver(AcmStream& stream, std::vector<std::int16_t>& work) {
@@ -183,14 +202,14 @@ MMRESULT acmStreamConvert(HACMSTREAM stream, ACMSTREAMHEADER* header, DWORD flag
   std::vector<std::int16_t>& work = stream->work;
   work.clear();
   if (stream->resampler) {
-    Resample(*stream, source, frames, &work);
+    if (!Resample(*stream, source, frames, &work)) return MMSYSERR_NOMEM;
   } else {
     work.assign(source, source + frames * stream->workChannels);
   }
   if (flags & ACM_STREAMCONVERTF_BLOCKALIGN) {
     stream->framesOut += work.size() / stream->workChannels;
-  } else {
-    EndSource(*stream, &work);
+  } else if (!EndSource(*stream, &work)) {
+    return MMSYSERR_NOMEM;
   }
   Deliver(*stream, work);
 

@@ -11,9 +11,10 @@ bool HostStandardErrorIsTerminal();
 // else the COLUMNS variable, else 80.
 int HostStandardErrorColumns();
 
-// Called from the signal itself when SIGINT (status 130) or SIGTERM (143)
-// arrives, so it may only store into lock-free atomics. Null restores the
-// default handling.
+// Called from the signal itself when SIGINT (status 130), SIGTERM (143),
+// SIGHUP (129, the terminal closed) or SIGQUIT (131) arrives, so it may only
+// store into lock-free atomics. While one is set, SIGPIPE is ignored: a write
+// to a closed pipe fails with EPIPE. Null restores the default handling.
 using HostStopHandler = void (*)(int exitStatus);
 void HostSetStopHandler(HostStopHandler handler);
 

@@ -23,6 +23,9 @@ void HostSetStopHandler(HostStopHandler handler) {
   struct sigaction action {};
   action.sa_handler = handler != nullptr ? OnSignal : SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(stopSignal, &action, nullptr);
+  // A write to a pipe nobody reads any more fails instead of ending the
+  // program: the run goes on and cleans up after itself.
+  action.sa_handler = handler != nullptr ? SIG_IGN : SIG_DFL;
+  sigaction(SIGPIPE, &action, nullptr);
 }

@@ -17,7 +17,7 @@
 namespace job_test {
 namespace {
 
-reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* result) {
+reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* result, const reelpack::StopCheck&) {
   if (Stub().refuse) {
     *result = reelpack::kMpegNoVideo;
     return nullptr;

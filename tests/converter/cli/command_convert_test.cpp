@@ -380,6 +380,40 @@ TEST_F(CommandConvert, DamagedPacketLengthIsSaid) {
   }
 }
 
+// A name whose outputs just fit converts: the names the outputs are written
+// under first fit where they do.
+TEST_F(CommandConvert, AnInputWithALongNameConverts) {
+  const std::string stream = SoundStream("clip.mpg", 0.5);
+  ASSERT_FALSE(stream.empty());
+  const std::string stem(242, 'n');
+  std::filesystem::copy_file(stream, dir_.HostPath(stem + ".mpg"));
+  const CommandResult command = RunCommand({"-o", Out(""), dir_.HostPath(stem + ".mpg")});
+  EXPECT_EQ(command.status, 0) << command.err;
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{stem + ".mp3", stem + ".rzm2"}));
+}
+
+TEST_F(CommandConvert, ARunOfZerosThatEndsTheInputIsSaid) {
+  const std::string stream = SoundStream("clip.mpg", 0.5);
+  ASSERT_FALSE(stream.empty());
+  std::filesystem::resize_file(stream, std::filesystem::file_size(stream) + 3000000);
+  const CommandResult command = RunCommand({"-o", Out(""), stream});
+  EXPECT_EQ(command.status, 0) << command.err;
+  EXPECT_NE(
+      command.err.find("reelpack: " + stream + ": warning: the file ends in 3 MB of zeros; they were passed over\n"),
+      std::string::npos)
+      << command.err;
+}
+
+// The output folder is made when it is missing, with the folders above it.
+TEST_F(CommandConvert, AMissingOutputFolderIsMade) {
+  const std::string stream = SoundStream("clip.mpg", 0.5);
+  ASSERT_FALSE(stream.empty());
+  const CommandResult command = RunCommand({"-o", Out("movies/opening"), stream});
+  EXPECT_EQ(command.status, 0) << command.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(Out("movies/opening/clip.rzm2")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Out("movies/opening/clip.mp3")));
+}
+
 TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
   const std::string stream = SoundStream("clip.mpg", 0.5);
   ASSERT_FALSE(stream.empty());
@@ -398,6 +432,10 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
   std::string longPath = dir_.HostPath("");
   while (longPath.size() < 1100) longPath += "/abcdefghij";
   longPath += "/clip.mpg";
+  // The input's name fits in 255 bytes, the movie's does not.
+  const std::string longStem(251, 'n');
+  const std::string longName = dir_.HostPath(longStem + ".mpg");
+  std::filesystem::copy_file(stream, longName);
 
   struct Case {
     const char* what;
@@ -422,10 +460,12 @@ TEST_F(CommandConvert, EveryFailureSaysWhyAndLeavesEarlierOutputsAlone) {
       {"an MPEG-2 program stream", {"-o", out, mpeg2Program}, 1,
        "reelpack: " + mpeg2Program +
            ": the input is an MPEG-2 program stream; only MPEG-1 system streams can be converted\n", {}},
-      {"a missing output folder", {"-o", dir_.HostPath("nowhere"), stream}, 1,
-       "reelpack: " + dir_.HostPath("nowhere") + ": the output folder does not exist or is not a folder\n", {}},
       {"a file as output folder", {"-o", dir_.HostPath("plain"), stream}, 1,
-       "reelpack: " + dir_.HostPath("plain") + ": the output folder does not exist or is not a folder\n", {}},
+       "reelpack: " + dir_.HostPath("plain") + ": the output folder is a file\n", {}},
+      {"an output folder that cannot be made", {"-o", dir_.HostPath("plain/movies"), stream}, 1,
+       "reelpack: " + dir_.HostPath("plain/movies") + ": the output folder could not be made: File exists\n", {}},
+      {"a movie's name too long for a file name", {"-o", out, longName}, 1,
+       "reelpack: " + longName + ": the movie's name is too long for a file name: " + out + longStem + ".rzm2\n", {}},
       {"a name outside code page 932", {"-o", out, emojiName}, 1,
        "reelpack: " + emojiName +
            ": the file name has characters Shift-JIS (code page 932) cannot hold; the outputs take its name and the "

@@ -234,9 +234,12 @@ TEST_F(CommandProgram, OnATerminalAnUnfinishedRunsLastLineSaysHowItEnded) {
   }
 }
 
+// A closed terminal (SIGHUP) and a quit (SIGQUIT) stop the run as SIGINT
+// and SIGTERM do, with 128 + the signal's number.
 TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
   ASSERT_FALSE(LongStream(dir_).empty());
-  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (const auto& [signal, status] :
+       {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
     SCOPED_TRACE(signal);
     dir_.WriteFile("out/long.rzm2", "an earlier movie");
     const ProgramRun run =
@@ -246,6 +249,44 @@ TEST_F(CommandProgram, ASignalStopsTheJobAndLeavesNothing) {
     EXPECT_EQ(OutNames(), std::vector<std::string>{"long.rzm2"});
     EXPECT_EQ(dir_.ReadFile("out/long.rzm2"), "an earlier movie");
   }
+}
+
+// `reelpack IN 2>&1 | head -c 20`: once the reader has gone, what the
+// program says is lost, but the conversion ends as it would have, its
+// outputs in place and no temporary left.
+TEST_F(CommandProgram, APipeThatClosesUnderItsOutputLetsTheRunFinish) {
+  ASSERT_FALSE(SoundStream("clip.mpg", 2.0).empty());
+  int both[2];
+  ASSERT_EQ(pipe(both), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(both[1], STDOUT_FILENO);
+    dup2(both[1], STDERR_FILENO);
+    close(both[0]);
+    ExecReelpack(dir_.HostPath(""), {"-j", "0", "-o", "out", "clip.mpg"});
+  }
+  close(both[1]);
+  char head[20];
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof head && (n = read(both[0], head + got, sizeof head - got)) > 0;) got += n;
+  close(both[0]);
+  EXPECT_EQ(ExitStatus(child), 0);
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"clip.mp3", "clip.rzm2"}));
+}
+
+// A stream followed by a terabyte of zeros (a download allocated at its full
+// size): no scan of the input could pass over them before the signal, and
+// each one stops when asked.
+TEST_F(CommandProgram, ASignalStopsTheRunWhileItScansALongRunOfZeros) {
+  const std::string input = SoundStream("clip.mpg", 2.0);
+  ASSERT_FALSE(input.empty());
+  std::error_code sparse;
+  std::filesystem::resize_file(input, std::uintmax_t{1} << 40, sparse);
+  if (sparse) GTEST_SKIP() << "no sparse file support: " << sparse.message();
+  const ProgramRun run = RunPiped(dir_.HostPath(""), {"-o", "out", "clip.mpg"}, SIGINT);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.err.find("reelpack: clip.mpg: stopped; nothing was written\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(OutNames().empty());
 }
 
 // A file-size limit is a write like any other that fails: said with the

@@ -89,5 +89,50 @@ TEST_F(AudioTrackCommit, AnyRenameThatFailsKeepsTheEarlierFilesOrCommitsWhole) {
   EXPECT_TRUE(movieRenameFailed);
 }
 
+// An earlier track made read-only or unreadable (copied from a disc,
+// protected with chmod) is replaced like any other: nothing of it is left.
+TEST_F(AudioTrackCommit, AProtectedEarlierTrackLeavesNothingBehind) {
+  const std::string input = SoundStream("clip.mpg", 1.0);
+  ASSERT_FALSE(input.empty());
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::group_read | perms::others_read, perms::none}) {
+    for (const std::int32_t encoder : {0, 1}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (encoder == 0 ? " mp3" : " ogg"));
+      std::filesystem::remove_all(dir_.HostPath("out"));
+      for (const char* name : {"out/clip.mp3", "out/clip.ogg"}) {
+        dir_.WriteFile(name, "an earlier track");
+        std::filesystem::permissions(dir_.HostPath(name), mode);
+      }
+      auto job = Job(input, true);
+      job->m_encoder = encoder;
+      job->Run();
+      ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;
+      EXPECT_EQ(OutNames(), (std::vector<std::string>{encoder == 0 ? "clip.mp3" : "clip.ogg", "clip.rzm2"}));
+      EXPECT_TRUE(job->m_earlierTracksLeft.empty());
+    }
+  }
+}
+
+// Where an earlier track cannot be removed, the user is told what is left.
+TEST_F(AudioTrackCommit, AnEarlierTrackThatCannotBeRemovedIsSaid) {
+  const std::string input = SoundStream("clip.mpg", 1.0);
+  ASSERT_FALSE(input.empty());
+  dir_.WriteFile("out/clip.ogg", "an earlier track");
+  std::filesystem::permissions(dir_.HostPath("out/clip.ogg"), std::filesystem::perms::owner_read);
+  HostFailCall("SetFileAttributesW");
+  auto job = Job(input, true);
+  job->Run();
+  HostClearFailures();
+  ASSERT_EQ(job->m_video.status, reelpack::VideoPassStatus::Written) << job->m_video.text;
+  const std::vector<std::string> names = OutNames();
+  ASSERT_EQ(names.size(), 3u);
+  const std::string& aside = names[1];
+  EXPECT_EQ(aside.rfind("clip.ogg.", 0), 0u) << aside;
+  EXPECT_EQ(aside.substr(aside.size() - 4), ".old");
+  EXPECT_EQ(job->m_earlierTracksLeft,
+            std::vector<std::string>{"the earlier track " + Out("clip.ogg") + " could not be removed; it is left as " +
+                                     Out(aside) + ": Permission denied"});
+}
+
 }  // namespace
 }  // namespace job_test

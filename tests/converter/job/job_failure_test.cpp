@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -291,6 +292,30 @@ TEST_F(JobFailure, RunsWritingOneNameAtOnceEachKeepTheirOwnTemporaryFile) {
   for (const auto& job : jobs) EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
   EXPECT_EQ(OutNames(), std::vector<std::string>{"clip.rzm2"});
   EXPECT_EQ(Word(OutBytes("clip.rzm2"), 0x08), 3u);
+}
+
+// Memory that runs out while a frame is made is said as such, at the first
+// frame or a later one, whatever the threads: no frame stands in for one
+// memory could not hold.
+TEST_F(JobFailure, MemoryRunningOutInTheVideoPassIsSaid) {
+  for (const int threads : {1, 3}) {
+    for (const int frame : {0, 5}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, frame " + std::to_string(frame));
+      Stub() = StubVideo{};
+      Stub().frameCount = 12;
+      Stub().onFetch = [frame](int fetched) {
+        if (fetched == frame) throw std::bad_alloc();
+      };
+      auto job = Job(dir_.HostPath("clip.mpg"));
+      job->m_frameRateMode = 1;
+      job->m_threads = threads;
+      job->m_runSourceFrames = 2;
+      job->Run();
+      EXPECT_EQ(job->m_video.status, VideoPassStatus::CodingFailed);
+      EXPECT_EQ(job->m_video.text, "not enough memory to convert the video");
+      ExpectEarlierOutputsKept();
+    }
+  }
 }
 
 TEST_F(JobFailure, FailedFetchesAndFramesTheRoadCannotCode) {

@@ -119,9 +119,10 @@ using JobThreadsAndRuns = JobTest;
 
 int sourcesOpened = 0;
 
-reelpack::MPEG_VIDEO_HANDLE* CountedOpen(const char* path, reelpack::MpegOpenResult* why) {
+reelpack::MPEG_VIDEO_HANDLE* CountedOpen(const char* path, reelpack::MpegOpenResult* why,
+                                         const reelpack::StopCheck& stop) {
   ++sourcesOpened;
-  return StubVideoSource().open(path, why);
+  return StubVideoSource().open(path, why, stop);
 }
 
 TEST_F(JobThreadsAndRuns, NoMoreSourcesAreOpenedThanThereAreRuns) {

@@ -1,7 +1,11 @@
 // The rate and channel conversion behind the platform's ACM calls.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -187,6 +191,62 @@ TEST(AcmStream, HeadersAreChecked) {
   EXPECT_EQ(acmStreamUnprepareHeader(stream, &header, 0), ACMERR_UNPREPARED);
   EXPECT_EQ(acmStreamReset(stream, 0), MMSYSERR_NOERROR);
   EXPECT_EQ(acmStreamClose(stream, 0), MMSYSERR_NOERROR);
+}
+
+#if defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+rlim_t AddressSpaceInUse() {
+  unsigned long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  const int read = std::fscanf(statm, "%lu", &pages);
+  std::fclose(statm);
+  return read == 1 ? static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// With little memory left (as under `ulimit -v`), the first resampling call
+// fails with the memory error instead of ending the process inside the
+// resampler.
+TEST(AcmStream, MemoryThatRunsOutFailsTheConversionCleanly) {
+  if (kAddressSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+  const pid_t child = fork();
+  if (child == 0) {
+    const WAVEFORMATEX from = PcmFormat(2, 44100);
+    const WAVEFORMATEX to = PcmFormat(1, 22050);
+    HACMSTREAM stream = nullptr;
+    if (acmStreamOpen(&stream, nullptr, &from, &to, nullptr, 0, 0, 0) != MMSYSERR_NOERROR) _exit(100);
+    std::vector<std::uint8_t> source(44100 * 4, 0x10);
+    std::vector<std::uint8_t> out(44100 * 4);
+    ACMSTREAMHEADER header{};
+    header.cbStruct = sizeof(header);
+    header.pbSrc = source.data();
+    header.cbSrcLength = static_cast<DWORD>(source.size());
+    header.pbDst = out.data();
+    header.cbDstLength = static_cast<DWORD>(out.size());
+    if (acmStreamPrepareHeader(stream, &header, 0) != MMSYSERR_NOERROR) _exit(101);
+    const rlim_t inUse = AddressSpaceInUse();
+    if (inUse == 0) _exit(102);
+    // Room for the call's own output, not for what the resampler takes.
+    const rlimit limit{inUse + (256 << 10), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(103);
+    try {
+      _exit(static_cast<int>(acmStreamConvert(stream, &header, ACM_STREAMCONVERTF_BLOCKALIGN)));
+    } catch (...) {
+      _exit(104);
+    }
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(MMSYSERR_NOMEM));
 }
 
 TEST(AcmFormatSuggest, CompletesPcmFromAPcmSourceOnly) {
