@@ -157,7 +157,8 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     // them than filler belong to nothing, and a packet's length was wrong.
     // So long a run of zeros is no muxer's filler: damage on whole packs
     // (unreadable sectors read back as zeros).
-    if (at > expected && (at - expected >= kLongestFiller || !gaps.IsFiller(expected, at))) {
+    if (at > expected && (at - expected >= kLongestFiller || !gaps.IsFiller(expected, at)) &&
+        !gaps.IsPackHeaderAlone(expected, at)) {
       if (survey.damagedAt < 0) survey.damagedAt = expected;
       survey.lostAt.push_back(expected);
     }

@@ -82,8 +82,6 @@ namespace {
 
 // A sound said to end more than this before its pictures has a damaged stamp.
 constexpr std::int64_t kLongestSoundShortfall = 60 * kSystemClockTicksPerSecond;
-// Start codes other than the one looked for are passed over only this far.
-constexpr std::int64_t kHeaderSearchLimit = 0x200000;
 // A request this many frames ahead is still reached by decoding forward.
 constexpr int kForwardWindow = 10;
 
@@ -91,9 +89,14 @@ bool findStartCode(MPEG_BIT_STREAM& stream, std::uint32_t wanted) {
   while (bitsNextStartCode(stream)) {
     const std::uint32_t code = bitsGet(stream, 32);
     if (code == wanted) return true;
-    if (bitsTell(stream) > kHeaderSearchLimit) return false;
+    if (bitsTell(stream) > kMpegHeaderSearchBytes) return false;
   }
   return false;
+}
+
+bool findStartCodeFrom(MPEG_BIT_STREAM& stream, std::int64_t at, std::uint32_t wanted) {
+  bitsSeek(stream, at, 0);
+  return findStartCode(stream, wanted);
 }
 
 void releaseReferences(MPEG_DECODER_CONTEXT& c) {
@@ -403,8 +406,12 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
     return nullptr;
   };
   if (!bitsOpenStream(path, c->stream)) return refuse(whyNoSystemStream(path));
-  if (!findStartCode(c->stream, kSequenceHeaderCode) || !parseSequenceHeader(c->stream, c->sequence))
-    return refuse(whyNoSystemStream(path));
+  if (!findStartCode(c->stream, kSequenceHeaderCode) || !parseSequenceHeader(c->stream, c->sequence)) {
+    // Video packets without a sequence header: the one that held it was lost.
+    const MpegOpenResult why = whyNoSystemStream(path);
+    return refuse(why == kMpegNoVideo && findStartCodeFrom(c->stream, 0, kPictureStartCode) ? kMpegNoSequenceHeader
+                                                                                            : why);
+  }
   if (c->sequence.hasSequenceExtension) return refuse(kMpegVideoIsMpeg2);
   if (!findStartCode(c->stream, kPictureStartCode)) return refuse(kMpegNoVideo);
   parsePictureHeader(c->stream, 1, c->picture);
@@ -424,8 +431,9 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
     c->soundEndsEarlyMs = static_cast<std::int32_t>(shortfall * 1000 / kSystemClockTicksPerSecond);
   }
   bitsSeek(c->stream, 0, 0);
+  // Damage in the first GOP is passed over as anywhere else.
   MPEG_GOP_ENTRY first;
-  if (scanGop(*c->index, first) > 0) {
+  if (scanWholeGop(*c->index, first) > 0) {
     c->canSeek = true;
     c->frameCount = countFrames(*c->index);
     c->wholeFramesIfCut = c->index->wholeFramesIfCut;

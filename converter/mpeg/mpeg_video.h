@@ -92,7 +92,14 @@ enum MpegOpenResult {
   kMpegProgramStreamIsMpeg2,  // an MPEG-2 program stream, not an MPEG-1 system stream
   kMpegDPictures,
   kMpegOutOfMemory,
+  // The file holds video, but no sequence header within the first
+  // kMpegHeaderSearchBytes (or before its end): the packet that held it was
+  // lost, and nothing can be decoded without one.
+  kMpegNoSequenceHeader,
 };
+
+// How far into the file mpegOpen looks for the first sequence header.
+inline constexpr std::int64_t kMpegHeaderSearchBytes = 0x200000;
 
 // Null when refused; *result (when given) says why.
 MPEG_VIDEO_HANDLE* mpegOpen(const char* path, MpegOpenResult* result = nullptr);

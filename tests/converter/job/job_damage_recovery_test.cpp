@@ -214,5 +214,105 @@ TEST_F(JobDamageRecovery, PicturesComeBackAtTheFirstGopAfterAHole) {
   }
 }
 
+// A loss is said where there is one and only there: a pack header whose
+// start code alone was damaged lost nothing, while a hole of whole packs
+// (8 KiB of an ffmpeg file's 2,048-byte packs) leaves the system layer whole
+// and is found by the pictures it damaged.
+TEST_F(JobDamageRecovery, ALossIsSaidWhereThereIsOneAndOnlyThere) {
+  const Bytes whole = FfmpegClip("clip.mpg", 4);
+  ASSERT_GT(whole.size(), 200000u);
+  auto clean = Job(dir_.WriteFile("clean.mpg", whole), true);
+  clean->Run();
+  ASSERT_EQ(clean->m_video.status, VideoPassStatus::Written) << clean->m_video.text;
+  EXPECT_EQ(clean->m_damagedAt, -1);
+  const Bytes cleanMovie = OutBytes("clean.rzm2");
+
+  std::vector<std::size_t> packs;
+  for (std::size_t i = 0; i + 4 < whole.size(); ++i) {
+    if (whole[i] == 0 && whole[i + 1] == 0 && whole[i + 2] == 1 && whole[i + 3] == 0xBA) packs.push_back(i);
+  }
+  ASSERT_GT(packs.size(), 20u);
+  Bytes flipped = whole;
+  flipped[packs[packs.size() / 2] + 1] = 0x40;
+  auto job = Job(dir_.WriteFile("clean.mpg", flipped), true);
+  job->Run();
+  ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_EQ(job->m_damagedAt, -1);
+  EXPECT_TRUE(job->m_audioExport.soundLosses.empty());
+  EXPECT_EQ(OutBytes("clean.rzm2"), cleanMovie);
+
+  Bytes holed = whole;
+  const auto at = static_cast<std::ptrdiff_t>(whole.size() / 2 + 777);
+  holed.erase(holed.begin() + at, holed.begin() + at + 8192);
+  job = Job(dir_.WriteFile("holed.mpg", holed), true);
+  job->Run();
+  ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_GE(job->m_damagedAt, 0);
+}
+
+// Damage in the first GOP, which an independent decoder passes over as any
+// other: the file converts, the first picture that decodes stands in for
+// the frames before it, and only the lost sequence header of a stream that
+// holds no other refuses it.
+TEST_F(JobDamageRecovery, DamageInTheFirstGopNeverRefusesTheFile) {
+  const Bytes ffmpeg = FfmpegClip("ffmpeg.mpg");
+  const Bytes generic = MplexClip("generic.mpg", 0);
+  ASSERT_GT(ffmpeg.size(), 100000u);
+  ASSERT_GT(generic.size(), 100000u);
+  std::vector<std::pair<std::string, Bytes>> cases;
+  // 2 KiB zeroed at 12 places of the ffmpeg file's first GOP.
+  for (std::size_t at = 4000; at < 100000; at += 8000) {
+    Bytes damaged = ffmpeg;
+    std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at),
+              damaged.begin() + static_cast<std::ptrdiff_t>(at + 2048), 0);
+    cases.emplace_back("ffmpeg, 2 KiB zeroed at " + std::to_string(at), std::move(damaged));
+  }
+  // One bit flipped in a video packet's start code (00 00 01 E0 read as
+  // 00 40 01 E0) in the mplex file, after the packet with its only sequence
+  // header.
+  std::vector<std::size_t> videoPackets;
+  for (std::size_t i = 0; i + 4 < generic.size() && videoPackets.size() < 40; ++i) {
+    if (generic[i] == 0 && generic[i + 1] == 0 && generic[i + 2] == 1 && generic[i + 3] == 0xE0)
+      videoPackets.push_back(i);
+  }
+  ASSERT_EQ(videoPackets.size(), 40u);
+  for (std::size_t k = 3; k < videoPackets.size(); k += 3) {
+    Bytes damaged = generic;
+    damaged[videoPackets[k] + 1] = 0x40;
+    cases.emplace_back("mplex, video packet " + std::to_string(k) + "'s start code", std::move(damaged));
+  }
+  constexpr std::uint32_t kMovieFrames = 16;
+  int firstGopsLost = 0;
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    auto job = Job(dir_.WriteFile("damaged.mpg", bytes), true);
+    job->m_frameCap = kMovieFrames;
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(job->m_framesWritten, static_cast<std::int32_t>(kMovieFrames));
+    // A GOP's frames at most, two source frames to a movie frame.
+    EXPECT_LE(job->m_failedFetches, kGopFrames / 2 + 1);
+    const std::int32_t leading = job->m_framesBeforeFirstPicture;
+    if (leading == 0) continue;
+    ++firstGopsLost;
+    const std::vector<std::uint8_t> movie = OutBytes("damaged.rzm2");
+    for (std::int32_t frame = 0; frame < leading; ++frame) {
+      EXPECT_EQ(MovieRecord(movie, static_cast<std::uint32_t>(frame)),
+                MovieRecord(movie, static_cast<std::uint32_t>(leading)))
+          << frame;
+    }
+  }
+  EXPECT_GT(firstGopsLost, 0);
+
+  // The packet that held the mplex file's only sequence header.
+  Bytes headless = generic;
+  headless[videoPackets[0] + 1] = 0x40;
+  auto job = Job(dir_.WriteFile("headless.mpg", headless), true);
+  job->Run();
+  EXPECT_EQ(job->m_video.status, VideoPassStatus::Refused);
+  EXPECT_EQ(job->m_video.text,
+            "no sequence header before byte " + std::to_string(std::min<std::size_t>(headless.size(), 0x200000)));
+}
+
 }  // namespace
 }  // namespace job_test
