@@ -5,6 +5,7 @@
 #include <new>
 
 #include "converter/mpeg/pack_gaps.h"
+#include "converter/mpeg/sound_parts.h"
 #include "converter/mpeg/stream_end_probe.h"
 
 namespace reelpack {
@@ -136,6 +137,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
   const std::unique_ptr<SYS_READER> reader = readerOpen(path);
   if (!reader || !isSystemStream(*reader)) return survey;
   CSystemStreamJoins joins;
+  CSoundParts parts;
   CStreamEndProbe ends;
   CPackGaps gaps(path);
   PES_PACKET packet;
@@ -174,6 +176,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
         survey.lostAt.push_back(at);
       }
       ends.Take(packet);
+      parts.TakePacket(packet);
     } else {
       const bool pack = code == kPackStartCode;
       bool whole = true;
@@ -182,7 +185,9 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
       } else if (code == kSystemHeaderCode) {
         whole = takeBytes(*reader, reader->getBits(16), header);
       }
-      if (joins.Take(code, pack && whole ? packClock(header) : -1)) {
+      const std::int64_t clock = pack && whole ? packClock(header) : -1;
+      parts.TakeStartCode(code, clock, 0);
+      if (joins.Take(code, clock)) {
         survey.joins.push_back(at);
         ends = CStreamEndProbe();
       }
@@ -194,6 +199,8 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path) {
     expected = reader->tell();
   }
   survey.soundShortfall = ends.SoundShortfall();
+  const std::vector<SOUND_PART> streams = parts.Parts();
+  for (std::size_t i = 1; i < streams.size(); ++i) survey.framesBeforeJoins.push_back(streams[i].framesBefore);
   return survey;
 }
 

@@ -422,6 +422,10 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result) {
   if (c->index == nullptr) return refuse(kMpegOutOfMemory);
   const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path);
   c->index->joins = survey.joins;
+  for (std::size_t i = 0; i < survey.joins.size() && i < survey.framesBeforeJoins.size(); ++i) {
+    const bool damagedBefore = !survey.lostAt.empty() && survey.lostAt.front() < survey.joins[i];
+    c->index->framesBeforeJoins.push_back(damagedBefore ? survey.framesBeforeJoins[i] : -1);
+  }
   c->endsInsidePacket = survey.endsInsidePacket;
   c->damagedAt = survey.damagedAt;
   c->lostAt = survey.lostAt;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/converter/job/source_damage.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
@@ -211,6 +213,76 @@ TEST_F(JobDamageRecovery, PicturesComeBackAtTheFirstGopAfterAHole) {
     EXPECT_GE(damaged.damagedAt, 0);
     EXPECT_LE(damaged.failedFetches, bound)
         << "GOPs at frames " << before->frame - firstFrame << " and " << after->frame - firstFrame;
+  }
+}
+
+// Two ffmpeg files joined with `cat`, each 8 s at 1150 kbit/s with a flash
+// every 60 frames (two frames white) and a click as the flash begins.
+// Damage in the first file, near and across the join: every flash still
+// shown is heard with its click, to the movie's end.
+TEST_F(JobDamageRecovery, InAJoinedFileEverySoundStaysWithItsPictures) {
+  // Frames 31 and 32 of every 60 white; the click at frame 31's time.
+  const auto part = [&](const std::string& name) {
+    const std::string path = MakeStream(
+        dir_.HostPath(name),
+        "color=black:size=352x240:rate=30000/1001,noise=alls=12:allf=t,drawbox=c=white:t=fill:enable=between(mod(n\\,"
+        "60)\\,31\\,32)",
+        "aevalsrc=if(lt(mod(t-1.0343\\,2.002)\\,0.002)*gte(t\\,1.0343)\\,0.9\\,0):s=44100:c=stereo",
+        "-t 8 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 320k -g 15 -bf 2 -c:a mp2 -ac 2 "
+        "-b:a 224k -f mpeg");
+    return path.empty() ? Bytes{} : ReadFileBytes(path);
+  };
+  const Bytes first = part("first.mpg");
+  const Bytes second = part("second.mpg");
+  ASSERT_GT(first.size(), 200000u);
+  ASSERT_GT(second.size(), 200000u);
+  const Bytes joined = Joined(first, second);
+  const std::size_t join = first.size();
+  // Each flash against the nearest click heard, as the movie and the track
+  // give them; clicks a flash has not within 0.6 s are another's.
+  const auto pairs = [&](const Bytes& input, double* movieFrameMs) {
+    auto job = Job(dir_.WriteFile("joined.mpg", input), true);
+    job->Run();
+    EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::Written) << job->m_audioExport.text;
+    const std::vector<std::uint8_t> movie = OutBytes("joined.rzm2");
+    *movieFrameMs = 1000.0 * Word(movie, 0x10) / Word(movie, 0x0C);
+    std::uint32_t sampleRate = 0;
+    const std::vector<double> clicks = ClicksHeardMs(Out("joined.mp3"), &sampleRate);
+    std::vector<std::pair<double, double>> met;
+    for (const double flash : FlashesShownMs(movie)) {
+      const auto nearest = std::min_element(
+          clicks.begin(), clicks.end(), [&](double a, double b) { return std::abs(a - flash) < std::abs(b - flash); });
+      if (nearest != clicks.end() && std::abs(*nearest - flash) <= 600) met.emplace_back(flash, *nearest);
+    }
+    return met;
+  };
+  double movieFrameMs = 0;
+  const std::vector<std::pair<double, double>> clean = pairs(joined, &movieFrameMs);
+  ASSERT_EQ(clean.size(), 8u);
+  // Where a flash is shown against its click in the whole file.
+  const double cleanOffsetMs = clean.front().second - clean.front().first;
+  const struct {
+    const char* what;
+    Bytes damaged;
+    double damageMs;  // about where in the movie the damage lies
+  } cases[] = {
+      {"30,000 bytes cut out at 3.6 s", WithHole(joined, join * 36 / 80), 3600},
+      {"64 KiB zeroed ending 5,000 bytes before the join", Zeroed(joined, join - 5000 - kZeroedBytes), 7600},
+      {"64 KiB zeroed across the join", Zeroed(joined, join - kZeroedBytes / 2), 7800},
+      {"30,000 bytes cut out across the join", WithHole(joined, join - kHoleBytes / 2), 7900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int metInSecond = 0;
+    for (const auto& [flash, click] : pairs(c.damaged, &movieFrameMs)) {
+      // Pictures may repeat up to the first GOP after the damage.
+      if (flash >= c.damageMs && flash < c.damageMs + 1200) continue;
+      EXPECT_LE(std::abs(click - flash - cleanOffsetMs), movieFrameMs)
+          << "flash at " << flash << " ms, click at " << click << " ms";
+      if (flash > 9000) ++metInSecond;
+    }
+    EXPECT_GE(metInSecond, 3);
   }
 }
 
