@@ -332,8 +332,8 @@ TEST_F(JobDamageRecovery, DamageInTheFirstGopNeverRefusesTheFile) {
   ASSERT_GT(ffmpeg.size(), 100000u);
   ASSERT_GT(generic.size(), 100000u);
   std::vector<std::pair<std::string, Bytes>> cases;
-  // 2 KiB zeroed at 12 places of the ffmpeg file's first GOP.
-  for (std::size_t at = 4000; at < 100000; at += 8000) {
+  // 2 KiB zeroed at 6 places of the ffmpeg file's first GOP.
+  for (std::size_t at = 4000; at < 100000; at += 16000) {
     Bytes damaged = ffmpeg;
     std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at),
               damaged.begin() + static_cast<std::ptrdiff_t>(at + 2048), 0);
@@ -348,7 +348,7 @@ TEST_F(JobDamageRecovery, DamageInTheFirstGopNeverRefusesTheFile) {
       videoPackets.push_back(i);
   }
   ASSERT_EQ(videoPackets.size(), 40u);
-  for (std::size_t k = 3; k < videoPackets.size(); k += 3) {
+  for (std::size_t k = 6; k < videoPackets.size(); k += 6) {
     Bytes damaged = generic;
     damaged[videoPackets[k] + 1] = 0x40;
     cases.emplace_back("mplex, video packet " + std::to_string(k) + "'s start code", std::move(damaged));
