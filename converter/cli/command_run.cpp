@@ -281,8 +281,14 @@ class CommandRun {
     } else if (!line_.quiet && !quality.empty()) {
       std::fprintf(err_, "reelpack: %s: %s\n", line_.input.c_str(), quality.c_str());
     }
-    if (job.m_failedFetches > 0) {
-      Warn(Counted(job.m_failedFetches.load(), "frame") + " could not be decoded; the previous picture stands in");
+    const std::int32_t leading = job.m_framesBeforeFirstPicture.load();
+    if (leading > 0) {
+      Warn("the first " + Counted(leading, "frame") +
+           " could not be decoded; the first picture that could stands in for them");
+    }
+    if (job.m_failedFetches > leading) {
+      Warn(Counted(job.m_failedFetches.load() - leading, "frame") +
+           " could not be decoded; the previous picture stands in");
     }
     if (job.m_damagedPictures > 0) {
       Warn("the video is damaged: " + Counted(job.m_damagedPictures.load(), "picture") +

@@ -54,6 +54,9 @@ class CMpegFileConv : public CWinThreadMaster {
   // follower polling too slowly to see a short phase still learns it passed.
   std::atomic<JobPhase> m_phaseReached{JobPhase::Waiting};
   std::atomic<std::int32_t> m_failedFetches{0};  // kept frames the decoder could not give
+  // Of those, the frames before the first picture that decodes, which
+  // stands in for them.
+  std::atomic<std::int32_t> m_framesBeforeFirstPicture{0};
   // Pictures of the source whose data did not decode cleanly, each counted
   // once whichever threads decoded it.
   std::atomic<std::int32_t> m_damagedPictures{0};

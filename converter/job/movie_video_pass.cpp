@@ -24,8 +24,13 @@
 namespace reelpack {
 namespace {
 
-std::string RefusalText(MpegOpenResult why) {
+std::string RefusalText(MpegOpenResult why, const char* inputPath) {
   switch (why) {
+    case kMpegNoSequenceHeader: {
+      const std::int64_t size = FileSize(inputPath);
+      return "no sequence header before byte " +
+             std::to_string(size >= 0 ? std::min(size, kMpegHeaderSearchBytes) : kMpegHeaderSearchBytes);
+    }
     case kMpegUnknownExtension: return "not an MPEG file name (.mpg, .mpeg, .mp2, .dat or .dah)";
     case kMpegUnreadable: return "the input is missing, empty or cannot be read";
     case kMpegVideoIsMpeg2: return "the video is MPEG-2; only MPEG-1 video can be converted";
@@ -171,6 +176,12 @@ class CRecordAppender {
   // fetched; false with the job's m_video set when the pass cannot go on.
   bool AppendNext(bool* anyPicture) {
     CodedFrame coded = pool_.TakeNext();
+    if (!coded.fetched && !*anyPicture) {
+      // Before the first picture that decodes: it stands in for these frames
+      // once it comes.
+      ++framesBeforeFirstPicture_;
+      return true;
+    }
     if (coded.fetched) *anyPicture = true;
     MovieRecord& record = coded.record;
     if (coded.samePicture) {
@@ -191,18 +202,28 @@ class CRecordAppender {
       previousRepeated_ = false;
       NoteQuality(*record);
     }
-    const auto bytes = static_cast<std::uint32_t>(record->size());
-    if (!movie_.Fits(bytes))
-      return Fail(VideoPassStatus::Refused, "the movie would pass the 4 GiB a movie file can hold");
-    if (!movie_.Append(*record)) return Fail(VideoPassStatus::WriteFailed, WriteFailedText(job_));
-    ++written_;
-    Count(bytes);
-    ++job_.m_framesWritten;
+    if (framesBeforeFirstPicture_ > 0)
+      job_.m_framesBeforeFirstPicture = static_cast<std::int32_t>(framesBeforeFirstPicture_);
+    for (; framesBeforeFirstPicture_ > 0; --framesBeforeFirstPicture_) {
+      if (!Append(*record)) return false;
+    }
+    if (!Append(*record)) return false;
     previous_ = std::move(*record);
     return true;
   }
 
  private:
+  bool Append(const std::vector<std::uint8_t>& record) {
+    const auto bytes = static_cast<std::uint32_t>(record.size());
+    if (!movie_.Fits(bytes))
+      return Fail(VideoPassStatus::Refused, "the movie would pass the 4 GiB a movie file can hold");
+    if (!movie_.Append(record)) return Fail(VideoPassStatus::WriteFailed, WriteFailedText(job_));
+    ++written_;
+    Count(bytes);
+    ++job_.m_framesWritten;
+    return true;
+  }
+
   bool Fail(VideoPassStatus status, std::string text) {
     job_.m_video = {status, std::move(text)};
     return false;
@@ -238,6 +259,7 @@ class CRecordAppender {
   std::vector<std::uint8_t> previous_;
   bool previousRepeated_ = false;
   std::uint32_t written_ = 0;
+  std::uint32_t framesBeforeFirstPicture_ = 0;
   std::int32_t maxKbps_ = 0;
 };
 
@@ -251,7 +273,7 @@ void CMpegFileConv::WriteMovieFile() {
   SourceHandle source(m_videoSource.open(m_inputPath, &why, stopAsked), HandleCloser{m_videoSource.close});
   // What a stopped open found is not the file's.
   CheckKill();
-  if (!source) return finish(VideoPassStatus::Refused, RefusalText(why));
+  if (!source) return finish(VideoPassStatus::Refused, RefusalText(why, m_inputPath));
   MoviePlan plan;
   const std::string refusal = PlanMovie(*this, *source, &plan);
   if (!refusal.empty()) return finish(VideoPassStatus::Refused, refusal);
@@ -288,11 +310,9 @@ void CMpegFileConv::WriteMovieFile() {
     if (!made.fetched) {
       ++m_failedFetches;
       // A failed fetch leaves the buffer as it was: the picture before, or
-      // black for the first frame.
-      if (n != 0) {
-        made.samePicture = true;
-        return made;
-      }
+      // none yet, when the first picture that decodes stands in.
+      made.samePicture = true;
+      return made;
     }
     if (stopAsked()) return made;
     made.record = maker.Code(plan.frame, settings);
@@ -314,6 +334,9 @@ void CMpegFileConv::WriteMovieFile() {
     for (const std::int64_t at : maker->DamagedPictures(m_videoSource)) damaged.insert(at);
   }
   m_damagedPictures = static_cast<std::int32_t>(damaged.size());
+  // A hole of whole packs leaves the system layer whole: the first picture
+  // it damaged shows where.
+  if (m_damagedAt < 0 && !damaged.empty()) m_damagedAt = *damaged.begin();
   if (!movie.Finish(plan.header)) return finish(VideoPassStatus::WriteFailed, WriteFailedText(*this));
   finish(VideoPassStatus::Written, "movie written: " + m_moviePath);
 }

@@ -280,6 +280,17 @@ namespace {
 // Every frame is a coded picture, at least its header and one slice.
 constexpr std::int64_t kLeastPictureBytes = 12;
 
+// The frames before the stream that a GOP at `at` begins, when it is the
+// first after a join that damage lay before; -1 otherwise.
+std::int64_t framesBeforeJoin(const MPEG_STREAM_INDEX& index, std::int64_t at) {
+  const std::int64_t previous = index.gops.back().position;
+  for (std::size_t i = index.joins.size(); i-- > 0;) {
+    if (index.joins[i] <= previous) break;
+    if (index.joins[i] < at && i < index.framesBeforeJoins.size()) return index.framesBeforeJoins[i];
+  }
+  return -1;
+}
+
 // Scans the GOPs of joined streams in order into the table, numbering their
 // frames by the counts before them; the total, or -1. GOPs that damage left
 // not holding together are passed over: the frames they held stay out of
@@ -313,6 +324,18 @@ int countFramesInOrder(MPEG_STREAM_INDEX& index) {
       if (!joinBetween(index, previous.position, entry.position) && lost >= 0 &&
           lost <= (entry.position - previous.position) / kLeastPictureBytes)
         first += lost;
+    }
+    // Across a join that damage lay before, the frames before it are those
+    // the sound is placed by: pictures of the next stream the damage left
+    // in the last GOP are not counted twice, and frames it took repeat. The
+    // sound is placed against the first picture of this GOP in display
+    // order, its leading B pictures' place when it is open.
+    const std::int64_t joinFirst = index.gops.empty() ? -1 : framesBeforeJoin(index, entry.position);
+    if (joinFirst >= 0) {
+      const int leading = entry.firstFrame + index.frameOffset - index.lastTimeCodeFrame;
+      first = static_cast<int>(joinFirst) + std::max(leading, 0);
+      MPEG_GOP_ENTRY& previous = index.gops.back();
+      previous.count = std::min(previous.count, std::max(first - previous.firstFrame, 0));
     }
     previousByTimeCode = entry.firstFrame;
     const int shift = first - entry.firstFrame;

@@ -43,6 +43,10 @@ struct MPEG_STREAM_INDEX {
   // restarts its time codes, so across one they are not compared, and
   // frames are numbered by counting them: the GOPs, in order, are the table.
   std::vector<std::int64_t> joins;
+  // For each join, the frames the streams before it hold by their own
+  // clocks where damage lay before it (-1 elsewhere): frames the damage
+  // took from the table are counted back in there.
+  std::vector<std::int64_t> framesBeforeJoins;
   std::vector<MPEG_GOP_ENTRY> gops;
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "converter/mpeg/pack_gaps.h"
+#include "converter/mpeg/sound_parts.h"
 #include "converter/mpeg/stream_end_probe.h"
 
 namespace reelpack {
@@ -158,6 +159,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop)
   const std::unique_ptr<SYS_READER> reader = readerOpen(path, stop);
   if (!reader || !isSystemStream(*reader)) return survey;
   CSystemStreamJoins joins;
+  CSoundParts parts;
   CStreamEndProbe ends;
   CPackGaps gaps(path);
   PES_PACKET packet;
@@ -183,7 +185,8 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop)
     // them than filler belong to nothing, and a packet's length was wrong.
     // So long a run of zeros is no muxer's filler: damage on whole packs
     // (unreadable sectors read back as zeros).
-    if (at > expected && (at - expected >= kLongestFiller || !gaps.IsFiller(expected, at))) {
+    if (at > expected && (at - expected >= kLongestFiller || !gaps.IsFiller(expected, at)) &&
+        !gaps.IsPackHeaderAlone(expected, at)) {
       if (survey.damagedAt < 0) survey.damagedAt = expected;
       survey.lostAt.push_back(expected);
     }
@@ -199,6 +202,7 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop)
         survey.lostAt.push_back(at);
       }
       ends.Take(packet);
+      parts.TakePacket(packet);
     } else {
       const bool pack = code == kPackStartCode;
       bool whole = true;
@@ -207,7 +211,9 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop)
       } else if (code == kSystemHeaderCode) {
         whole = takeBytes(*reader, reader->getBits(16), header);
       }
-      if (joins.Take(code, pack && whole ? packClock(header) : -1)) {
+      const std::int64_t clock = pack && whole ? packClock(header) : -1;
+      parts.TakeStartCode(code, clock, 0);
+      if (joins.Take(code, clock)) {
         survey.joins.push_back(at);
         ends = CStreamEndProbe();
       }
@@ -219,6 +225,8 @@ SYSTEM_STREAM_SURVEY surveySystemStream(const char* path, const StopCheck& stop)
     expected = reader->tell();
   }
   survey.soundShortfall = ends.SoundShortfall();
+  const std::vector<SOUND_PART> streams = parts.Parts();
+  for (std::size_t i = 1; i < streams.size(); ++i) survey.framesBeforeJoins.push_back(streams[i].framesBefore);
   return survey;
 }
 

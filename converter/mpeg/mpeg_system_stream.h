@@ -79,7 +79,10 @@ std::int64_t timeStampAt(const std::uint8_t* bytes);
 // What one pass over a system stream's packs and packets finds.
 struct SYSTEM_STREAM_SURVEY {
   std::vector<std::int64_t> joins;  // file offsets of the pack headers that begin further streams
-  bool endsInsidePacket = false;    // the data ends inside a packet or header: the file was cut short
+  // For each join, the frames of the streams before it: their pictures, or
+  // where damage took pictures, as many as each one's own clock says.
+  std::vector<std::int64_t> framesBeforeJoins;
+  bool endsInsidePacket = false;  // the data ends inside a packet or header: the file was cut short
   // The file offset of the first damage: bytes that belong to no pack,
   // header or packet (a packet whose length was wrong) other than filler
   // (CPackGaps), a run of zeros longer than a muxer writes (kLongestFiller),

@@ -83,8 +83,6 @@ namespace {
 
 // A sound said to end more than this before its pictures has a damaged stamp.
 constexpr std::int64_t kLongestSoundShortfall = 60 * kSystemClockTicksPerSecond;
-// Start codes other than the one looked for are passed over only this far.
-constexpr std::int64_t kHeaderSearchLimit = 0x200000;
 // A request this many frames ahead is still reached by decoding forward.
 constexpr int kForwardWindow = 10;
 
@@ -92,9 +90,14 @@ bool findStartCode(MPEG_BIT_STREAM& stream, std::uint32_t wanted) {
   while (bitsNextStartCode(stream)) {
     const std::uint32_t code = bitsGet(stream, 32);
     if (code == wanted) return true;
-    if (bitsTell(stream) > kHeaderSearchLimit) return false;
+    if (bitsTell(stream) > kMpegHeaderSearchBytes) return false;
   }
   return false;
+}
+
+bool findStartCodeFrom(MPEG_BIT_STREAM& stream, std::int64_t at, std::uint32_t wanted) {
+  bitsSeek(stream, at, 0);
+  return findStartCode(stream, wanted);
 }
 
 void releaseReferences(MPEG_DECODER_CONTEXT& c) {
@@ -404,8 +407,12 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result, co
     return nullptr;
   };
   if (!bitsOpenStream(path, c->stream, stop)) return refuse(whyNoSystemStream(path));
-  if (!findStartCode(c->stream, kSequenceHeaderCode) || !parseSequenceHeader(c->stream, c->sequence))
-    return refuse(whyNoSystemStream(path));
+  if (!findStartCode(c->stream, kSequenceHeaderCode) || !parseSequenceHeader(c->stream, c->sequence)) {
+    // Video packets without a sequence header: the one that held it was lost.
+    const MpegOpenResult why = whyNoSystemStream(path);
+    return refuse(why == kMpegNoVideo && findStartCodeFrom(c->stream, 0, kPictureStartCode) ? kMpegNoSequenceHeader
+                                                                                            : why);
+  }
   if (c->sequence.hasSequenceExtension) return refuse(kMpegVideoIsMpeg2);
   if (!findStartCode(c->stream, kPictureStartCode)) return refuse(kMpegNoVideo);
   parsePictureHeader(c->stream, 1, c->picture);
@@ -416,6 +423,10 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result, co
   if (c->index == nullptr) return refuse(kMpegOutOfMemory);
   const SYSTEM_STREAM_SURVEY survey = surveySystemStream(path, stop);
   c->index->joins = survey.joins;
+  for (std::size_t i = 0; i < survey.joins.size() && i < survey.framesBeforeJoins.size(); ++i) {
+    const bool damagedBefore = !survey.lostAt.empty() && survey.lostAt.front() < survey.joins[i];
+    c->index->framesBeforeJoins.push_back(damagedBefore ? survey.framesBeforeJoins[i] : -1);
+  }
   c->endsInsidePacket = survey.endsInsidePacket;
   c->damagedAt = survey.damagedAt;
   c->trailingZeros = survey.trailingZeros;
@@ -426,8 +437,9 @@ MPEG_DECODER_CONTEXT* createContext(const char* path, MpegOpenResult* result, co
     c->soundEndsEarlyMs = static_cast<std::int32_t>(shortfall * 1000 / kSystemClockTicksPerSecond);
   }
   bitsSeek(c->stream, 0, 0);
+  // Damage in the first GOP is passed over as anywhere else.
   MPEG_GOP_ENTRY first;
-  if (scanGop(*c->index, first) > 0) {
+  if (scanWholeGop(*c->index, first) > 0) {
     c->canSeek = true;
     c->frameCount = countFrames(*c->index);
     c->wholeFramesIfCut = c->index->wholeFramesIfCut;

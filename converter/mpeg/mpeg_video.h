@@ -96,7 +96,14 @@ enum MpegOpenResult {
   kMpegProgramStreamIsMpeg2,  // an MPEG-2 program stream, not an MPEG-1 system stream
   kMpegDPictures,
   kMpegOutOfMemory,
+  // The file holds video, but no sequence header within the first
+  // kMpegHeaderSearchBytes (or before its end): the packet that held it was
+  // lost, and nothing can be decoded without one.
+  kMpegNoSequenceHeader,
 };
+
+// How far into the file mpegOpen looks for the first sequence header.
+inline constexpr std::int64_t kMpegHeaderSearchBytes = 0x200000;
 
 // Null when refused; *result (when given) says why. Once `stop` answers true
 // the file reads as ended, for the open and every later fetch: the caller

@@ -93,4 +93,14 @@ bool CPackGaps::IsFiller(std::int64_t from, std::int64_t to) {
   return true;
 }
 
+bool CPackGaps::IsPackHeaderAlone(std::int64_t from, std::int64_t to) {
+  constexpr std::int64_t kPackHeaderBytes = 12;
+  if (to - from != kPackHeaderBytes) return false;
+  std::uint8_t p[kPackHeaderBytes];
+  source_->seek(from, 0);
+  if (source_->read(p, kPackHeaderBytes) != kPackHeaderBytes) return false;
+  // The clock reference's and the mux rate's marker bits in place.
+  return (p[4] & 0xF1) == 0x21 && (p[6] & 1) != 0 && (p[8] & 1) != 0 && (p[9] & 0x80) != 0 && (p[11] & 1) != 0;
+}
+
 }  // namespace reelpack

@@ -21,6 +21,10 @@ class CPackGaps {
   // sector's framing is told by its place and by its sync bytes, so after a
   // hole that shifted the sectors, framing is again no damage.
   bool IsFiller(std::int64_t from, std::int64_t to);
+  // Whether the bytes from `from` up to `to` are one MPEG-1 pack header
+  // whose start code alone was damaged: they held no payload, so nothing
+  // was lost with them.
+  bool IsPackHeaderAlone(std::int64_t from, std::int64_t to);
 
  private:
   // Whether the non-zero byte at i of bytes (read from at) is framing.

@@ -14,7 +14,8 @@ namespace reelpack {
 
 struct SOUND_PART {
   std::int64_t firstSoundByte = 0;  // where its sound begins in the sound stream's bytes
-  std::int64_t picturesTicks = 0;   // ticks (90 kHz) the pictures of the streams before it last
+  std::int64_t framesBefore = 0;    // the frames of the streams before it
+  std::int64_t picturesTicks = 0;   // ticks (90 kHz) those frames last
   // Ticks from its first picture shown to its first sound; nothing while unknown.
   std::optional<std::int64_t> lead;
 };
@@ -24,24 +25,34 @@ class CSoundParts {
   // Takes the file's items in order as readSystemItem gives them, with the
   // sound stream's bytes delivered before each.
   void TakeStartCode(std::uint32_t code, SYS_READER& reader, std::int64_t soundBytes);
+  // The same with a pack header's clock reference already read (-1 for
+  // none, and for other codes).
+  void TakeStartCode(std::uint32_t code, std::int64_t packClock, std::int64_t soundBytes);
   void TakePacket(const PES_PACKET& packet);
   // The streams met so far, the first one first.
   std::vector<SOUND_PART> Parts() const;
-  // Ticks (90 kHz) the pictures met so far last, every stream's together.
+  // Ticks (90 kHz) the frames met so far last, every stream's together.
   std::int64_t PicturesTicks() const;
 
  private:
+  // A stream's frames are its pictures, or, where damage took pictures, as
+  // many as its own clock says: the last picture shown by the time stamps,
+  // counted from its first.
   struct Part {
     std::int64_t firstSoundByte = 0;
-    std::int64_t picturesBefore = 0;
+    std::int64_t framesBefore = 0;
+    std::int64_t pictures = 0;
+    std::int64_t framesByClock = 0;
     CStreamStartProbe probe;
+    std::int64_t Frames() const;
   };
+  void Join(std::int64_t soundBytes);
   void CountPictures(const PES_PACKET& packet);
+  void ClockPictures(const PES_PACKET& packet);
   std::int64_t TicksOf(std::int64_t pictures) const;
 
   CSystemStreamJoins joins_;
   std::vector<Part> parts_ = std::vector<Part>(1);
-  std::int64_t pictures_ = 0;
   std::uint32_t recentBytes_ = 0xFFFFFFFF;  // a picture start code may span two packets
   int videoStreamId_ = 0;
 };

@@ -57,11 +57,15 @@ void CStreamStartProbe::TakeVideo(const PES_PACKET& packet, std::int64_t stamp) 
   const auto size = static_cast<std::size_t>(payload.length);
   const std::size_t sequence = FindCode(data, size, static_cast<std::uint8_t>(kSequenceHeaderCode));
   if (sequence + 8 <= size) frameRateCode_ = data[sequence + 7] & 15;
-  if (picture_ || stamp < 0) return;
+  if (picture_) return;
   // The stamp belongs to the first picture that starts in the packet, in
   // coding order; the picture shown first comes its temporal reference
-  // frames before it.
+  // frames before it. Pictures before the first GOP header read (damage
+  // took it) are no GOP's the video shows.
   const std::size_t picture = FindCode(data, size, static_cast<std::uint8_t>(kPictureStartCode));
+  const bool gopBefore = gopSeen_ || FindCode(data, picture, static_cast<std::uint8_t>(kGroupStartCode)) < picture;
+  if (FindCode(data, size, static_cast<std::uint8_t>(kGroupStartCode)) < size) gopSeen_ = true;
+  if (stamp < 0 || !gopBefore) return;
   if (picture + 6 > size) return;
   const int temporalReference = (data[picture + 4] << 2) | (data[picture + 5] >> 6);
   const MpegFrameRate rate = mpegFrameRate(frameRateCode_);

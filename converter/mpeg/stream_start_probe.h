@@ -31,6 +31,9 @@ class CStreamStartProbe {
   // Ticks from the first picture shown to the first sound (negative when the
   // sound starts first); nothing while either start is unknown.
   std::optional<std::int64_t> SoundLead() const;
+  // The time stamp of the first picture shown: the first of the first GOP
+  // whose header was read; nothing while unknown.
+  std::optional<std::int64_t> FirstPictureShown() const { return picture_; }
   // The first sequence header's frame_rate_code; 0 before one is seen.
   int FrameRateCode() const { return frameRateCode_; }
 
@@ -41,6 +44,7 @@ class CStreamStartProbe {
   std::optional<std::int64_t> picture_;
   int videoStreamId_ = 0;
   int frameRateCode_ = 0;
+  bool gopSeen_ = false;
 };
 
 }  // namespace reelpack

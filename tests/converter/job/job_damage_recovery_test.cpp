@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/converter/job/picture_sound_timing.h"
 #include "tests/converter/job/source_damage.h"
 #include "tests/support/conversion_job_fixtures.h"
 #include "tests/support/file_bytes.h"
@@ -212,6 +214,176 @@ TEST_F(JobDamageRecovery, PicturesComeBackAtTheFirstGopAfterAHole) {
     EXPECT_LE(damaged.failedFetches, bound)
         << "GOPs at frames " << before->frame - firstFrame << " and " << after->frame - firstFrame;
   }
+}
+
+// Two ffmpeg files joined with `cat`, each 8 s at 1150 kbit/s with a flash
+// every 60 frames (two frames white) and a click as the flash begins.
+// Damage in the first file, near and across the join: every flash still
+// shown is heard with its click, to the movie's end.
+TEST_F(JobDamageRecovery, InAJoinedFileEverySoundStaysWithItsPictures) {
+  // Frames 31 and 32 of every 60 white; the click at frame 31's time.
+  const auto part = [&](const std::string& name) {
+    const std::string path = MakeStream(
+        dir_.HostPath(name),
+        "color=black:size=352x240:rate=30000/1001,noise=alls=12:allf=t,drawbox=c=white:t=fill:enable=between(mod(n\\,"
+        "60)\\,31\\,32)",
+        "aevalsrc=if(lt(mod(t-1.0343\\,2.002)\\,0.002)*gte(t\\,1.0343)\\,0.9\\,0):s=44100:c=stereo",
+        "-t 8 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 320k -g 15 -bf 2 -c:a mp2 -ac 2 "
+        "-b:a 224k -f mpeg");
+    return path.empty() ? Bytes{} : ReadFileBytes(path);
+  };
+  const Bytes first = part("first.mpg");
+  const Bytes second = part("second.mpg");
+  ASSERT_GT(first.size(), 200000u);
+  ASSERT_GT(second.size(), 200000u);
+  const Bytes joined = Joined(first, second);
+  const std::size_t join = first.size();
+  // Each flash against the nearest click heard, as the movie and the track
+  // give them; clicks a flash has not within 0.6 s are another's.
+  const auto pairs = [&](const Bytes& input, double* movieFrameMs) {
+    auto job = Job(dir_.WriteFile("joined.mpg", input), true);
+    job->Run();
+    EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::Written) << job->m_audioExport.text;
+    const std::vector<std::uint8_t> movie = OutBytes("joined.rzm2");
+    *movieFrameMs = 1000.0 * Word(movie, 0x10) / Word(movie, 0x0C);
+    std::uint32_t sampleRate = 0;
+    const std::vector<double> clicks = ClicksHeardMs(Out("joined.mp3"), &sampleRate);
+    std::vector<std::pair<double, double>> met;
+    for (const double flash : FlashesShownMs(movie)) {
+      const auto nearest = std::min_element(
+          clicks.begin(), clicks.end(), [&](double a, double b) { return std::abs(a - flash) < std::abs(b - flash); });
+      if (nearest != clicks.end() && std::abs(*nearest - flash) <= 600) met.emplace_back(flash, *nearest);
+    }
+    return met;
+  };
+  double movieFrameMs = 0;
+  const std::vector<std::pair<double, double>> clean = pairs(joined, &movieFrameMs);
+  ASSERT_EQ(clean.size(), 8u);
+  // Where a flash is shown against its click in the whole file.
+  const double cleanOffsetMs = clean.front().second - clean.front().first;
+  const struct {
+    const char* what;
+    Bytes damaged;
+    double damageMs;  // about where in the movie the damage lies
+  } cases[] = {
+      {"30,000 bytes cut out at 3.6 s", WithHole(joined, join * 36 / 80), 3600},
+      {"64 KiB zeroed ending 5,000 bytes before the join", Zeroed(joined, join - 5000 - kZeroedBytes), 7600},
+      {"64 KiB zeroed across the join", Zeroed(joined, join - kZeroedBytes / 2), 7800},
+      {"30,000 bytes cut out across the join", WithHole(joined, join - kHoleBytes / 2), 7900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int metInSecond = 0;
+    for (const auto& [flash, click] : pairs(c.damaged, &movieFrameMs)) {
+      // Pictures may repeat up to the first GOP after the damage.
+      if (flash >= c.damageMs && flash < c.damageMs + 1200) continue;
+      EXPECT_LE(std::abs(click - flash - cleanOffsetMs), movieFrameMs)
+          << "flash at " << flash << " ms, click at " << click << " ms";
+      if (flash > 9000) ++metInSecond;
+    }
+    EXPECT_GE(metInSecond, 3);
+  }
+}
+
+// A loss is said where there is one and only there: a pack header whose
+// start code alone was damaged lost nothing, while a hole of whole packs
+// (8 KiB of an ffmpeg file's 2,048-byte packs) leaves the system layer whole
+// and is found by the pictures it damaged.
+TEST_F(JobDamageRecovery, ALossIsSaidWhereThereIsOneAndOnlyThere) {
+  const Bytes whole = FfmpegClip("clip.mpg", 4);
+  ASSERT_GT(whole.size(), 200000u);
+  auto clean = Job(dir_.WriteFile("clean.mpg", whole), true);
+  clean->Run();
+  ASSERT_EQ(clean->m_video.status, VideoPassStatus::Written) << clean->m_video.text;
+  EXPECT_EQ(clean->m_damagedAt, -1);
+  const Bytes cleanMovie = OutBytes("clean.rzm2");
+
+  std::vector<std::size_t> packs;
+  for (std::size_t i = 0; i + 4 < whole.size(); ++i) {
+    if (whole[i] == 0 && whole[i + 1] == 0 && whole[i + 2] == 1 && whole[i + 3] == 0xBA) packs.push_back(i);
+  }
+  ASSERT_GT(packs.size(), 20u);
+  Bytes flipped = whole;
+  flipped[packs[packs.size() / 2] + 1] = 0x40;
+  auto job = Job(dir_.WriteFile("clean.mpg", flipped), true);
+  job->Run();
+  ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_EQ(job->m_damagedAt, -1);
+  EXPECT_TRUE(job->m_audioExport.soundLosses.empty());
+  EXPECT_EQ(OutBytes("clean.rzm2"), cleanMovie);
+
+  Bytes holed = whole;
+  const auto at = static_cast<std::ptrdiff_t>(whole.size() / 2 + 777);
+  holed.erase(holed.begin() + at, holed.begin() + at + 8192);
+  job = Job(dir_.WriteFile("holed.mpg", holed), true);
+  job->Run();
+  ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+  EXPECT_GE(job->m_damagedAt, 0);
+}
+
+// Damage in the first GOP, which an independent decoder passes over as any
+// other: the file converts, the first picture that decodes stands in for
+// the frames before it, and only the lost sequence header of a stream that
+// holds no other refuses it.
+TEST_F(JobDamageRecovery, DamageInTheFirstGopNeverRefusesTheFile) {
+  const Bytes ffmpeg = FfmpegClip("ffmpeg.mpg");
+  const Bytes generic = MplexClip("generic.mpg", 0);
+  ASSERT_GT(ffmpeg.size(), 100000u);
+  ASSERT_GT(generic.size(), 100000u);
+  std::vector<std::pair<std::string, Bytes>> cases;
+  // 2 KiB zeroed at 6 places of the ffmpeg file's first GOP.
+  for (std::size_t at = 4000; at < 100000; at += 16000) {
+    Bytes damaged = ffmpeg;
+    std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at),
+              damaged.begin() + static_cast<std::ptrdiff_t>(at + 2048), 0);
+    cases.emplace_back("ffmpeg, 2 KiB zeroed at " + std::to_string(at), std::move(damaged));
+  }
+  // One bit flipped in a video packet's start code (00 00 01 E0 read as
+  // 00 40 01 E0) in the mplex file, after the packet with its only sequence
+  // header.
+  std::vector<std::size_t> videoPackets;
+  for (std::size_t i = 0; i + 4 < generic.size() && videoPackets.size() < 40; ++i) {
+    if (generic[i] == 0 && generic[i + 1] == 0 && generic[i + 2] == 1 && generic[i + 3] == 0xE0)
+      videoPackets.push_back(i);
+  }
+  ASSERT_EQ(videoPackets.size(), 40u);
+  for (std::size_t k = 6; k < videoPackets.size(); k += 6) {
+    Bytes damaged = generic;
+    damaged[videoPackets[k] + 1] = 0x40;
+    cases.emplace_back("mplex, video packet " + std::to_string(k) + "'s start code", std::move(damaged));
+  }
+  constexpr std::uint32_t kMovieFrames = 16;
+  int firstGopsLost = 0;
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    auto job = Job(dir_.WriteFile("damaged.mpg", bytes), true);
+    job->m_frameCap = kMovieFrames;
+    job->Run();
+    ASSERT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
+    EXPECT_EQ(job->m_framesWritten, static_cast<std::int32_t>(kMovieFrames));
+    // A GOP's frames at most, two source frames to a movie frame.
+    EXPECT_LE(job->m_failedFetches, kGopFrames / 2 + 1);
+    const std::int32_t leading = job->m_framesBeforeFirstPicture;
+    if (leading == 0) continue;
+    ++firstGopsLost;
+    const std::vector<std::uint8_t> movie = OutBytes("damaged.rzm2");
+    for (std::int32_t frame = 0; frame < leading; ++frame) {
+      EXPECT_EQ(MovieRecord(movie, static_cast<std::uint32_t>(frame)),
+                MovieRecord(movie, static_cast<std::uint32_t>(leading)))
+          << frame;
+    }
+  }
+  EXPECT_GT(firstGopsLost, 0);
+
+  // The packet that held the mplex file's only sequence header.
+  Bytes headless = generic;
+  headless[videoPackets[0] + 1] = 0x40;
+  auto job = Job(dir_.WriteFile("headless.mpg", headless), true);
+  job->Run();
+  EXPECT_EQ(job->m_video.status, VideoPassStatus::Refused);
+  EXPECT_EQ(job->m_video.text,
+            "no sequence header before byte " + std::to_string(std::min<std::size_t>(headless.size(), 0x200000)));
 }
 
 }  // namespace

@@ -319,17 +319,22 @@ TEST_F(JobFailure, MemoryRunningOutInTheVideoPassIsSaid) {
 }
 
 TEST_F(JobFailure, FailedFetchesAndFramesTheRoadCannotCode) {
-  // The first fetch fails: the frame is black, not stray memory; later
-  // failures repeat the previous picture. All failing is a failure.
+  // The first fetches fail: the first picture that decodes stands in for
+  // them, not stray memory; later failures repeat the previous picture. All
+  // failing is a failure.
   Stub().frameCount = 8;
-  Stub().failingFrames = {0, 4, 5};
+  Stub().failingFrames = {0, 1, 4, 5};
   auto job = Job(dir_.HostPath("clip.mpg"));
   job->m_frameRateMode = 1;
   job->Run();
   ASSERT_EQ(job->m_video.status, VideoPassStatus::Written);
-  EXPECT_EQ(job->m_failedFetches, 3);
+  EXPECT_EQ(job->m_failedFetches, 4);
+  EXPECT_EQ(job->m_framesBeforeFirstPicture, 2);
   const std::vector<std::uint8_t> movie = OutBytes("clip.rzm2");
-  EXPECT_LE(DecodeRecord(MovieRecord(movie, 0)).At(120, 160), 0x0841u);
+  EXPECT_EQ(Word(movie, 0x08), 8u);
+  EXPECT_EQ(StubFrameOfColour(DecodeRecord(MovieRecord(movie, 2)).At(120, 160)), 2);
+  EXPECT_EQ(MovieRecord(movie, 0), MovieRecord(movie, 2));
+  EXPECT_EQ(MovieRecord(movie, 1), MovieRecord(movie, 2));
   EXPECT_EQ(MovieRecord(movie, 4), MovieRecord(movie, 3));
   EXPECT_EQ(MovieRecord(movie, 5), MovieRecord(movie, 3));
   EXPECT_EQ(StubFrameOfColour(DecodeRecord(MovieRecord(movie, 6)).At(120, 160)), 6);

@@ -365,6 +365,12 @@ Bytes inCdxaSectors(const Bytes& stream, std::uint8_t errorDetection) {
   return file;
 }
 
+// The bytes with the one at `at` read as 0x40.
+Bytes flipped(Bytes bytes, std::int64_t at) {
+  bytes[static_cast<std::size_t>(at)] = 0x40;
+  return bytes;
+}
+
 // Zeros between packs and a CDXA file's sector framing are filler; other
 // bytes between packs are damage, found where they begin.
 TEST(MpegSystemStream, SurveyTellsFillerBetweenPacksFromDamage) {
@@ -392,6 +398,9 @@ TEST(MpegSystemStream, SurveyTellsFillerBetweenPacksFromDamage) {
       {"zeros, then one other byte", packsWith(Bytes{0, 0, 0, 7}), firstGap},
       {"a CDXA file", inCdxaSectors(vcd, 0), -1},
       {"a CDXA file with error detection bytes", inCdxaSectors(vcd, 0xA5), -1},
+      // A pack header that lost only its start code held no payload.
+      {"a bit flipped in a pack start code", flipped(packsWith({}), firstGap + 1), -1},
+      {"a bit flipped in a packet start code", flipped(packsWith({}), 12 + 1), 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
