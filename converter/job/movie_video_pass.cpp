@@ -176,6 +176,12 @@ class CRecordAppender {
   // fetched; false with the job's m_video set when the pass cannot go on.
   bool AppendNext(bool* anyPicture) {
     CodedFrame coded = pool_.TakeNext();
+    if (coded.outOfMemory) {
+      job_.CheckKill();
+      // Standing in other frames for want of memory would make the movie
+      // depend on the machine's load.
+      return Fail(VideoPassStatus::CodingFailed, kVideoOutOfMemoryText);
+    }
     if (!coded.fetched && !*anyPicture) {
       // Before the first picture that decodes: it stands in for these frames
       // once it comes.
@@ -190,9 +196,6 @@ class CRecordAppender {
       record = previous_;
     } else if (!record) {
       job_.CheckKill();
-      // Repeating frames for want of memory would make the movie depend on
-      // the machine's load.
-      if (coded.outOfMemory) return Fail(VideoPassStatus::CodingFailed, kVideoOutOfMemoryText);
       if (written_ == 0) return Fail(VideoPassStatus::CodingFailed, "the first frame could not be coded");
       // A gap would shift every later frame; the previous picture stays.
       ++job_.m_repeatedRecords;
