@@ -93,20 +93,26 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
 
   // A missing archive is the caller's to judge; one that is there but cannot
   // be used is said here, since every entry of it will then count as missing.
-  const std::int32_t fileSize = QueryFileSize(archivePath);
-  if (fileSize < 0) {
-    if (!LastErrorIsMissingFile()) ReportDamage(archivePath, "cannot be opened (" + LastErrorText() + ")");
-    return nullptr;
-  }
+  // The header is read before the size is taken, so only a file that ends
+  // too soon is called short: a folder, a FIFO, a device or a refused read
+  // is said with the system's reason.
   std::uint8_t header[kRlzHeaderSize];
-  if (fileSize < static_cast<std::int32_t>(kRlzHeaderSize) ||
-      ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize) {
-    ReportDamage(archivePath, "cannot be read as an archive: it is shorter than an archive header");
+  if (ReadFileRange(archivePath, header, 0, 0, kRlzHeaderSize) != kRlzHeaderSize) {
+    if (GetLastError() == ERROR_HANDLE_EOF) {
+      ReportDamage(archivePath, "cannot be read as an archive: it is shorter than an archive header");
+    } else if (!LastErrorIsMissingFile()) {
+      ReportDamage(archivePath, "cannot be read (" + LastErrorText() + ")");
+    }
     return nullptr;
   }
   if (!HasArchiveMagic(header)) {
     ReportDamage(archivePath,
                  "cannot be read as an archive: it does not begin with an archive header (\"RLZ2\" or \"RLZ3\")");
+    return nullptr;
+  }
+  const std::int32_t fileSize = QueryFileSize(archivePath);
+  if (fileSize < 0) {
+    ReportDamage(archivePath, "cannot be read (" + LastErrorText() + ")");
     return nullptr;
   }
   const std::uint32_t count = ReadLe32(header + 4);
@@ -120,7 +126,8 @@ const std::vector<RlzIndexEntry>* CArchiveReader::LoadIndex(const char* archiveP
   std::vector<std::uint8_t> raw(directoryBytes);
   if (count != 0 && ReadFileRange(archivePath, raw.data(), 0, kRlzHeaderSize,
                                   static_cast<std::uint32_t>(directoryBytes)) != directoryBytes) {
-    ReportDamage(archivePath, "cannot be read as an archive: its directory could not be read");
+    const std::string why = GetLastError() == ERROR_HANDLE_EOF ? "the file ends inside it" : LastErrorText();
+    ReportDamage(archivePath, "cannot be read as an archive: its directory could not be read (" + why + ")");
     return nullptr;
   }
   std::vector<RlzIndexEntry> directory;

@@ -49,6 +49,20 @@ void* CopyToBlock(const std::vector<std::uint8_t>& bytes, std::uint32_t* size, s
   return block;
 }
 
+// Where the file at path lives: a file reached through a link is replaced
+// there, so the link stays and leads to the new bytes. The path itself when
+// there is no file to follow.
+std::u16string WhereTheFileLives(const char* path) {
+  const std::u16string given = AnsiToWide(path);
+  HANDLE file = CreateFileW(given.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return given;
+  WCHAR real[kWideUnits];
+  const DWORD units = GetFinalPathNameByHandleW(file, real, kWideUnits, 0);
+  CloseHandle(file);
+  return units > 0 && units < kWideUnits ? std::u16string(real, units) : given;
+}
+
 void SeekFrom(HANDLE file, int origin, std::int32_t offset) {
   if (origin == 0 || origin == 1 || origin == 2) SetFilePointer(file, offset, nullptr, static_cast<DWORD>(origin));
 }
@@ -70,13 +84,23 @@ int FileExists(const char* path) {
   return FindPath(path, &found) || !LastErrorIsMissingFile() ? 1 : 0;
 }
 
+PathHolds WhatPathHolds(const char* path) {
+  WIN32_FIND_DATAW found;
+  if (!FindPath(path, &found)) return LastErrorIsMissingFile() ? PathHolds::Nothing : PathHolds::Other;
+  return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ? PathHolds::Other
+                                                                                            : PathHolds::File;
+}
+
 std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int32_t offset, std::uint32_t count) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return 0;
   SeekFrom(file, origin, offset);
   DWORD read = 0;
-  if (!ReadFile(file, buffer, count, &read, nullptr)) read = 0;
+  const BOOL ok = ReadFile(file, buffer, count, &read, nullptr);
+  const DWORD why = ok ? ERROR_HANDLE_EOF : GetLastError();
   CloseHandle(file);
+  if (!ok) read = 0;
+  if (read != count) SetLastError(why);
   return read;
 }
 
@@ -130,8 +154,8 @@ std::uint32_t WriteFileAt(const char* path, const void* data, int origin, std::i
 }
 
 int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, std::string* failure) {
-  const std::u16string temporary = AnsiToWide((std::string(path) + ".tmp").c_str());
-  const std::u16string target = AnsiToWide(path);
+  const std::u16string target = WhereTheFileLives(path);
+  const std::u16string temporary = target + u".tmp";
   const char* failedStep = nullptr;
   std::string why;
   // The reason is taken right after the call that failed, before the

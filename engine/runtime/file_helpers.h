@@ -17,9 +17,15 @@ std::int32_t QueryFileSize(const char* path);
 // that loops): opening it then fails and says why, where a missing file is
 // quietly passed over.
 int FileExists(const char* path);
+// What is at a path, for callers that must leave all but their own files
+// where they are: Other is a folder, a FIFO, a device, or what cannot be
+// reached (a link that loops).
+enum class PathHolds { Nothing, File, Other };
+PathHolds WhatPathHolds(const char* path);
 // origin 0, 1, 2: seek from the beginning, the current position, the end by
 // offset; any other origin reads from the start. Returns bytes read; 0 when
-// the file cannot be opened.
+// the file cannot be opened. Fewer than count: GetLastError says why, the
+// open's or the read's fault, or ERROR_HANDLE_EOF when the file ended first.
 std::uint32_t ReadFileRange(const char* path, void* buffer, int origin, std::int32_t offset, std::uint32_t count);
 // A new local-heap block of size + extra bytes holding the whole file (the
 // extra bytes are not initialised), or null when the file is missing, cannot
@@ -33,10 +39,12 @@ std::uint32_t WriteFileAt(const char* path, const void* data, int origin, std::i
 // Replaces the file's contents with count bytes as one step: they are
 // written to path + ".tmp", flushed to the medium and moved over the file, so
 // a failed write or a power cut leaves the old file or the new, never an
-// empty or partial one. Returns 1 on success; on failure the file is as it
-// was and the temporary file is gone. failure (if given) receives the step
-// that failed and the system's reason ("writing the temporary file failed:
-// File too large"), or is emptied.
+// empty or partial one. A file reached through a link is replaced where the
+// link leads (its temporary file beside it there), so the link stays.
+// Returns 1 on success; on failure the file is as it was and the temporary
+// file is gone. failure (if given) receives the step that failed and the
+// system's reason ("writing the temporary file failed: File too large"), or
+// is emptied.
 int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, std::string* failure = nullptr);
 // The path as the file system names it (the folder the host layer resolved,
 // '/' separators, UTF-8), for messages: a user can open that path, not the

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/last_error_text.h"
 #include "common/sjis_string.h"
@@ -219,25 +220,38 @@ bool Rename(const std::string& from, const std::string& to) {
 // Each damaged file gets a name of its own, the first one free, so a later
 // damaged start never replaces an earlier copy, which may hold the only
 // record of a player's progress. Once every name is taken the oldest copy
-// goes and the others move down one, so the newest is always the last.
+// goes and the others move down one, so the newest is always the last. A
+// name held by what is not a file (a folder, say) is no copy: it stays
+// where it is, and the copies move past it.
 DamagedCopy KeepDamagedCopy(const char* path, const void* bytes, std::uint32_t size) {
   DamagedCopy copy;
-  int free = 1;
-  while (free <= kDamagedCopies && FileExists(DamagedCopyPath(path, free).c_str())) ++free;
-  if (free > kDamagedCopies) {
-    free = kDamagedCopies;
-    copy.dropped = DamagedCopyPath(path, 1);
+  std::vector<int> copies;  // the names holding a file, in order
+  int free = 0;
+  for (int n = 1; n <= kDamagedCopies && free == 0; ++n) {
+    switch (WhatPathHolds(DamagedCopyPath(path, n).c_str())) {
+      case PathHolds::Nothing: free = n; break;
+      case PathHolds::File: copies.push_back(n); break;
+      case PathHolds::Other: break;
+    }
+  }
+  if (free == 0) {
+    if (copies.empty()) {
+      copy.failure = "every name for a copy is taken by something that is not a file";
+      return copy;
+    }
+    copy.dropped = DamagedCopyPath(path, copies.front());
     if (!DeleteFileW(AnsiToWideStatic(copy.dropped.c_str()))) {
       copy.failure = "removing the oldest copy, " + MessagePath(copy.dropped.c_str()) + ", failed: " + LastErrorText();
       return copy;
     }
-    for (int n = 2; n <= kDamagedCopies; ++n) {
-      const std::string from = DamagedCopyPath(path, n);
-      if (!Rename(from, DamagedCopyPath(path, n - 1))) {
+    for (std::size_t k = 1; k < copies.size(); ++k) {
+      const std::string from = DamagedCopyPath(path, copies[k]);
+      if (!Rename(from, DamagedCopyPath(path, copies[k - 1]))) {
         copy.failure = "moving " + MessagePath(from.c_str()) + " down failed: " + LastErrorText();
         return copy;
       }
     }
+    free = copies.back();
   }
   copy.path = DamagedCopyPath(path, free);
   ReplaceWholeFile(copy.path.c_str(), bytes, size, &copy.failure);

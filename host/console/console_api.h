@@ -20,7 +20,7 @@ void HostSetStopHandler(HostStopHandler handler);
 
 enum class LocalPathProblem {
   None,
-  NameOutsideCodePage,    // the last name is not UTF-8, or has characters code page 932 lacks
+  NameOutsideCodePage,    // the last name is not UTF-8, has characters code page 932 lacks, or U+E05C
   FolderOutsideCodePage,  // so has the folder, and no alias could be made
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/console/console_api.h"
+#include "host/files/file_api.h"
 #include "host/module/module_api.h"
 #include "host/text/wide_text.h"
 
@@ -35,9 +36,16 @@ std::string AbsoluteLexical(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+// The Shift-JIS form of a path or name, its backslashes carried (see
+// host/files/file_api.h).
+bool PlatformForm(const std::string& text, std::string* out) {
+  std::string carried;
+  return HostCarryBackslashes(text, &carried) && ShiftJisFromUtf8(carried, out);
+}
+
 // The Shift-JIS form of a folder, or of its alias.
 bool FolderForm(const std::string& folder, std::string* out) {
-  if (ShiftJisFromUtf8(folder, out)) return true;
+  if (PlatformForm(folder, out)) return true;
   *out = HostFolderAlias(folder);
   return !out->empty();
 }
@@ -53,7 +61,7 @@ ShiftJisPath HostShiftJisPathOf(const std::string& localPath, bool wholeIsFolder
   }
   const std::size_t slash = whole.find_last_of('/');
   std::string name;
-  if (!ShiftJisFromUtf8(whole.substr(slash + 1), &name)) {
+  if (!PlatformForm(whole.substr(slash + 1), &name)) {
     result.problem = LocalPathProblem::NameOutsideCodePage;
     return result;
   }

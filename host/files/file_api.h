@@ -6,7 +6,10 @@
 // component without regard to ASCII case when the exact name is missing (a
 // unique entry equal but for ASCII case stands in; otherwise the name stays
 // as given, so new files get it). A path starting with '\' is absolute, any
-// other is relative to the working folder.
+// other is relative to the working folder. A Linux name may hold '\' itself
+// (a folder "a\b"): in platform paths such a backslash stands as U+E05C,
+// a character of code page 932's user area (F0 9D) that names never hold,
+// so it comes back as a backslash, never as a separator.
 #pragma once
 
 #include <string>
@@ -28,6 +31,8 @@ inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+// Here: neither a file nor a folder (a FIFO, a device), which no call opens.
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
@@ -62,6 +67,10 @@ BOOL FlushFileBuffers(HANDLE file);
 // Returns the new low 32 bits of the position, or INVALID_SET_FILE_POINTER.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+// The path of the file the handle has open, links followed, as a platform
+// path (without the platform's long-path prefix). Returns the units written without
+// the NUL; when out cannot hold them, the units needed with it.
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR out, DWORD outUnits, DWORD flags);
 // Closes files, mapping objects and find handles alike.
 BOOL CloseHandle(HANDLE object);
 
@@ -96,3 +105,9 @@ BOOL UnmapViewOfFile(const void* view);
 std::string HostPathFromWide(LPCWSTR path);
 std::string HostPathFromShiftJis(LPCSTR path);
 std::u16string HostWideFromUtf8(const std::string& text);
+// A Linux path or name (UTF-8) with each '\' as its stand-in U+E05C, ready
+// to take a platform path's place; false (the text as it stands) when it
+// already holds U+E05C, which would come back as '\'.
+bool HostCarryBackslashes(const std::string& linuxText, std::string* carried);
+// The platform form of a Linux path: backslashes carried, '/' made '\'.
+std::u16string HostWidePathFromLinux(const std::string& linuxPath);

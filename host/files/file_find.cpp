@@ -16,6 +16,7 @@ struct HostFind : HostObject {};
 DWORD AttributesOf(const struct stat& info) {
   DWORD attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) attributes |= FILE_ATTRIBUTE_DEVICE;
   if ((info.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
@@ -41,7 +42,7 @@ HANDLE FindFirstFileW(LPCWSTR path, WIN32_FIND_DATAW* found) {
   found->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   found->nFileSizeLow = static_cast<DWORD>(size);
   // The name as it stands on disk, which may differ in case from the query.
-  std::u16string name = HostWideFromUtf8(hostPath.substr(hostPath.find_last_of('/') + 1));
+  std::u16string name = HostWidePathFromLinux(hostPath.substr(hostPath.find_last_of('/') + 1));
   size_t units = std::min<size_t>(name.size(), MAX_PATH - 1);
   std::copy_n(name.begin(), units, found->cFileName);
   SetLastError(ERROR_SUCCESS);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <mutex>
@@ -224,6 +225,27 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size);
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR out, DWORD outUnits, DWORD) {
+  auto open = HostHandleGetAs<HostFile>(file);
+  if (open == nullptr) return 0;
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(open->fd);
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  const std::u16string path = HostWidePathFromLinux(std::string(target, static_cast<size_t>(length)));
+  if (out == nullptr || path.size() >= outUnits) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<DWORD>(path.size() + 1);
+  }
+  std::copy(path.begin(), path.end(), out);
+  out[path.size()] = 0;
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
 }
 
 BOOL CloseHandle(HANDLE object) { return HostHandleRemove(object) ? TRUE : FALSE; }

@@ -11,6 +11,17 @@
 
 namespace {
 
+// U+E05C in UTF-8: a character of code page 932's user area (bytes F0 9D)
+// that names never hold, standing in platform paths for a backslash of a
+// Linux name, since '\' there is the separator.
+constexpr std::string_view kBackslashStandIn = "\xEE\x81\x9C";
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -81,6 +92,7 @@ std::string HostPathFromWide(LPCWSTR path) {
   utf8.pop_back();  // the NUL
   // Converted first, so a Shift-JIS trail byte 0x5C is never taken for '\'.
   std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  ReplaceAll(utf8, kBackslashStandIn, "\\");
   return ResolveIgnoringCase(utf8);
 }
 
@@ -91,6 +103,21 @@ std::string HostPathFromShiftJis(LPCSTR path) {
   std::u16string wide(static_cast<size_t>(units), u'\0');
   MultiByteToWideChar(CP_SHIFT_JIS, 0, path, -1, wide.data(), units);
   return HostPathFromWide(wide.c_str());
+}
+
+bool HostCarryBackslashes(const std::string& linuxText, std::string* carried) {
+  *carried = linuxText;
+  if (linuxText.find(kBackslashStandIn) != std::string::npos) return false;
+  ReplaceAll(*carried, "\\", kBackslashStandIn);
+  return true;
+}
+
+std::u16string HostWidePathFromLinux(const std::string& linuxPath) {
+  std::string carried;
+  HostCarryBackslashes(linuxPath, &carried);
+  std::u16string wide = HostWideFromUtf8(carried);
+  std::replace(wide.begin(), wide.end(), u'/', u'\\');
+  return wide;
 }
 
 std::u16string HostWideFromUtf8(const std::string& text) {

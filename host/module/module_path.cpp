@@ -33,9 +33,11 @@ std::string RealProgramPath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
+// Whether a Linux path has a Shift-JIS platform form that comes back whole.
 bool HeldInShiftJis(const std::string& text) {
+  std::string carried;
   std::string unused;
-  return ShiftJisFromUtf8(text, &unused);
+  return HostCarryBackslashes(text, &carried) && ShiftJisFromUtf8(carried, &unused);
 }
 
 // A folder of this user's alone for the aliases: made when missing, refused
@@ -146,12 +148,11 @@ std::string ProgramPath() {
 }  // namespace
 
 DWORD GetModuleFileNameW(HMODULE, LPWSTR out, DWORD outUnits) {
-  std::u16string path = HostWideFromUtf8(ProgramPath());
+  const std::u16string path = HostWidePathFromLinux(ProgramPath());
   if (path.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  std::replace(path.begin(), path.end(), u'/', u'\\');
   if (out == nullptr || path.size() >= outUnits) {
     // A cut path would name some other file: hand back the prefix for show,
     // but report failure.

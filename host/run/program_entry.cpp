@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,9 @@ std::unique_ptr<WindowBackend> MakeBackend(const HostOptions& options, bool* hea
 }  // namespace
 
 int HostRunProgram(int argc, char** argv, WinMainFunction winMain, const HostPanel& defaultPanel) {
+  // A log whose reader has gone (standard error piped to a pager that quit)
+  // must not end the game: its lines are then lost instead.
+  signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   HostOptions options;
   options.panel = defaultPanel;

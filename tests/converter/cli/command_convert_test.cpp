@@ -185,17 +185,32 @@ TEST_F(CommandConvert, TheEngineDecodesEveryFrameOfTheCommandsMovie) {
 TEST_F(CommandConvert, FoldersOfAnyNameWork) {
   const std::string stream = SoundStream("clip.mpg", 0.5);
   ASSERT_FALSE(stream.empty());
-  for (const char* folder : {"jos\xC3\xA9", "clips \xF0\x9F\x8E\xAC", "\xE5\x8B\x95\xE7\x94\xBB"}) {
-    SCOPED_TRACE(folder);
-    const std::string in = std::string(folder) + "/in";
-    const std::string out = std::string(folder) + "/out";
+  // A backslash is a letter of a Linux name, in a folder's or the file's.
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"jos\xC3\xA9", "clip"},
+      {"clips \xF0\x9F\x8E\xAC", "clip"},
+      {"\xE5\x8B\x95\xE7\x94\xBB", "clip"},
+      {"x\\y", "clip"},
+      {"x\\y", "take\\1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+    const std::string in = std::string(c.folder) + "/in";
+    const std::string out = std::string(c.folder) + "/out";
+    const std::string name = c.name;
+    std::filesystem::remove_all(dir_.HostPath(c.folder));
     std::filesystem::create_directories(dir_.HostPath(in));
     std::filesystem::create_directories(dir_.HostPath(out));
-    std::filesystem::copy_file(stream, dir_.HostPath(in + "/clip.mpg"));
-    const CommandResult command = RunCommand({"-q", "-o", dir_.HostPath(out), dir_.HostPath(in + "/clip.mpg")});
+    std::filesystem::copy_file(stream, dir_.HostPath(in + "/" + name + ".mpg"));
+    const CommandResult command = RunCommand({"-o", dir_.HostPath(out), dir_.HostPath(in + "/" + name + ".mpg")});
     EXPECT_EQ(command.status, 0) << command.err;
-    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"clip.mp3", "clip.rzm2"}));
+    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{name + ".mp3", name + ".rzm2"}));
+    EXPECT_NE(command.out.find(dir_.HostPath(out + "/" + name + ".rzm2") + "  "), std::string::npos) << command.out;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir_.HostPath("x")));
 }
 
 // Sources that used to convert or fail without a word: each result now

@@ -1,6 +1,9 @@
 #include "engine/archive/archive_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -339,13 +342,58 @@ TEST_F(ArchiveReaderTest, ADamagedArchiveIsReportedOnceWithItsReason) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(nullptr, reader_.LoadIndex(dir_.HostPath("missing.mlz").c_str(), 0));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  // One behind a link that loops is there but cannot be opened: said once,
-  // with the system's reason, not passed over as missing.
-  std::filesystem::create_symlink("loop.mlz", dir_.HostPath("loop.mlz"));
-  testing::internal::CaptureStderr();
-  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(nullptr, reader_.LoadIndex(dir_.HostPath("loop.mlz").c_str(), 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            dir_.HostPath("loop.mlz") + " cannot be opened (Too many levels of symbolic links)\n");
+}
+
+// Something at the archive's path that is not a file, or a file that cannot
+// be read, is said once with the system's reason, never passed over as
+// missing nor called a short file; nothing blocks.
+TEST_F(ArchiveReaderTest, AnArchiveThatCannotBeReadIsSaidWithTheSystemsReason) {
+  enum class Kind { Loop, Folder, Fifo, DeviceLink, RefusedOpen, FailedRead };
+  const struct {
+    const char* what;
+    Kind kind;
+    const char* reason;
+  } cases[] = {
+      {"a symlink loop", Kind::Loop, "Too many levels of symbolic links"},
+      {"a folder", Kind::Folder, "Is a directory"},
+      {"a FIFO", Kind::Fifo, "Not a regular file"},
+      {"a link to /dev/zero", Kind::DeviceLink, "Not a regular file"},
+      {"an unreadable file", Kind::RefusedOpen, "Permission denied"},
+      {"a read that fails", Kind::FailedRead, "Input/output error"},
+  };
+  const Bytes good = BuildMlzArchive({{"a.rbp", Bytes(300, 1), false}}, '2');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.HostPath(std::string("pict_v_") + std::to_string(static_cast<int>(c.kind)) + ".mlz");
+    int fifoEnd = -1;
+    switch (c.kind) {
+      case Kind::Loop: std::filesystem::create_symlink(path, path); break;
+      case Kind::Folder: std::filesystem::create_directory(path); break;
+      case Kind::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        // Held, so an open that let it through would not hang.
+        fifoEnd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+        break;
+      case Kind::DeviceLink: std::filesystem::create_symlink("/dev/zero", path); break;
+      case Kind::RefusedOpen:
+        dir_.WriteFile(std::filesystem::path(path).filename().string(), good);
+        HostFailCall("CreateFileW");
+        break;
+      case Kind::FailedRead:
+        dir_.WriteFile(std::filesystem::path(path).filename().string(), good);
+        HostFailCall("ReadFile");
+        break;
+    }
+    CArchiveReader reader;
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(nullptr, reader.LoadIndex(path.c_str(), 1));
+      EXPECT_EQ(nullptr, Block{reader.ReadEntry(path.c_str(), "a.rbp", nullptr)}.data);
+    }
+    HostClearFailures();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " cannot be read (" + c.reason + ")\n");
+    if (fifoEnd >= 0) close(fifoEnd);
+  }
 }
 
 // The build makes the packer before this program (a dependency of the

@@ -73,4 +73,43 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   std::filesystem::remove(alias);
 }
 
+// A Linux folder may hold a backslash in its name: the engine still finds
+// its settings and data there, writes only there, and names the files as
+// they are on disk.
+TEST_F(ProgramFolderTest, AFolderWithABackslashInItsNameIsUsedAsItIs) {
+  const std::string folder = "a\\b";
+  root_.WriteFile(folder + "/pelmo.cfg",
+                  "[GAME_INST_FOLDER]\r\nDATA01=data\\\r\n[MESSAGE_CONFIG]\r\nMESSAGE_SPEED=99\r\n");
+  root_.WriteFile(folder + "/data/pict_v.mlz", "x");
+  HostSetModulePath(root_.HostPath(folder + "/novel_ce5").c_str());
+
+  std::string dataFolder;
+  testing::internal::CaptureStderr();
+  const int result = RunEngine(
+      RecordingCe5Build(), EngineProcessServices(),
+      [&] {
+        auto app = std::make_unique<CGameApp>();
+        app->systemMenu = std::make_unique<ClosedMenu>();
+        auto game = std::make_unique<ScriptedGame>();
+        game->frame = [&](CGameEngine& engine, int n) {
+          dataFolder = engine.dataFolder;
+          engine.options[MESSAGE_SPEED] = 3;
+          if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
+        };
+        app->game = std::move(game);
+        return app;
+      },
+      nullptr, nullptr, SW_SHOWNORMAL);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, 0);
+
+  EXPECT_EQ(HostPathFromShiftJis(dataFolder.c_str()), root_.HostPath(folder + "/data/"));
+  EXPECT_NE(messages.find(root_.HostPath(folder + "/pelmo.cfg") + ": MESSAGE_SPEED=99 is not one of"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(root_.ReadFile(folder + "/pelmo.cfg").value_or("").find("MESSAGE_SPEED=3"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(root_.HostPath(folder + "/data/save")));
+  EXPECT_FALSE(std::filesystem::exists(root_.HostPath("a")));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/file_write_queue.h"
@@ -340,6 +341,90 @@ TEST_F(SystemDataTest, EachDamagedFileIsKeptUnderItsOwnName) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.HostPath(copyName(kDamagedCopies + 1))));
+}
+
+// A "system.dat" that is a link to a file elsewhere (on a card, say) is
+// written where the link leads: the link stays, the file it leads to takes
+// the progress, and no temporary file is left on either side.
+TEST_F(SystemDataTest, ALinkedFileIsWrittenWhereTheLinkLeads) {
+  const std::string path = dir.EnginePath("system.dat");
+  for (const bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a relative link to a link" : "a link to another folder");
+    ScopedTempDir elsewhere{"novel_system_data_elsewhere_"};
+    const std::string real = elsewhere.WriteFile("progress.dat", "the old progress");
+    std::filesystem::remove(dir.HostPath("system.dat"));
+    std::filesystem::remove(dir.HostPath("hop"));
+    if (chain) {
+      std::filesystem::create_symlink(real, dir.HostPath("hop"));
+      std::filesystem::create_symlink("hop", dir.HostPath("system.dat"));
+    } else {
+      std::filesystem::create_symlink(real, dir.HostPath("system.dat"));
+    }
+    ASSERT_EQ(WriteNow(path.c_str(), variables, stores), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.HostPath("system.dat")));
+    EXPECT_EQ(elsewhere.ReadFile("progress.dat").value_or("-"), State(variables, stores));
+    ScriptVariables readVariables;
+    CSeenStores readStores;
+    EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Whole);
+    EXPECT_EQ(State(readVariables, readStores), State(variables, stores));
+    for (const std::string& folder : {dir.Path(), elsewhere.Path()}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+      }
+    }
+  }
+}
+
+// A copy's name held by what is not a file (a folder a player made, a FIFO)
+// is no copy: the rotation moves only the copies, past it, and leaves it
+// where it is; with every name so held the file stays as it is, and that is
+// said.
+TEST_F(SystemDataTest, TheCopiesPassOverWhatIsNotAFile) {
+  static_assert(kDamagedCopies == 9);
+  const std::string path = dir.EnginePath("system.dat");
+  const auto copyName = [](int copy) { return "system.dat.bad" + (copy > 1 ? std::to_string(copy) : ""); };
+  const auto copyText = [](int copy) { return "damaged start " + std::to_string(copy); };
+  for (int copy = 1; copy <= kDamagedCopies; ++copy) {
+    if (copy == 2) {
+      dir.WriteFile(copyName(copy) + "/notes.txt", "mine");
+    } else if (copy == 5) {
+      ASSERT_EQ(mkfifo(dir.HostPath(copyName(copy)).c_str(), 0644), 0);
+    } else {
+      dir.WriteFile(copyName(copy), copyText(copy));
+    }
+  }
+  dir.WriteFile("system.dat", "damaged start 10");
+  ScriptVariables readVariables;
+  CSeenStores readStores;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::Damaged);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("kept as " + dir.HostPath(copyName(9)) + "; the oldest damaged copy, " +
+                      dir.HostPath(copyName(1)) + ", was dropped to make room\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(dir.ReadFile(copyName(2) + "/notes.txt").value_or("-"), "mine");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.HostPath(copyName(5))));
+  const std::pair<int, int> heldFrom[] = {{1, 3}, {3, 4}, {4, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}};
+  for (const auto& [copy, start] : heldFrom) {
+    EXPECT_EQ(dir.ReadFile(copyName(copy)).value_or("-"), copyText(start)) << copy;
+  }
+
+  for (int copy = 1; copy <= kDamagedCopies; ++copy) {
+    std::filesystem::remove_all(dir.HostPath(copyName(copy)));
+    std::filesystem::create_directory(dir.HostPath(copyName(copy)));
+  }
+  dir.WriteFile("system.dat", "damaged start 11");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadSystemDataFile(path.c_str(), readVariables, readStores), SystemDataRead::LeftAlone);
+  said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("it could not be kept beside (every name for a copy is taken by something that is not a file)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(dir.ReadFile("system.dat").value_or("-"), "damaged start 11");
+  for (int copy = 1; copy <= kDamagedCopies; ++copy) {
+    EXPECT_TRUE(std::filesystem::is_directory(dir.HostPath(copyName(copy)))) << copy;
+  }
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 
 #include "host/base/call_log.h"
 #include "host/base/error_text.h"
+#include "host/console/console_api.h"
 #include "host/files/file_api.h"
+#include "host/module/module_api.h"
+#include "host/text/code_page.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {
@@ -200,6 +203,74 @@ TEST_F(FileApi, FindFirstFileReportsExistenceSizeAndTheNameOnDisk) {
   EXPECT_EQ(CreateFileW(dir_.WidePath("Data").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY_NOT_SUPPORTED);
+}
+
+// A Linux name may hold '\\' (a folder "a\\b"), which the platform's paths
+// take for a separator. Every way a Linux path enters the platform's form (the
+// program's path, a typed path, a found name) carries such a backslash so that
+// it comes back as itself: the file opens, new files land beside it, and the
+// path said is the one on disk.
+TEST_F(FileApi, ABackslashInALinuxNameStaysInItsName) {
+  const std::string folder = "a\\b";
+  dir_.WriteFile(folder + "/x.txt", "in a\\b");
+
+  const std::u16string wideFolder = HostWidePathFromLinux(dir_.HostPath(folder));
+  EXPECT_EQ(wideFolder.substr(wideFolder.size() - 3), u"a\ue05cb");
+  EXPECT_EQ(HostPathFromWide((wideFolder + u"\\X.TXT").c_str()), dir_.HostPath(folder + "/x.txt"));
+  HANDLE file = CreateFileW((wideFolder + u"\\x.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(file), "in a\\b");
+  CloseHandle(file);
+  file = CreateFileW((wideFolder + u"\\new.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(std::filesystem::exists(dir_.HostPath(folder + "/new.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.HostPath("a")));
+
+  // The program's folder, held in Shift-JIS by the engine and cut at its last
+  // separator.
+  HostSetModulePath(dir_.HostPath(folder + "/novel_ce5").c_str());
+  WCHAR program[MAX_PATH];
+  const DWORD units = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  HostSetModulePath("");
+  ASSERT_GT(units, 0u);
+  std::string narrow(units * 2 + 1, '\0');
+  ASSERT_GT(
+      WideCharToMultiByte(CP_ACP, 0, program, -1, narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr), 0);
+  narrow.resize(narrow.find('\0'));
+  EXPECT_NE(narrow.find("a\xF0\x9D"
+                        "b"),
+            std::string::npos);
+  narrow.resize(narrow.rfind('\\') + 1);
+  EXPECT_EQ(HostPathFromShiftJis((narrow + "x.txt").c_str()), dir_.HostPath(folder + "/x.txt"));
+
+  // A typed path, and the current folder.
+  const ShiftJisPath typed = HostShiftJisPathOf(dir_.HostPath(folder + "/x.txt"), false);
+  EXPECT_EQ(typed.problem, LocalPathProblem::None);
+  EXPECT_EQ(HostPathFromShiftJis(typed.path.c_str()), dir_.HostPath(folder + "/x.txt"));
+  const ShiftJisPath typedName = HostShiftJisPathOf(dir_.HostPath("c\\d.mpg"), false);
+  EXPECT_EQ(HostPathFromShiftJis(typedName.path.c_str()), dir_.HostPath("c\\d.mpg"));
+
+  // A name found on disk comes back in the same form.
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(wideFolder.c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(found.cFileName), u"a\ue05cb");
+  FindClose(find);
+
+  // A Linux name that holds the stand-in itself has no such form: a typed
+  // name is refused, a folder is reached through its alias.
+  const std::string standIn = "\xEE\x81\x9C";
+  std::string carried;
+  EXPECT_FALSE(HostCarryBackslashes("a" + standIn, &carried));
+  EXPECT_EQ(HostShiftJisPathOf(dir_.HostPath(standIn + ".mpg"), false).problem, LocalPathProblem::NameOutsideCodePage);
+  dir_.WriteFile(standIn + "/y.txt", "y");
+  const ShiftJisPath aliased = HostShiftJisPathOf(dir_.HostPath(standIn + "/y.txt"), false);
+  ASSERT_EQ(aliased.problem, LocalPathProblem::None);
+  const std::string reached = HostPathFromShiftJis(aliased.path.c_str());
+  EXPECT_NE(reached, dir_.HostPath(standIn + "/y.txt"));
+  EXPECT_TRUE(std::filesystem::equivalent(reached, dir_.HostPath(standIn + "/y.txt")));
+  HostRemoveFolderAliases();
 }
 
 TEST_F(FileApi, ReadOnlyAttributeGuardsDeletion) {
