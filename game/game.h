@@ -135,7 +135,7 @@ class CGame : public GamePort, public ScriptServices, public MessageHooks, publi
   void EnterGameMenu(int argument) override;
   void EnterSaveLoadScreen(int loadMode) override;
   void EnterSystemScreen() override;
-  void SetupBacklogScreen() override;
+  void EnterBacklog() override;
   void SetLoadSaveEnabled(int enabled) override;
   void Quit() override;
   // The extras open on their first category and page; the gallery forgets

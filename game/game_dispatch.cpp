@@ -70,7 +70,7 @@ void CGame::EnterSaveLoadScreen(int loadMode) { saveLoad->Enter(loadMode); }
 
 void CGame::EnterSystemScreen() { systemScreen->Enter(); }
 
-void CGame::SetupBacklogScreen() { backlogScreen->Setup(); }
+void CGame::EnterBacklog() { backlogScreen->Enter(); }
 
 void CGame::ClearExtrasSelection() {
   extras->category = 0;

@@ -29,20 +29,20 @@ bool CPcmConversion::Put(const std::uint8_t* data, std::size_t bytes, std::vecto
   std::size_t at = 0;
   bool converted = true;
   for (; converted && held_.size() - at > blockBytes_; at += blockBytes_) {
-    converted = Convert(at, false, out);
+    converted = ConvertPcmFormat(at, false, out);
   }
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(at));
   return converted;
 }
 
 bool CPcmConversion::End(std::vector<std::uint8_t>* out) {
-  const bool converted = Convert(0, true, out);
+  const bool converted = ConvertPcmFormat(0, true, out);
   held_.clear();
   return converted;
 }
 
 // Converts the block of held_ at `at` (the rest when last).
-bool CPcmConversion::Convert(std::size_t at, bool last, std::vector<std::uint8_t>* out) {
+bool CPcmConversion::ConvertPcmFormat(std::size_t at, bool last, std::vector<std::uint8_t>* out) {
   const auto count = static_cast<DWORD>(last ? held_.size() - at : blockBytes_);
   DWORD size = 0;
   if (acmStreamSize(stream_, count, &size, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) return false;

@@ -33,7 +33,7 @@ class CPcmConversion {
   bool OutOfMemory() const { return outOfMemory_; }
 
  private:
-  bool Convert(std::size_t bytes, bool last, std::vector<std::uint8_t>* out);
+  bool ConvertPcmFormat(std::size_t at, bool last, std::vector<std::uint8_t>* out);
 
   HACMSTREAM stream_ = nullptr;
   WAVEFORMATEX target_{};

@@ -4,7 +4,6 @@
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/input_state.h"
 #include "engine/runtime/runtime_globals.h"
-#include "engine/runtime/scene_state.h"
 #include "engine/shell/game_engine.h"
 #include "game/frames/window_frames.h"
 #include "game/messages/message_hooks.h"
@@ -245,12 +244,7 @@ void CMessagePages::HideWindow(int backlog) {
   frames_.SelectWindowButton(-1);
   frames_.ShowMessageWindow(0);
   if (engine_.messageWindow) engine_.messageWindow->textHidden = 1;
-  if (backlog) {
-    hooks_.SetupBacklogScreen();
-    // The game's sub-state stays: the backlog screen goes back to the game
-    // with it.
-    engine_.sceneState = SCENE_BACKLOG;
-  }
+  if (backlog) hooks_.EnterBacklog();
 }
 
 void CMessagePages::ShowWindowAgain() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/messages/saves_and_backlog.h"
+
 class CBacklogRing;
 class CGameEngine;
 class CScriptInterpreter;
@@ -17,10 +19,8 @@ class CWindowFrames;
 struct ExtrasWords;
 struct SaveSlotState;
 
-class ScreenPort {
+class ScreenPort : public virtual SavesAndBacklog {
  public:
-  virtual ~ScreenPort() = default;
-
   // --- The parts the screens share with the game.
   virtual CGameEngine& Engine() = 0;
   virtual CScriptInterpreter& Interpreter() = 0;
@@ -56,16 +56,10 @@ class ScreenPort {
   virtual void EnterSaveLoadScreen(int loadMode) = 0;
   // The system screen, from the title or the in-game menu.
   virtual void EnterSystemScreen() = 0;
-  // The backlog screen; the caller enters its scene state.
-  virtual void SetupBacklogScreen() = 0;
   // The title's way into the extras (after it set the scene state).
   virtual void ClearExtrasSelection() = 0;
 
-  // --- Saves.
-  virtual int SaveGame(int slot) = 0;
-  virtual int LoadGame(int slot) = 0;
-  virtual void QuickSave() = 0;
-  virtual void QuickLoad() = 0;
+  // --- Saves (and the backlog: SavesAndBacklog).
   // The thumbnail of the game as the in-game menu opens, kept for the saves
   // made until it is released.
   virtual void CaptureSaveThumbnail() = 0;

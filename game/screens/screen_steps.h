@@ -1,7 +1,7 @@
 // Steps every full screen of the game shares: putting the message window
 // away while the screen is up and bringing it back, clearing the screen's
 // parts and pictures, and the rule that a first tap highlights and a second
-// tap on the same target runs it.
+// tap on the same target runs it; the title's step the screens go back to.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,7 @@ void FreePictureRange(CEngineBase& engine, int first, int last);
 // cleared, and 1 when the target selected now was already selected before
 // this frame and is not the none value.
 int TakeSecondTap(std::uint32_t* words, int before, int now, int none);
+
+// The title's step (sub-state) a screen that goes back to the title sets: the
+// menu again, without the logo and the opening movie.
+inline constexpr std::uint32_t TITLE_REENTRY = 30;

@@ -152,6 +152,15 @@ TEST(JpegMcuWriters, EveryConverterGivesThePerPixelBytesInEveryClassAndLevel) {
   }
 }
 
+// The bytes a pixel of what a converter writes: its pairings' read channels.
+int PixelBytesOf(int converter) {
+  for (const Pairing& p : kPairings) {
+    if (p.converter == converter) return p.readChannels;
+  }
+  ADD_FAILURE() << "no pairing takes converter " << converter;
+  return 0;
+}
+
 // Random planes holding every (Cb, Cr) pair over the runs, at an odd offset
 // and stride; the output at an odd offset with canaries around.
 void ExpectSameAsPixelForm(JpegMcuWriter form, JpegMcuWriter pixels, int pixelBytes) {
@@ -190,7 +199,7 @@ TEST(JpegMcuWriters, VectorFormsGiveTheirClassPixelFormOverEveryChromaPair) {
       for (int kind = 0; kind < kJpegMcuWriterCount; ++kind) {
         SCOPED_TRACE("class " + std::to_string(processorClass) + " level " + std::to_string(level) + " kind " +
                      std::to_string(kind));
-        ExpectSameAsPixelForm(forms[kind], pixels[kind], kind);
+        ExpectSameAsPixelForm(forms[kind], pixels[kind], PixelBytesOf(kind));
       }
     }
   }

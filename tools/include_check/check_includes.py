@@ -13,12 +13,14 @@ Two rules are read from DIR/docs/architecture.md (DIR: the repository):
   directly in X/ stand above every floor: they include any sub-folder, and
   no sub-folder includes them.
 
-Every include of the .h, .cpp and .inc files of the source folders is
-checked, in both spellings. `#include <...>` never names a project header
+Every file of the source folders is read, whatever its suffix, but for their
+CMake files (BUILD_FILES), and every include of it checked, in both
+spellings. `#include <...>` never names a project header
 (those are written in quotes); outside host/ it names only a header of
 STANDARD_HEADERS below, since every other system header is host/'s to use.
-An include path never holds '..', and an include is never written through a
-macro: either would name a header the rules above cannot see.
+An include path never holds '..', an include is never written through a
+macro, and only #include includes (never #include_next or #import): each
+would name a header the rules above cannot see.
 Exit status 0 when all are allowed; 1 with one line per forbidden include; 2
 when the document cannot be read as these rules.
 """
@@ -28,12 +30,16 @@ import re
 import sys
 
 SOURCE_FOLDERS = ("common", "host", "engine", "game", "platform", "jpeglib", "converter")
-SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
+# A source folder's files that are not C or C++: its build's.
+BUILD_FILES = re.compile(r"^(CMakeLists\.txt|.*\.cmake)$")
 TABLE_HEADING = "## Folders and what may call what"
 FLOORS_HEADING = re.compile(r"^## Floors inside (\S+)/$")
 FLOORS_INTRO = "floors of {}/, lowest first; a folder includes only its own floor and lower ones:"
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 ANY_INCLUDE = re.compile(r"^\s*#\s*include\b")
+# Directives that include a file other than #include: #include_next and the
+# like (any word after "include"), and #import.
+OTHER_INCLUDE = re.compile(r"^\s*#\s*(include\w+|import)\b")
 SYSTEM_HEADERS_FOLDER = "host"
 # The C library's headers, taken in both forms: <cstdio> and <stdio.h>.
 C_LIBRARY = ("assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp signal stdalign stdarg "
@@ -193,9 +199,12 @@ def check_floors_cover(floor_of, folder, root, number):
         raise DocumentError(number, "floor names %s/%s/, which holds no sources" % (folder, name))
 
 
+def is_source(name):
+    return not BUILD_FILES.match(name)
+
+
 def has_sources(path):
-    return os.path.isdir(path) and any(
-        name.endswith(SOURCE_SUFFIXES) for _, _, names in os.walk(path) for name in names)
+    return os.path.isdir(path) and any(is_source(name) for _, _, names in os.walk(path) for name in names)
 
 
 def source_files(root):
@@ -203,7 +212,7 @@ def source_files(root):
         for directory, subfolders, names in os.walk(os.path.join(root, folder)):
             subfolders.sort()
             for name in sorted(names):
-                if name.endswith(SOURCE_SUFFIXES):
+                if is_source(name):
                     yield os.path.relpath(os.path.join(directory, name), root).replace(os.sep, "/")
 
 
@@ -260,6 +269,11 @@ def forbidden_includes(root, rules, floors):
     for source in source_files(root):
         with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
+                other = OTHER_INCLUDE.match(line)
+                if other:
+                    yield "%s:%d -> %s: only #include includes a header; #%s reaches one the rules cannot see" % (
+                        source, number, line.split(other.group(1), 1)[1].strip(), other.group(1))
+                    continue
                 match = INCLUDE.match(line)
                 if not match:
                     if ANY_INCLUDE.match(line):

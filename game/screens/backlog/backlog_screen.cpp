@@ -93,6 +93,11 @@ int SplitLines(const char* text, char (*lines)[kLineBytes + 1], int maxLines) {
 
 }  // namespace
 
+void CBacklogScreen::Enter() {
+  Setup();
+  game_.SetSceneState(SCENE_BACKLOG, game_.Engine().subState);
+}
+
 void CBacklogScreen::Setup() {
   CGameEngine& engine = game_.Engine();
   count = game_.Backlog().KeptCount();

@@ -18,8 +18,10 @@ class CBacklogScreen {
  public:
   explicit CBacklogScreen(ScreenPort& game) : game_(game) {}
 
-  // Takes the kept count and shows the newest page. The caller then enters
-  // the screen's scene state.
+  // Sets the screen up and enters its scene; the sub-state stays the game's,
+  // which the screen goes back to.
+  void Enter();
+  // Takes the kept count and shows the newest page.
   void Setup();
   void DrawPage();
   void RunFrame();

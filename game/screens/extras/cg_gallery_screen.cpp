@@ -9,7 +9,7 @@
 #include "game/screens/extras/cg_gallery_table.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/screen_port.h"
-#include "game/screens/title/title_screen.h"
+#include "game/screens/screen_steps.h"
 #include "game/sprites/sprite_making.h"
 #include "game/stores/seen_stores.h"
 

@@ -9,7 +9,7 @@
 #include "game/screens/extras/extra_picture_table.h"
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/screen_port.h"
-#include "game/screens/title/title_screen.h"
+#include "game/screens/screen_steps.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"
 

@@ -15,7 +15,7 @@
 #include "game/screens/extras/extras_frame.h"
 #include "game/screens/extras/recollection_table.h"
 #include "game/screens/screen_port.h"
-#include "game/screens/title/title_screen.h"
+#include "game/screens/screen_steps.h"
 #include "game/script/script_interpreter.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"

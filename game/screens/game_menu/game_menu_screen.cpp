@@ -112,10 +112,8 @@ void CGameMenuScreen::RunButton(std::int32_t button) {
     case kBacklog:
       game_.ReleaseSaveThumbnail();
       Leave(0);
-      game_.SetupBacklogScreen();
-      // The game's sub-state, back from Leave, goes with the backlog screen
-      // back to the game.
-      game_.SetSceneState(SCENE_BACKLOG, game_.Engine().subState);
+      // With the game's sub-state, back from Leave.
+      game_.EnterBacklog();
       return;
     case kSystem:
       game_.ReleaseSaveThumbnail();

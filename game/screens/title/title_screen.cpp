@@ -11,6 +11,7 @@
 #include "engine/sprites/sprite_part.h"
 #include "game/frames/window_frames.h"
 #include "game/screens/screen_port.h"
+#include "game/screens/screen_steps.h"
 #include "game/script/script_interpreter.h"
 #include "game/sound/sound_commands.h"
 #include "game/sprites/sprite_making.h"

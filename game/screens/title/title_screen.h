@@ -35,7 +35,7 @@ enum TitleStep : std::uint32_t {
   TITLE_RETURN_FADE = 9,
   TITLE_NEW_GAME_FADE = 10,
   TITLE_START_GAME = 11,
-  TITLE_REENTRY = 30,
+  // TITLE_REENTRY: game/screens/screen_steps.h
 };
 
 class CTitleScreen {

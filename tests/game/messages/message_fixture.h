@@ -58,7 +58,7 @@ struct LoggingHooks : MessageHooks {
   void QuickSave() override { log_.push_back("QuickSave"); }
   void QuickLoad() override { log_.push_back("QuickLoad"); }
   int HandleWindowButtons() override { return buttonRun; }
-  void SetupBacklogScreen() override { log_.push_back("SetupBacklog"); }
+  void EnterBacklog() override { log_.push_back("EnterBacklog"); }
   void SetMenuItemEnabled(int command, int enabled) override {
     log_.push_back("Enable " + std::to_string(command) + " " + std::to_string(enabled));
   }

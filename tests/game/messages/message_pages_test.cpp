@@ -261,11 +261,12 @@ TEST_F(MessagePagesTest, TheUpActionOpensTheBacklogAfterThreeFrames) {
   for (std::uint32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(pages.WaitForReader(0, frame), 0);
   EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   EXPECT_EQ(pages.WaitForReader(0, 3), 0);
-  EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
+  // The game enters the backlog's scene; the pages leave the scene to it.
+  EXPECT_EQ(log, Log{"EnterBacklog"});
+  EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
   EXPECT_EQ(Word(INPUT_UP), 0u);
   EXPECT_EQ(Window().textHidden, 1u);
   EXPECT_EQ(frames.shown, 0u);
-  EXPECT_EQ(log, Log{"SetupBacklog"});
 }
 
 TEST_F(MessagePagesTest, WithTheBacklogOnCancelTheHiddenWindowOpensIt) {
@@ -284,10 +285,10 @@ TEST_F(MessagePagesTest, WithTheBacklogOnCancelTheHiddenWindowOpensIt) {
   EXPECT_EQ(Word(INPUT_A), 0u);
   Word(INPUT_A) = 1;
   EXPECT_EQ(pages.WaitForReader(0, 2), 0);
-  EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
+  EXPECT_TRUE(log.empty());
   EXPECT_EQ(pages.WaitForReader(0, 3), 0);
-  EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
-  EXPECT_EQ(log, Log{"SetupBacklog"});
+  EXPECT_EQ(log, Log{"EnterBacklog"});
+  EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
 }
 
 TEST_F(MessagePagesTest, AHiddenWindowComesBackOnATapWithoutAdvancing) {
@@ -310,13 +311,8 @@ TEST_F(MessagePagesTest, TheCentreKeyActsByItsSetting) {
     std::uint32_t mode;
     Log expected;
     std::uint32_t hidden;
-    std::uint32_t scene;
   } cases[] = {
-      {1, {}, 0, SCENE_GAME},
-      {2, {}, 1, SCENE_GAME},
-      {3, {"SetupBacklog"}, 1, SCENE_BACKLOG},
-      {4, {"QuickSave"}, 0, SCENE_GAME},
-      {5, {"QuickLoad"}, 0, SCENE_GAME},
+      {1, {}, 0}, {2, {}, 1}, {3, {"EnterBacklog"}, 1}, {4, {"QuickSave"}, 0}, {5, {"QuickLoad"}, 0},
   };
   backlog.AddBacklogEntry("", "", "old");
   for (const auto& c : cases) {
@@ -330,7 +326,8 @@ TEST_F(MessagePagesTest, TheCentreKeyActsByItsSetting) {
     EXPECT_EQ(pages.WaitForReader(0, 3), 0);
     EXPECT_EQ(log, c.expected);
     EXPECT_EQ(Window().textHidden, c.hidden);
-    EXPECT_EQ(engine.sceneState, c.scene);
+    // The game changes the scene, if any: the pages never write it.
+    EXPECT_EQ(engine.sceneState, static_cast<std::uint32_t>(SCENE_GAME));
     EXPECT_EQ(Word(INPUT_START), c.mode == 1 ? 1u : 0u);
     Word(INPUT_START) = 0;
   }

@@ -18,10 +18,7 @@ class BacklogTest : public ScreenTest {
       game->backlog.AddBacklogEntry(voice.c_str(), "spk", ("text " + std::to_string(i)).c_str());
     }
   }
-  void Open() {
-    game->SetupBacklogScreen();
-    engine->sceneState = SCENE_BACKLOG;
-  }
+  void Open() { game->EnterBacklog(); }
   CBacklogScreen& Screen() { return *game->backlogScreen; }
   static constexpr int kKnob = 442;
   static constexpr int kScrollHighlight = 443;
@@ -64,9 +61,15 @@ TEST_F(BacklogTest, NewestEntryIsAtTheBottomAndOnlyVoicedRowsHaveButtons) {
   EXPECT_EQ(Sprite(kFirstVoiceButton + 3), nullptr);
 }
 
+// Entered from a page, the screen takes the backlog scene and goes back to
+// the game with the sub-state the game had.
 TEST_F(BacklogTest, KeysScrollUpToTheOldestAndDownOffTheNewest) {
   Fill(7);
+  engine->sceneState = SCENE_GAME;
+  engine->subState = 4;
   Open();
+  EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_BACKLOG));
+  EXPECT_EQ(engine->subState, 4u);
   for (std::uint32_t expected : {1u, 2u, 2u}) {
     Press(INPUT_UP);
     Frame();
@@ -85,6 +88,7 @@ TEST_F(BacklogTest, KeysScrollUpToTheOldestAndDownOffTheNewest) {
   Press(INPUT_DOWN);
   Frame();
   EXPECT_EQ(engine->sceneState, static_cast<std::uint32_t>(SCENE_GAME));
+  EXPECT_EQ(engine->subState, 4u);
 }
 
 TEST_F(BacklogTest, LeavingFreesTheScreenAndShowsTheWindow) {

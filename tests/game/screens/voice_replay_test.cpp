@@ -78,8 +78,7 @@ TEST_F(VoiceReplayTest, TheBacklogsSecondTapReplaysTheRowsVoice) {
     SCOPED_TRACE(voicesOn);
     engine->options[VOICE_PLAY] = voicesOn;
     engine->mixer->StopAll();
-    game->SetupBacklogScreen();
-    engine->sceneState = SCENE_BACKLOG;
+    game->EnterBacklog();
     for (const char* expected : {"v001", "v002"}) {
       const std::int32_t row = expected[3] == '1' ? 0 : 2;
       Tap(100, 110 * row + 60);

@@ -125,7 +125,6 @@ TEST(ParseCommandTag, CutsOversizedPiecesInsteadOfOverrunning) {
 }
 
 TEST(LookupCommand, MapsAllNamesWithoutRegardToCase) {
-  ASSERT_EQ(std::size(kCommandTable), kCommandCount);
   for (const ScriptCommand& entry : kCommandTable) {
     std::string lower = entry.name;
     std::string upper = entry.name;

@@ -94,10 +94,12 @@ TEST(OggEncoder, PulledPcmGivesTheWholeFilesBytesAndAFailedWriteFails) {
   const auto whole = Encode(0.4f, format, pcm);
   ASSERT_FALSE(whole.empty());
   for (const std::size_t room : {SIZE_MAX, whole.size() / 2}) {
-    PulledEncoding pulled{&pcm, room};
+    PulledEncoding pulled{&pcm, room, 0, {}};
     const BOOL encoded = OggEncodeProcessStream(0.4f, &format, {&ReadPulled, &WritePulled, nullptr, &pulled});
     EXPECT_EQ(encoded, room == SIZE_MAX ? TRUE : FALSE);
-    if (room == SIZE_MAX) EXPECT_EQ(pulled.file, whole);
+    if (room == SIZE_MAX) {
+      EXPECT_EQ(pulled.file, whole);
+    }
     EXPECT_LE(pulled.file.size(), room);
   }
 }

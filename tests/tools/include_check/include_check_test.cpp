@@ -155,6 +155,30 @@ TEST(IncludeCheck, AFolderTheTableGivesNoOtherFolderIncludesNone) {
       << check.output;
 }
 
+// Every file of a source folder is read whatever its suffix (a header named
+// .hpp, a file with none), but for its CMake files, whose comments may start
+// "# include".
+TEST(IncludeCheck, EveryFileOfASourceFolderIsReadButItsBuildFiles) {
+  const std::string kTableRule = "engine/ may use common, host (table 'Folders and what may call what')";
+  const RefusedInclude cases[] = {
+      {"engine/runtime/tick.hpp", "#pragma once\n#include \"game/game.h\"\n",
+       "engine/runtime/tick.hpp:2 -> game/game.h: " + kTableRule},
+      {"engine/runtime/tick.ipp", "#include \"engine/shell/app.h\"\n",
+       "engine/runtime/tick.ipp:1 -> engine/shell/app.h: engine/shell/ is on a higher floor than engine/runtime/ "
+       "(floors inside engine/)"},
+      {"engine/runtime/tick_table", "#include \"game/game.h\"\n",
+       "engine/runtime/tick_table:1 -> game/game.h: " + kTableRule},
+  };
+  ExpectEachRefusedAlone(cases);
+
+  ScopedTempDir tree("include_check");
+  WriteAllowedTree(tree, kTable + kEngineFloors);
+  tree.WriteFile("engine/CMakeLists.txt", "# include the floors below\nadd_subdirectory(runtime)\n");
+  tree.WriteFile("engine/runtime/sources.cmake", "#include \"game/game.h\"\n");
+  const Check check = RunCheck(tree);
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
 // A project header in angle brackets hides from the table and the floors, so
 // it is refused wherever it stands, host/ too; a system header outside host/
 // is a platform call outside the platform layer.
@@ -179,12 +203,16 @@ TEST(IncludeCheck, AngleBracketsNameNoProjectHeaderAndOutsideHostOnlyStandardOne
 }
 
 // A floor that includes the files directly in its folder climbs above every
-// floor; a '..' or a macro names a header the rules cannot see. Each is
-// refused wherever it stands.
+// floor; a '..', a macro or a directive other than #include (#include_next
+// goes on to the next include folder's header of that name) names a header
+// the rules cannot see. Each is refused wherever it stands.
 TEST(IncludeCheck, NoFloorIncludesItsFoldersOwnFilesAndEveryPathIsWrittenOut) {
   const std::string kAbove = "the files directly in engine/ stand above every floor of engine/ (floors inside engine/)";
   const std::string kDots = "an include path holds no '..': a project header is named by path from the repository root";
   const std::string kMacro = "an include names its header in quotes or angle brackets, never through a macro";
+  const auto other = [](const std::string& directive) {
+    return "only #include includes a header; #" + directive + " reaches one the rules cannot see";
+  };
   const RefusedInclude cases[] = {
       {"engine/runtime/tick.cpp", "#include \"engine/engine_entry.h\"\n",
        "engine/runtime/tick.cpp:1 -> engine/engine_entry.h: " + kAbove},
@@ -199,6 +227,11 @@ TEST(IncludeCheck, NoFloorIncludesItsFoldersOwnFilesAndEveryPathIsWrittenOut) {
        "engine/shell/run.cpp:2 -> APP: " + kMacro},
       {"host/fonts/glyphs.cpp", "#include <ft2build.h>\n  #  include FT_FREETYPE_H\n",
        "host/fonts/glyphs.cpp:2 -> FT_FREETYPE_H: " + kMacro},
+      {"engine/shell/run.cpp", "#include_next <vector>\n",
+       "engine/shell/run.cpp:1 -> <vector>: " + other("include_next")},
+      {"host/base/file.cpp", "#include <unistd.h>\n  #  include_next \"host/base/types.h\"\n",
+       "host/base/file.cpp:2 -> \"host/base/types.h\": " + other("include_next")},
+      {"game/game.cpp", "#import \"game/game.h\"\n", "game/game.cpp:1 -> \"game/game.h\": " + other("import")},
   };
   ExpectEachRefusedAlone(cases);
 }

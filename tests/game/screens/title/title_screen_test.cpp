@@ -13,6 +13,7 @@
 #include "engine/runtime/input_state.h"
 #include "engine/shell/picture_part_slots.h"
 #include "game/game.h"
+#include "game/screens/screen_steps.h"
 #include "host/time/time_api.h"
 #include "tests/support/archive_game_fixture.h"
 #include "tests/support/flat_rbp.h"
