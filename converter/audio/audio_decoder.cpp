@@ -194,10 +194,23 @@ CMpegAudioDecoder::Fetch CMpegAudioDecoder::TakeFrame(MpegAudioHeader* header, s
   m_stampFloor =
       m_lastFrameBytes != 0 && frameAt > m_lastFrameEnd ? static_cast<std::int64_t>(frameAt) - 1 : m_lastFrameAt;
   *lostBytes = LostPcmBytes(position);
+  if (m_lastFrameBytes != 0 && frameAt > m_lastFrameEnd) {
+    m_lastGapFrom = static_cast<std::int64_t>(m_lastFrameEnd);
+    m_lastGapTo = static_cast<std::int64_t>(frameAt);
+  }
   m_consumed = position + frameBytes;
   m_lastFrameEnd = m_bufferAt + m_consumed;
   m_lastFrameBytes = frameBytes;
   return Fetch::Frame;
+}
+
+std::int64_t CMpegAudioDecoder::SecondOfSoundBytes() const {
+  return static_cast<std::int64_t>(m_lastFrameBytes) * m_format.nSamplesPerSec / kLayer2FrameSamples;
+}
+
+bool CMpegAudioDecoder::LostNear(std::int64_t soundByte) const {
+  const std::int64_t reach = SecondOfSoundBytes();
+  return m_lastGapTo > m_lastGapFrom && m_lastGapFrom <= soundByte + reach && soundByte - m_lastGapTo <= reach;
 }
 
 void CMpegAudioDecoder::TakeFormat(const MpegAudioHeader& header) {

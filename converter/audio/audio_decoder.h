@@ -53,6 +53,13 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::int64_t PicturesTicks() const { return m_stream->PicturesTicks(); }
   // Modes 0 and 1: the sound stream's bytes before the next frame to decode.
   std::size_t ConsumedBytes() const { return m_bufferAt + m_consumed; }
+  // Whether the last gap damage left between frames in the sound stream's
+  // bytes lies within a second of sound of byte `soundByte`: damage met a
+  // joined stream's start there, whose first packets may come before the
+  // pack header that tells the join, or a stray frame after it.
+  bool LostNear(std::int64_t soundByte) const;
+  // The bytes of a second of the sound, by the last frame taken.
+  std::int64_t SecondOfSoundBytes() const;
   // Modes 0 and 1: the header of the next frame to decode; false when none
   // follows in the buffer.
   bool NextFrameHeader(MpegAudioHeader* header) const {
@@ -114,6 +121,8 @@ class CMpegAudioDecoder : public CWinThreadMaster {
   std::size_t m_lastFrameEnd = 0;    // where the last frame taken ends in the stream; 0 before one
   std::size_t m_lastFrameBytes = 0;  // its length, header included
   std::int64_t m_lastFrameAt = -1;   // where it starts
+  std::int64_t m_lastGapFrom = 0;    // the last gap between frames, from the frame before it
+  std::int64_t m_lastGapTo = 0;      // to the frame after it
   // The frame start that the next frame's packet stamp must lie past to be
   // that frame's (a frame lost in a gap may have started anywhere in it).
   std::int64_t m_stampFloor = -1;

@@ -86,6 +86,11 @@ bool CTrackPcm::Step() {
     phase_ = Phase::Tail;
     return true;
   }
+  // The gap damage left at a join may show only in the frames after it.
+  SayJoinLoss();
+  if (static_cast<std::int64_t>(decoder_.ConsumedBytes()) - joinSoundByte_ > decoder_.SecondOfSoundBytes()) {
+    joinSoundByte_ = -1;
+  }
   // The silence of a loss leads the frame after it.
   if (lostBytes > 0) {
     const auto bytesPerSecond = static_cast<double>(decoder_.Format().nAvgBytesPerSec);
@@ -106,16 +111,29 @@ bool CTrackPcm::PlaceJoinedStreams() {
       soundKind_ = std::to_string(format.nSamplesPerSec) + " Hz, then " + std::to_string(header.sampleRate) + " Hz";
       return false;
     }
-    const std::optional<std::int64_t> start = PartStartBytes(parts[nextPart_++], format);
+    const SOUND_PART& part = parts[nextPart_++];
+    const std::optional<std::int64_t> start = PartStartBytes(part, format);
     if (!start) continue;
     const std::int64_t missing = *start - static_cast<std::int64_t>(queued_);
     toDrop_ = static_cast<std::uint64_t>(std::max<std::int64_t>(-missing, 0));
     if (missing > 0) {
+      const auto bytesPerSecond = static_cast<double>(format.nAvgBytesPerSec);
+      joinSilence_ = {static_cast<double>(queued_) / bytesPerSecond, static_cast<double>(missing) / bytesPerSecond};
+      joinSoundByte_ = part.firstSoundByte;
+      SayJoinLoss();
       silence_ += static_cast<std::uint64_t>(missing);
       queued_ += static_cast<std::uint64_t>(missing);
     }
   }
   return true;
+}
+
+// Damage across a join took the sound the silence placing the stream after
+// it stands in for.
+void CTrackPcm::SayJoinLoss() {
+  if (joinSoundByte_ < 0 || !decoder_.LostNear(joinSoundByte_)) return;
+  losses_.push_back(joinSilence_);
+  joinSoundByte_ = -1;
 }
 
 // Queues a frame led by `silence`, less what is still to be dropped.

@@ -47,6 +47,7 @@ class CTrackPcm {
   bool Step();
   // Before each frame: where each joined stream met by now belongs.
   bool PlaceJoinedStreams();
+  void SayJoinLoss();
   void Queue(std::uint64_t silence, std::vector<std::uint8_t>* frame);
   void EndSound();
 
@@ -56,7 +57,11 @@ class CTrackPcm {
   std::vector<SoundLoss> losses_;
   Phase phase_ = Phase::Sound;
   TrackPcmEnd end_ = TrackPcmEnd::Whole;
-  std::size_t nextPart_ = 0;         // joined streams placed so far
+  std::size_t nextPart_ = 0;  // joined streams placed so far
+  // The silence placing the last joined stream put in, and where its sound
+  // begins in the sound stream's bytes: sound lost when damage met the join.
+  SoundLoss joinSilence_;
+  std::int64_t joinSoundByte_ = -1;
   std::uint64_t toDrop_ = 0;         // PCM bytes of decoded sound still to be left out
   std::uint64_t silence_ = 0;        // queued silence, given before frame_
   std::vector<std::uint8_t> frame_;  // a queued frame

@@ -65,6 +65,9 @@ class CSystemStreamJoins {
   // The same with a pack header's clock reference already read (-1 for
   // none, and for other codes).
   bool Take(std::uint32_t code, std::int64_t packClock);
+  // The clock reference of the last pack header taken that held one; -1
+  // before one.
+  std::int64_t LastClock() const { return lastClock_; }
 
  private:
   bool afterEndCode_ = false;

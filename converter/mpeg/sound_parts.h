@@ -14,7 +14,7 @@ namespace reelpack {
 
 struct SOUND_PART {
   std::int64_t firstSoundByte = 0;  // where its sound begins in the sound stream's bytes
-  std::int64_t framesBefore = 0;    // the frames of the streams before it
+  std::int64_t framesBefore = 0;    // the frames before its first picture read
   std::int64_t picturesTicks = 0;   // ticks (90 kHz) those frames last
   // Ticks from its first picture shown to its first sound; nothing while unknown.
   std::optional<std::int64_t> lead;
@@ -40,16 +40,28 @@ class CSoundParts {
   // counted from its first.
   struct Part {
     std::int64_t firstSoundByte = 0;
-    std::int64_t framesBefore = 0;
+    std::int64_t firstClock = -1;  // the clock reference of its first pack read
+    bool gopMet = false;           // pictures before its first GOP header are no frames
     std::int64_t pictures = 0;
     std::int64_t framesByClock = 0;
+    // Where damage took the next stream's pack headers, its first pictures
+    // come in this one: the pictures before the first GOP time code or
+    // video time stamp that fell back (-1 for none).
+    std::int64_t picturesBeforeFallBack = -1;
+    std::int64_t lastTimeCode = -1;
+    std::int64_t highestStamp = -1;
     CStreamStartProbe probe;
-    std::int64_t Frames() const;
   };
   void Join(std::int64_t soundBytes);
   void CountPictures(const PES_PACKET& packet);
+  void TakeGopTimeCode(const std::uint8_t* timeCode);
+  void TakeVideoStamp(const PES_PACKET& packet);
   void ClockPictures(const PES_PACKET& packet);
   std::int64_t TicksOf(std::int64_t pictures) const;
+  std::int64_t FramesLostAtStart(std::size_t part) const;
+  std::int64_t Frames(std::size_t part) const;
+  // For each stream, the frames before its first picture read.
+  std::vector<std::int64_t> FramesBeforeFirstPictures() const;
 
   CSystemStreamJoins joins_;
   std::vector<Part> parts_ = std::vector<Part>(1);

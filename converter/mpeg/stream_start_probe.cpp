@@ -1,6 +1,7 @@
 #include "converter/mpeg/stream_start_probe.h"
 
 #include "converter/mpeg/mpeg_headers.h"
+#include "converter/mpeg/mpeg_stream_index.h"
 
 namespace reelpack {
 namespace {
@@ -17,6 +18,19 @@ std::size_t FindCode(const std::uint8_t* data, std::size_t size, std::uint8_t co
 }
 
 }  // namespace
+
+std::int64_t gopTimeCodeFrames(const std::uint8_t* timeCode, const MpegFrameRate& rate) {
+  const std::uint32_t bits = ((std::uint32_t{timeCode[0]} << 24) | (std::uint32_t{timeCode[1]} << 16) |
+                              (std::uint32_t{timeCode[2]} << 8) | timeCode[3]) >>
+                             7;
+  MPEG_TIME_CODE fields{};
+  fields.drop_frame_flag = static_cast<int>(bits >> 24);
+  fields.hours = static_cast<int>((bits >> 19) & 31);
+  fields.minutes = static_cast<int>((bits >> 13) & 63);
+  fields.seconds = static_cast<int>((bits >> 6) & 63);
+  fields.pictures = static_cast<int>(bits & 63);
+  return timeCodeToFrame(fields, (rate.numerator + rate.denominator - 1) / rate.denominator);
+}
 
 std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet) {
   int headerLength = 0;
@@ -63,12 +77,14 @@ void CStreamStartProbe::TakeVideo(const PES_PACKET& packet, std::int64_t stamp) 
   // frames before it. Pictures before the first GOP header read (damage
   // took it) are no GOP's the video shows.
   const std::size_t picture = FindCode(data, size, static_cast<std::uint8_t>(kPictureStartCode));
+  const std::size_t gop = FindCode(data, size, static_cast<std::uint8_t>(kGroupStartCode));
+  const MpegFrameRate rate = mpegFrameRate(frameRateCode_);
+  if (gop + 8 <= size && rate.numerator > 0) gopTimeCode_ = gopTimeCodeFrames(data + gop + 4, rate);
   const bool gopBefore = gopSeen_ || FindCode(data, picture, static_cast<std::uint8_t>(kGroupStartCode)) < picture;
-  if (FindCode(data, size, static_cast<std::uint8_t>(kGroupStartCode)) < size) gopSeen_ = true;
+  if (gop < size) gopSeen_ = true;
   if (stamp < 0 || !gopBefore) return;
   if (picture + 6 > size) return;
   const int temporalReference = (data[picture + 4] << 2) | (data[picture + 5] >> 6);
-  const MpegFrameRate rate = mpegFrameRate(frameRateCode_);
   if (rate.numerator == 0) return;
   picture_ = stamp - temporalReference * kSystemClockTicksPerSecond * rate.denominator / rate.numerator;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "converter/mpeg/mpeg_headers.h"
 #include "converter/mpeg/mpeg_system_stream.h"
 
 namespace reelpack {
@@ -20,6 +21,9 @@ bool IsFirstVideoStream(int id, int& firstId);
 
 // The presentation time stamp of a packet's MPEG-1 header, in 90 kHz ticks.
 std::optional<std::int64_t> packetPresentationTime(const PES_PACKET& packet);
+// The frames a GOP header's time code counts, from its 4 bytes after the
+// start code.
+std::int64_t gopTimeCodeFrames(const std::uint8_t* timeCode, const MpegFrameRate& rate);
 // a - b for two 33-bit stamps, across the stamps' wrap.
 std::int64_t StampDifference(std::int64_t a, std::int64_t b);
 
@@ -34,6 +38,9 @@ class CStreamStartProbe {
   // The time stamp of the first picture shown: the first of the first GOP
   // whose header was read; nothing while unknown.
   std::optional<std::int64_t> FirstPictureShown() const { return picture_; }
+  // The time code, in frames, of the GOP that picture begins; nothing while
+  // unknown.
+  std::optional<std::int64_t> FirstGopTimeCode() const { return picture_ ? gopTimeCode_ : std::nullopt; }
   // The first sequence header's frame_rate_code; 0 before one is seen.
   int FrameRateCode() const { return frameRateCode_; }
 
@@ -42,6 +49,7 @@ class CStreamStartProbe {
 
   std::optional<std::int64_t> sound_;
   std::optional<std::int64_t> picture_;
+  std::optional<std::int64_t> gopTimeCode_;
   int videoStreamId_ = 0;
   int frameRateCode_ = 0;
   bool gopSeen_ = false;

@@ -240,13 +240,20 @@ TEST_F(JobDamageRecovery, InAJoinedFileEverySoundStaysWithItsPictures) {
   const std::size_t join = first.size();
   // Each flash against the nearest click heard, as the movie and the track
   // give them; clicks a flash has not within 0.6 s are another's.
-  const auto pairs = [&](const Bytes& input, double* movieFrameMs) {
+  struct Run {
+    double movieFrameMs = 0;
+    std::uint32_t frames = 0;
+    std::vector<reelpack::SoundLoss> losses;
+  };
+  const auto pairs = [&](const Bytes& input, Run* run) {
     auto job = Job(dir_.WriteFile("joined.mpg", input), true);
     job->Run();
     EXPECT_EQ(job->m_video.status, VideoPassStatus::Written) << job->m_video.text;
     EXPECT_EQ(job->m_audioExport.status, reelpack::AudioExportStatus::Written) << job->m_audioExport.text;
     const std::vector<std::uint8_t> movie = OutBytes("joined.rzm2");
-    *movieFrameMs = 1000.0 * Word(movie, 0x10) / Word(movie, 0x0C);
+    run->movieFrameMs = 1000.0 * Word(movie, 0x10) / Word(movie, 0x0C);
+    run->frames = Word(movie, 0x08);
+    run->losses = job->m_audioExport.soundLosses;
     std::uint32_t sampleRate = 0;
     const std::vector<double> clicks = ClicksHeardMs(Out("joined.mp3"), &sampleRate);
     std::vector<std::pair<double, double>> met;
@@ -257,32 +264,49 @@ TEST_F(JobDamageRecovery, InAJoinedFileEverySoundStaysWithItsPictures) {
     }
     return met;
   };
-  double movieFrameMs = 0;
-  const std::vector<std::pair<double, double>> clean = pairs(joined, &movieFrameMs);
-  ASSERT_EQ(clean.size(), 8u);
+  Run clean;
+  const std::vector<std::pair<double, double>> cleanPairs = pairs(joined, &clean);
+  ASSERT_EQ(cleanPairs.size(), 8u);
+  EXPECT_TRUE(clean.losses.empty());
   // Where a flash is shown against its click in the whole file.
-  const double cleanOffsetMs = clean.front().second - clean.front().first;
+  const double cleanOffsetMs = cleanPairs.front().second - cleanPairs.front().first;
+  const double joinMs = 8000;
+  // Damage across the join leaves the second stream's time codes to count
+  // the frames it took; that near the join's end leaves no time code after
+  // the first stream's last GOP read to count its lost tail.
   const struct {
     const char* what;
     Bytes damaged;
-    double damageMs;  // about where in the movie the damage lies
+    double damageMs;         // about where in the movie the damage lies
+    std::uint32_t mostLost;  // movie frames the time codes cannot count back
+    double leastLossSaidMs;  // the sound said lost near the join at least
   } cases[] = {
-      {"30,000 bytes cut out at 3.6 s", WithHole(joined, join * 36 / 80), 3600},
-      {"64 KiB zeroed ending 5,000 bytes before the join", Zeroed(joined, join - 5000 - kZeroedBytes), 7600},
-      {"64 KiB zeroed across the join", Zeroed(joined, join - kZeroedBytes / 2), 7800},
-      {"30,000 bytes cut out across the join", WithHole(joined, join - kHoleBytes / 2), 7900},
+      {"30,000 bytes cut out at 3.6 s", WithHole(joined, join * 36 / 80), 3600, 1, 0},
+      {"64 KiB zeroed ending 5,000 bytes before the join", Zeroed(joined, join - 5000 - kZeroedBytes), 7600, 5, 200},
+      {"64 KiB zeroed across the join", Zeroed(joined, join - kZeroedBytes / 2), 7800, 1, 300},
+      {"30,000 bytes cut out across the join", WithHole(joined, join - kHoleBytes / 2), 7900, 1, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    Run run;
     int metInSecond = 0;
-    for (const auto& [flash, click] : pairs(c.damaged, &movieFrameMs)) {
+    for (const auto& [flash, click] : pairs(c.damaged, &run)) {
       // Pictures may repeat up to the first GOP after the damage.
       if (flash >= c.damageMs && flash < c.damageMs + 1200) continue;
-      EXPECT_LE(std::abs(click - flash - cleanOffsetMs), movieFrameMs)
+      EXPECT_LE(std::abs(click - flash - cleanOffsetMs), run.movieFrameMs)
           << "flash at " << flash << " ms, click at " << click << " ms";
       if (flash > 9000) ++metInSecond;
     }
     EXPECT_GE(metInSecond, 3);
+    EXPECT_LE(run.frames, clean.frames);
+    EXPECT_LE(clean.frames - run.frames, c.mostLost);
+    // What was lost near the join is said at its size.
+    double saidMs = 0;
+    for (const reelpack::SoundLoss& loss : run.losses) {
+      if (std::abs(loss.atSeconds * 1000 - joinMs) < 1500) saidMs += loss.seconds * 1000;
+    }
+    EXPECT_GE(saidMs, c.leastLossSaidMs);
+    EXPECT_LE(saidMs, 1000);
   }
 }
 
