@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/conversion_job_fixtures.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace job_test {
 namespace {
@@ -321,14 +322,6 @@ TEST_F(CommandProgram, AnInputThatIsNotARegularFileIsRefused) {
     EXPECT_TRUE(OutNames().empty());
   }
 }
-
-#if defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A source of `seconds` of sound (44.1 kHz stereo Layer II) beside two
 // seconds of small pictures: the sound pass is nearly the whole job.

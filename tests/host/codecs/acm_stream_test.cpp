@@ -13,6 +13,7 @@
 #include "tests/host/codecs/pcm_format.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pcm_signal.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace {
@@ -192,14 +193,6 @@ TEST(AcmStream, HeadersAreChecked) {
   EXPECT_EQ(acmStreamReset(stream, 0), MMSYSERR_NOERROR);
   EXPECT_EQ(acmStreamClose(stream, 0), MMSYSERR_NOERROR);
 }
-
-#if defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The process's address space now, in bytes.
 rlim_t AddressSpaceInUse() {
