@@ -21,7 +21,34 @@ class ProgramFolderTest : public ShellTest {
     ShellTest::TearDown();
   }
 
+  // Runs the engine from `folder` for two frames, setting MESSAGE_SPEED so
+  // that "pelmo.cfg" is written at exit; returns its status and what it said.
+  int RunFrom(const std::string& folder, std::string* messages) {
+    HostSetModulePath(root_.HostPath(folder + "/novel_ce5").c_str());
+    testing::internal::CaptureStderr();
+    const int result = RunEngine(
+        RecordingCe5Build(), EngineProcessServices(),
+        [&] {
+          auto app = std::make_unique<CGameApp>();
+          app->systemMenu = std::make_unique<ClosedMenu>();
+          auto game = std::make_unique<ScriptedGame>();
+          game->frame = [&](CGameEngine& engine, int n) {
+            programFolder_ = engine.GetProgramFolder();
+            dataFolder_ = engine.dataFolder;
+            engine.options[MESSAGE_SPEED] = 3;
+            if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
+          };
+          app->game = std::move(game);
+          return app;
+        },
+        nullptr, nullptr, SW_SHOWNORMAL);
+    *messages = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
   ScopedTempDir root_{"program_folder_"};
+  std::string programFolder_;
+  std::string dataFolder_;
 };
 
 TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
@@ -29,34 +56,14 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
   const std::string folder = "jos\xC3\xA9\xF0\x9F\x8E\xAC";
   root_.WriteFile(folder + "/pelmo.cfg", "[GAME_INST_FOLDER]\r\nDATA01=data\\\r\n");
   root_.WriteFile(folder + "/data/pict_v.mlz", "x");
-  HostSetModulePath(root_.HostPath(folder + "/novel_ce5").c_str());
 
-  std::string programFolder;
-  std::string dataFolder;
-  testing::internal::CaptureStderr();
-  const int result = RunEngine(
-      RecordingCe5Build(), EngineProcessServices(),
-      [&] {
-        auto app = std::make_unique<CGameApp>();
-        app->systemMenu = std::make_unique<ClosedMenu>();
-        auto game = std::make_unique<ScriptedGame>();
-        game->frame = [&](CGameEngine& engine, int n) {
-          programFolder = engine.GetProgramFolder();
-          dataFolder = engine.dataFolder;
-          engine.options[MESSAGE_SPEED] = 3;
-          if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
-        };
-        app->game = std::move(game);
-        return app;
-      },
-      nullptr, nullptr, SW_SHOWNORMAL);
-  const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result, 0);
+  std::string messages;
+  EXPECT_EQ(RunFrom(folder, &messages), 0);
 
   // The engine holds an alias without '?', and the settings' data folder.
-  ASSERT_FALSE(programFolder.empty());
-  EXPECT_EQ(programFolder.find('?'), std::string::npos) << programFolder;
-  EXPECT_EQ(dataFolder, programFolder + "data\\");
+  ASSERT_FALSE(programFolder_.empty());
+  EXPECT_EQ(programFolder_.find('?'), std::string::npos) << programFolder_;
+  EXPECT_EQ(dataFolder_, programFolder_ + "data\\");
   // The setting written at exit is in the real folder's file.
   EXPECT_NE(root_.ReadFile(folder + "/pelmo.cfg").value_or("").find("MESSAGE_SPEED=3"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(root_.HostPath(folder + "/data/save")));
@@ -67,7 +74,7 @@ TEST_F(ProgramFolderTest, AFolderOutsideCodePage932IsReachedThroughItsAlias) {
 
   // The alias is a link to the real folder; the temporary folder goes, so
   // its alias goes too.
-  const std::string alias = HostPathFromShiftJis(programFolder.substr(0, programFolder.size() - 1).c_str());
+  const std::string alias = HostPathFromShiftJis(programFolder_.substr(0, programFolder_.size() - 1).c_str());
   EXPECT_TRUE(std::filesystem::is_symlink(alias)) << alias;
   EXPECT_TRUE(std::filesystem::equivalent(alias, root_.HostPath(folder)));
   std::filesystem::remove(alias);
@@ -81,29 +88,11 @@ TEST_F(ProgramFolderTest, AFolderWithABackslashInItsNameIsUsedAsItIs) {
   root_.WriteFile(folder + "/pelmo.cfg",
                   "[GAME_INST_FOLDER]\r\nDATA01=data\\\r\n[MESSAGE_CONFIG]\r\nMESSAGE_SPEED=99\r\n");
   root_.WriteFile(folder + "/data/pict_v.mlz", "x");
-  HostSetModulePath(root_.HostPath(folder + "/novel_ce5").c_str());
 
-  std::string dataFolder;
-  testing::internal::CaptureStderr();
-  const int result = RunEngine(
-      RecordingCe5Build(), EngineProcessServices(),
-      [&] {
-        auto app = std::make_unique<CGameApp>();
-        app->systemMenu = std::make_unique<ClosedMenu>();
-        auto game = std::make_unique<ScriptedGame>();
-        game->frame = [&](CGameEngine& engine, int n) {
-          dataFolder = engine.dataFolder;
-          engine.options[MESSAGE_SPEED] = 3;
-          if (n == 1) PostMessageW(engine.GetWindow(), WM_CLOSE, 0, 0);
-        };
-        app->game = std::move(game);
-        return app;
-      },
-      nullptr, nullptr, SW_SHOWNORMAL);
-  const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result, 0);
+  std::string messages;
+  EXPECT_EQ(RunFrom(folder, &messages), 0);
 
-  EXPECT_EQ(HostPathFromShiftJis(dataFolder.c_str()), root_.HostPath(folder + "/data/"));
+  EXPECT_EQ(HostPathFromShiftJis(dataFolder_.c_str()), root_.HostPath(folder + "/data/"));
   EXPECT_NE(messages.find(root_.HostPath(folder + "/pelmo.cfg") + ": MESSAGE_SPEED=99 is not one of"),
             std::string::npos)
       << messages;
