@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/pictures/picture_decoder.h"
 #include "host/audio/wave_format.h"
@@ -40,7 +41,12 @@ reelpack::MPEG_VIDEO_HANDLE* StubOpen(const char*, reelpack::MpegOpenResult* res
 
 int StubGetFrame(reelpack::MPEG_VIDEO_HANDLE* handle) {
   const int frame = handle->frameNumber;
-  Stub().fetched.push_back(frame);
+  {
+    // Coding threads fetch at once, each from its own handle.
+    static std::mutex fetchedLock;
+    const std::lock_guard<std::mutex> hold(fetchedLock);
+    Stub().fetched.push_back(frame);
+  }
   if (Stub().onFetch) Stub().onFetch(frame);
   if (Stub().failingFrames.count(frame) != 0) return 0;
   const std::array<std::uint8_t, 3> colour = StubFrameColour(frame);
