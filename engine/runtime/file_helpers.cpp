@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "common/last_error_text.h"
+#include "common/sjis_string.h"
 #include "engine/runtime/file_write_queue.h"
 #include "host/base/error_text.h"
 #include "host/files/file_api.h"
 #include "host/memory/memory_api.h"
+#include "host/module/module_api.h"
 #include "host/text/code_page.h"
 
 namespace {
@@ -190,4 +192,17 @@ int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, st
 std::string MessagePath(const char* path) {
   const std::string resolved = HostPathFromShiftJis(path);
   return resolved.empty() ? std::string(path) : resolved;
+}
+
+std::string ProgramFolderFromModule() {
+  constexpr int kProgramPathUnits = 1023;
+  constexpr int kProgramFolderBytes = 1024;
+  WCHAR path[kProgramPathUnits + 1] = {};
+  GetModuleFileNameW(nullptr, path, kProgramPathUnits);
+  char narrow[kProgramFolderBytes] = {};
+  WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, kProgramFolderBytes, nullptr, nullptr);
+  narrow[kProgramFolderBytes - 1] = '\0';
+  // Cut after the last backslash; a path without one is used whole.
+  if (char* lastSeparator = StrFindLast(narrow, '\\')) lastSeparator[1] = '\0';
+  return narrow;
 }

@@ -50,3 +50,6 @@ int ReplaceWholeFile(const char* path, const void* data, std::uint32_t count, st
 // '/' separators, UTF-8), for messages: a user can open that path, not the
 // device form. The device form when it does not convert.
 std::string MessagePath(const char* path);
+// The folder the program was started from, in the device form with its
+// trailing backslash (the whole path when it holds none).
+std::string ProgramFolderFromModule();

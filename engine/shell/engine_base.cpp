@@ -5,36 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/sjis_string.h"
 #include "engine/display/display_access.h"
 #include "engine/pictures/picture_rgb565.h"
 #include "engine/raster/raster_primitives.h"
 #include "engine/runtime/engine_clock.h"
+#include "engine/runtime/file_helpers.h"
 #include "engine/runtime/runtime_globals.h"
 #include "engine/shell/compositor_engine.h"
 #include "engine/shell/config_rules.h"
 #include "engine/text/message_window.h"
-#include "host/module/module_api.h"
-#include "host/text/code_page.h"
 #include "host/time/time_api.h"
-
-namespace {
-
-constexpr int kProgramPathUnits = 1023;
-constexpr int kProgramFolderBytes = 1024;
-
-std::string ProgramFolderFromModule() {
-  WCHAR path[kProgramPathUnits + 1] = {};
-  GetModuleFileNameW(nullptr, path, kProgramPathUnits);
-  char narrow[kProgramFolderBytes] = {};
-  WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, kProgramFolderBytes, nullptr, nullptr);
-  narrow[kProgramFolderBytes - 1] = '\0';
-  // Cut after the last backslash; a path without one is used whole.
-  if (char* lastSeparator = StrFindLast(narrow, '\\')) lastSeparator[1] = '\0';
-  return narrow;
-}
-
-}  // namespace
 
 CEngineBase::CEngineBase() : services(&EngineProcessServices()) {
   defaultKeys = GXGetDefaultKeys(GX_LANDSCAPEKEYS);

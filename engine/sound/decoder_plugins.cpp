@@ -15,19 +15,14 @@ OggPluginTable gOggPlugin{};
 
 namespace {
 
-constexpr DWORD kPathUnits = 4096;
 constexpr WCHAR kMp3Library[] = u"Kestrine.ovl";
 constexpr WCHAR kOggLibrary[] = u"Tamberwick.ovl";
 
 // Where the loader looks for a plug-in (beside the program), as a user finds it.
 std::string PluginPath(LPCWSTR name) {
-  WCHAR program[kPathUnits] = {};
-  std::u16string path(program, GetModuleFileNameW(nullptr, program, kPathUnits));
-  path.erase(path.find_last_of(u'\\') + 1);
-  path += name;
-  char narrow[kPathUnits * 2] = {};
-  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
-  return MessagePath(narrow);
+  char narrow[64] = {};
+  WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return MessagePath((ProgramFolderFromModule() + narrow).c_str());
 }
 
 // Said once, as the plug-in is loaded at start-up; the sounds of its kind
